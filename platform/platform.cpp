@@ -20,6 +20,8 @@ std::atomic<bool> gPlatUp{false};
 std::atomic<std::thread::id> gPlatThread{};
 PlatLogSink gPlatLogSink = nullptr;
 PlatClockFn gPlatClock = nullptr;
+// Every millisecond the sleeps asked for, an injected clock's included (those pass at once).
+std::atomic<uint64_t> gPlatSleptMs{0};
 const auto gPlatEpoch = std::chrono::steady_clock::now();
 
 bool envSet(const char* name) {
@@ -127,10 +129,12 @@ uint32_t platTicks() {
 }
 
 void platSetClock(PlatClockFn clock) { gPlatClock = clock; }
+uint64_t platSleptMilliseconds() { return gPlatSleptMs; }
 
 // The window's events keep flowing while the program waits: a sleep is cut into short slices with the
 // events taken in between, so the window repaints, resizes and closes even during a long pause.
 void platSleep(uint32_t milliseconds) {
+  gPlatSleptMs += milliseconds;
   if (gPlatClock) return;  // an injected clock does not pass by itself
   const bool pump = platOnMainThread();
   if (pump) platPumpEvents();

@@ -26,6 +26,9 @@ uint32_t platTicks();
 void platSleep(uint32_t milliseconds);
 using PlatClockFn = uint32_t (*)();
 void platSetClock(PlatClockFn clock);  // nullptr restores the real clock
+// All the milliseconds platSleep was asked for so far, those an injected clock let pass at once included:
+// a caller sees how long a step would have waited.
+uint64_t platSleptMilliseconds();
 
 // The environment variable's value, or nullptr.
 const char* platGetEnv(const char* name);

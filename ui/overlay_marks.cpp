@@ -310,8 +310,10 @@ void setClickMark(int x, int y, int red) {
   gClickMark.x = x;
   gClickMark.y = y;
   gClickMark.startFrame = gFrameCounter;
-  // Either kind of mark is mapped by the green texture's size (none before the effect textures load).
-  const int green = clickGreenTextureNo;
+  // Either kind of mark is mapped by the size of the slot the green texture's id stands for (an animated
+  // id's first frame); an id outside the slot tables maps nothing.
+  const int id = clickGreenTextureNo;
+  const int green = id >= 0 && id <= 0xFFFF ? textureSlotOf(static_cast<uint16_t>(id), 0) : -1;
   const bool loaded = green >= 0 && green < TEXTURE_SLOT_COUNT;
   gClickMark.texW = loaded ? static_cast<int16_t>(std::lrint(gTextureScale[green][0])) : 0;
   gClickMark.texH = loaded ? static_cast<int16_t>(std::lrint(gTextureScale[green][1])) : 0;

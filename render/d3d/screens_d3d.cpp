@@ -71,12 +71,19 @@ int beginScreenScene() {
 // The outer pass's scene and states hold for a nested one.
 void nestedScreenScene(bool) {}
 
-void endScreenScene() {
-  if (!device) return;
+namespace {
+// Leaves the 3D pass's states for the 2D pass that follows, which reads a plain white constant (half
+// strength under the stippled fall-back).
+void screenPassTo2d() {
   dxEndBlend();
-  // The 2D pass that follows reads a plain white constant (half strength under the stippled fall-back).
   dxSetConstantColor(0xFFFFFFFFu);
   dxForgetEngineState();
+}
+}  // namespace
+
+void endScreenScene() {
+  if (!device) return;
+  screenPassTo2d();
   if (gScreenSceneOwned) endScene();
   gScreenSceneOwned = false;
 }
@@ -92,9 +99,7 @@ bool gMenuSceneOwned = false;
 
 void endMenu3dPass(bool outermost) {
   if (!device) return;
-  dxEndBlend();
-  dxSetConstantColor(0xFFFFFFFFu);
-  dxForgetEngineState();
+  screenPassTo2d();
   if (outermost) {
     gMenuSceneOwned = gScreenSceneOwned;
     gScreenSceneOwned = false;

@@ -201,8 +201,7 @@ bool dxNameWantsColorKey(const char* fileName) {
   return false;
 }
 
-namespace {
-void downloadSlotTexture(int slot, TextureSlot* given) {
+void downloadTexture(int slot, TextureSlot* given) {
   if (!validSlot(slot) || !given || !device) return;
   setTextureScale(slot);
   uint32_t total = 0, free = 0;
@@ -313,9 +312,6 @@ void downloadSlotTexture(int slot, TextureSlot* given) {
   debugLog("Texture located in %s memory\n", "video");
   debugLog("Load ok\n");
 }
-}  // namespace
-
-void downloadTexture(int slot, TextureSlot* given) { downloadSlotTexture(slot, given); }
 
 // A file whose name holds "EFFECT" is recorded (and, when its bank is on the device, uploaded) keyed,
 // unless the caller fixed the switch; a switch the caller set stays set.

@@ -150,7 +150,4 @@ void drawBumpGround();
 // Set while the bump passes hand their clipped cells to the clipper: its output goes out in both passes.
 bool glideBumpClipActive();
 void glideEmitBumpFaces(const uint32_t* list, int textureFrame);
-// The slot the emboss's tile pass selects for a wholly visible cell of a tile whose first texture id is
-// given: that id, or for an animated tile its current frame's slot.
-int bumpTileSlot(int32_t textureId);
 void glidePackNccTable(NccTable* table);

@@ -152,10 +152,13 @@ void floorCells(bool lakeBed, bool bump) {
           v.tmuvtx[1].sow = v.tmuvtx[0].sow + (bump_lx + bump_rad * d[0]) * v.oow;
           v.tmuvtx[1].tow = v.tmuvtx[0].tow + (bump_ly + bump_rad * d[1]) * v.oow;
         }
-        bumpSources(bumpTileSlot(textureId));
+        // An animated tile's first id is its animation's, past the 512-slot tables: selecting it (or its
+        // bump) would select nothing, so both passes take its current frame's slot.
+        const int slot = groundTextureSlot(textureId);
+        bumpSources(slot);
         drawQuad(q, wanted);
         BumpCell& keptCell = gBumpRow[kept++];
-        keptCell.slot = bumpTileSlot(textureId);
+        keptCell.slot = slot;
         std::copy(q, q + 4, keptCell.q);
         keptCell.triangles = wanted;
         continue;
@@ -269,14 +272,6 @@ bool glideBumpClipActive() { return gBumpClip; }
 // The clipper's output in the two emboss passes: the bump of each face's own slot at a constant offset,
 // then the tile (animated by frame) where the first pass left the depth. Each triangle of either pass
 // counts as a clipped one too.
-int bumpTileSlot(int32_t textureId) {
-  // The tile's first slot. An animated tile's first slot is its animation's id, which lies past the
-  // 512-slot tables: selecting it (or its bump) would select nothing and leave the cell in whatever
-  // texture or bump was current, so such a tile takes its current frame's slot in both passes.
-  if (textureId & ANIMATED_TEXTURE_BIT) return groundTextureSlot(textureId);
-  return textureId;
-}
-
 void glideEmitBumpFaces(const uint32_t* list, int textureFrame) {
   auto convert = [](const uint32_t* e, int corner, PlatGrVertex* out) {
     Face& f = clipdetail::faceAt(*e);
@@ -290,8 +285,7 @@ void glideEmitBumpFaces(const uint32_t* list, int textureFrame) {
   bumpShadeState();
   for (const uint32_t* e = list; *e != CLIP_LIST_END; ++e) {
     // An animated tile's shade reads the bump of the slot its tile pass shows below.
-    const int32_t id = clipdetail::faceAt(*e).texture & 0xFFFF;
-    bumpSources((id & ANIMATED_TEXTURE_BIT) ? textureSlotOf(static_cast<uint16_t>(id), textureFrame) : id);
+    bumpSources(textureSlotOf(clipdetail::faceAt(*e).texture, textureFrame));
     for (int k = 0; k < 3; ++k) convert(e, k, &v[k]);
     glideEmit(&v[0], &v[1], &v[2]);
     ++gClippedTriangles;

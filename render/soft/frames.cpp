@@ -105,15 +105,19 @@ void clearFrame() {
 int beginScene(int) { return 1; }
 void endScene() { gFrameNeedsDoubling = 1; }
 
+bool pointAtMemoryFrame() {
+  if (!gFrameBuffer) return false;
+  flushSpans();
+  gScreenPtr = gFrameBuffer;
+  gScreenPitch = FRAME_WIDTH * 2;
+  return true;
+}
+
 int lockFrame() {
   if (!gFrameBuffer) return 0;
   uint16_t* target = targetSurface();
+  if (!gHalfResolution) return pointAtMemoryFrame() ? 1 : 0;
   flushSpans();
-  if (!gHalfResolution) {
-    gScreenPtr = gFrameBuffer;
-    gScreenPitch = FRAME_WIDTH * 2;
-    return 1;
-  }
   // Doubling by hand needs the target; the stretching blitter needs its source and the target only while
   // there is a picture to stretch (after that the target is locked as it is).
   if (gLost && (!gCanStretch || gFrameNeedsDoubling)) return 0;
@@ -160,8 +164,7 @@ void presentFrame() {
   gCurrentTexture = -1;
   gFrameNeedsDoubling = 0;
   // Back on the memory frame so 2D code that draws without locking never writes into a swapped surface.
-  gScreenPtr = gFrameBuffer;
-  gScreenPitch = FRAME_WIDTH * 2;
+  pointAtMemoryFrame();
 }
 
 int lockVideoFrame() {
@@ -177,6 +180,5 @@ int lockVideoFrame() {
 void unlockVideoFrame() {
   ensureSurfaces();
   platPresentKeptFrame(gPrimary.data(), FRAME_WIDTH, FRAME_HEIGHT, FRAME_WIDTH * 2);
-  gScreenPtr = gFrameBuffer;
-  gScreenPitch = FRAME_WIDTH * 2;
+  pointAtMemoryFrame();
 }

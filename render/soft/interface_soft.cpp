@@ -31,18 +31,6 @@ void drawSmallMap() {
   gRenderState &= ~0x3FF00u;
 }
 
-namespace {
-// Points the 2D target at the memory frame (full width, 1280 bytes a row) once the queued triangles are
-// in it; false without a memory frame.
-bool pointAtMemoryFrame() {
-  if (!gFrameBuffer) return false;
-  flushSpans();
-  gScreenPtr = gFrameBuffer;
-  gScreenPitch = FRAME_WIDTH * 2;
-  return true;
-}
-}  // namespace
-
 void drawPendingRobot() {
   int remaining = 0, total = 0;
   Robot* robot = pendingRobot(&remaining, &total);

@@ -122,6 +122,9 @@ SpanRoutine spanReferenceRoutineFor(uint32_t state, bool mmx);
 // Names of the routines, for tests and benchmarks.
 const char* spanRoutineName(SpanRoutine routine);
 
+// Points the 2D target at the memory frame (full width, 1280 bytes a row) once the queued spans are in
+// it; false, and the target left as it is, without a memory frame.
+bool pointAtMemoryFrame();
 // The back surface, then the visible one, filled with colour 0 (the display's opening).
 void fillSurfacesBlack();
 

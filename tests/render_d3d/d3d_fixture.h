@@ -5,6 +5,7 @@
 #include "engine3d/texture_bank.h"
 #include "engine3d/camera.h"
 #include "engine3d/clip.h"
+#include "engine3d/mesh_object.h"
 #include "platform/d3d_device.h"
 #include "platform/window.h"
 #include "render/d3d/dx_internal.h"
@@ -20,6 +21,9 @@ class D3dRecording : public ::testing::Test {
   void SetUp() override {
     // No texture registered by a test before: a bank switch would load its file again.
     clearTextureBank();
+    // A level a test loaded before leaves its common-vertex table: the meshes here share none of it.
+    savedCommonVertexCount_ = gCommonVertexCount;
+    gCommonVertexCount = 0;
     open(PlatDeviceCaps{});
   }
   void TearDown() override {
@@ -37,6 +41,7 @@ class D3dRecording : public ::testing::Test {
     lowQualityTextures = 0;
     dxColorMask = 0;
     dxStippledAlpha = 0;
+    gCommonVertexCount = savedCommonVertexCount_;
   }
   // Opens the display on a fresh recording device with these capabilities; the calls of the opening
   // are kept in `opening` and the device's list starts empty.
@@ -79,6 +84,7 @@ class D3dRecording : public ::testing::Test {
 
  private:
   std::unique_ptr<PlatRecordingDevice> dev_;
+  int32_t savedCommonVertexCount_ = 0;
 };
 
 using RS = std::vector<std::pair<uint32_t, uint32_t>>;

@@ -6,6 +6,7 @@
 
 namespace {
 using Call = PlatDeviceCall;
+uint32_t standingClock() { return 0; }
 
 class D3dPresent : public D3dRecording {
  public:
@@ -59,10 +60,21 @@ TEST_F(D3dPresent, WhatChangesTheTargetBetweenWriteBackAndFlipDecidesTheReadBack
   }
 }
 
-// Without focus the present does not wait: a screen loop whose frame lock was refused pauses by itself
-// or it spins.
+// In the background the present does not wait: it flips and shows the frame at once, so a screen loop
+// whose frame lock was refused pauses by itself or it spins.
 TEST_F(D3dPresent, InTheBackgroundThePresentDoesNotWait) {
-  EXPECT_FALSE(presentWaitsInBackground());
+  platSetClock(standingClock);
+  const int wasActive = gAppActive;
+  gAppActive = 0;
+  dev().calls.clear();
+  const uint64_t before = platSleptMilliseconds();
+  presentFrame();
+  EXPECT_EQ(platSleptMilliseconds() - before, 0u) << "no pause inside the present";
+  EXPECT_EQ(dev().of(Call::Flip).size(), 1u);
+  EXPECT_EQ(platLastFrame().size(), 640u * 480u);
+  EXPECT_FALSE(presentWaitsInBackground()) << "what the screen loops are told";
+  gAppActive = wasActive;
+  platSetClock(nullptr);
 }
 
 TEST_F(D3dPresent, PresentedCopyDropsTheBitsOutsideTheChannels) {

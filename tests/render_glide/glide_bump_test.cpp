@@ -15,6 +15,7 @@
 #include "engine3d/texture_slots.h"
 #include "logic/texture_sprite.h"
 #include "render/glide/glide_internal.h"
+#include "render/soft/ground_internal.h"
 #include "tests/engine3d/engine_fixture.h"
 
 #include <gtest/gtest.h>
@@ -384,8 +385,8 @@ TEST(GlideBumpTileSlot, APlainTileTakesItsFirstSlotAnAnimatedOneItsFramesSlot) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.frame);
     gFrameCounter = c.frame;
-    for (int32_t plain : {0, 17, 511}) EXPECT_EQ(bumpTileSlot(plain), plain);
-    const int slot = bumpTileSlot(ANIMATED_TEXTURE_BIT | ENTRY);
+    for (int32_t plain : {0, 17, 511}) EXPECT_EQ(groundTextureSlot(plain), plain);
+    const int slot = groundTextureSlot(ANIMATED_TEXTURE_BIT | ENTRY);
     EXPECT_EQ(slot, c.animated);
     EXPECT_LT(slot, 512);
   }

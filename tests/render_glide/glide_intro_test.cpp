@@ -247,11 +247,27 @@ TEST_F(GlideIntro, WaitForClickWithARefusedReadBackDrawsOnlyTheHint) {
 }
 
 // In the background the frame lock is refused and the present waits its half second by itself, so a
-// screen loop (the intro's waitforclick) adds no pause of its own to such a pass.
+// screen loop (the intro's waitforclick) adds no pause of its own to such a pass; in the foreground the
+// present does not wait.
 TEST_F(GlideIntro, InTheBackgroundThePresentIsTheOnlyWaitOfAPass) {
-  gAppActive = 0;
-  EXPECT_EQ(lockFrame(), 0) << "no frame lock in the background";
-  EXPECT_TRUE(presentWaitsInBackground());
+  platSetClock(fakeClock);
+  struct Case {
+    int active;
+    int lock;
+    uint64_t presentWait;
+  };
+  for (const Case c : {Case{0, 0, 500}, Case{1, 1, 0}}) {
+    SCOPED_TRACE(c.active);
+    gAppActive = c.active;
+    EXPECT_EQ(lockFrame(), c.lock);
+    if (c.lock) unlockFrame();
+    const uint64_t before = platSleptMilliseconds();
+    dev_->calls.clear();
+    presentFrame();
+    EXPECT_EQ(platSleptMilliseconds() - before, c.presentWait);
+    EXPECT_EQ(dev_->of("grBufferSwap").size(), 1u) << "the present swaps either way";
+  }
+  EXPECT_TRUE(presentWaitsInBackground()) << "what the screen loops are told";
 }
 
 TEST_F(GlideIntro, TheCreditsFrameInTheBackgroundOnlyPresents) {

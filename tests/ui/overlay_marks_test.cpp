@@ -7,6 +7,9 @@
 #include "battlefield/main_bases.h"
 #include "core/lang.h"
 #include "core/startup.h"
+#include "engine3d/materials.h"
+#include "logic/beam_graphics.h"
+#include "logic/texture_sprite.h"
 #include "tests/support/font_fixture.h"
 #include "tests/ui/ui_fixture.h"
 #include "render/render.h"
@@ -153,6 +156,45 @@ TEST(ClickMark, CellsPastTheMapAreRefusedAndTheLastRowReadsInsideTheGrid) {
   EXPECT_EQ(gClickMark.y, 126);
   EXPECT_EQ(gClickMark.z[2], click_mark_level + LevelHeightTable[2]);
   EXPECT_EQ(gClickMark.z[0], click_mark_level + LevelHeightTable[0]);
+  clearBattlefieldCells();
+}
+
+// The ring is mapped by the size of the slot the green texture's id stands for: a plain id is its slot,
+// an animated one its first frame's slot; an id outside the tables maps nothing.
+TEST(ClickMark, TheMarkTakesTheSizeOfTheSlotItsGreenIdStandsFor) {
+  constexpr int ENTRY = 11, PLAIN = 7, FIRST_FRAME = 40;
+  const int savedId = clickGreenTextureNo, savedFrame = gFrameCounter;
+  TextureSprite* const savedSprite = bmpEffects[ENTRY];
+  float savedScale[2][4];
+  std::copy(gTextureScale[PLAIN], gTextureScale[PLAIN] + 4, savedScale[0]);
+  std::copy(gTextureScale[FIRST_FRAME], gTextureScale[FIRST_FRAME] + 4, savedScale[1]);
+  TextureSprite sprite;  // loads nothing: its frames are set here
+  sprite.firstSlot = FIRST_FRAME;
+  sprite.frameCount = 4;
+  bmpEffects[ENTRY] = &sprite;
+  gTextureScale[PLAIN][0] = 64.0f, gTextureScale[PLAIN][1] = 32.0f;
+  gTextureScale[FIRST_FRAME][0] = 128.0f, gTextureScale[FIRST_FRAME][1] = 16.0f;
+  clearBattlefieldCells();
+  setMapSize(126, 126);
+  const struct {
+    int id, w, h;
+  } cases[] = {{PLAIN, 64, 32}, {ANIMATED_TEXTURE_BIT | ENTRY, 128, 16}, {-1, 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    clickGreenTextureNo = c.id;
+    for (int red : {0, 1}) {
+      gClickMark = ClickMark{};
+      gFrameCounter = 5;  // a later frame of the animation: the mark still takes the first frame's size
+      setClickMark(10, 10, red);
+      EXPECT_EQ(gClickMark.texW, c.w);
+      EXPECT_EQ(gClickMark.texH, c.h);
+    }
+  }
+  gFrameCounter = savedFrame;
+  clickGreenTextureNo = savedId;
+  bmpEffects[ENTRY] = savedSprite;
+  std::copy(savedScale[0], savedScale[0] + 4, gTextureScale[PLAIN]);
+  std::copy(savedScale[1], savedScale[1] + 4, gTextureScale[FIRST_FRAME]);
   clearBattlefieldCells();
 }
 }  // namespace
