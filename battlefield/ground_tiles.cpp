@@ -103,7 +103,7 @@ void loadGroundTextureBank(const char* path) {
   gTileCount = 0;
   if (!file.IsOpen()) {
     // The first read of a file that never opened ends the program.
-    quitOnError("VFS open failed\n");
+    vfsOpenFailed();
     return;
   }
   readCatalogue(file, directory, bumps);

@@ -185,7 +185,7 @@ bool ObstacleDef::LoadParts(uint32_t generation) {
   VfsFile file;
   if (!file.Open(meshPath.c_str(), "rb")) {
     // The mesh stream's first read of a file that did not open ends the program; the line above names it.
-    quitOnError("VFS open failed\n");
+    vfsOpenFailed();
     return false;
   }
   char sectionName[MSH_SECTION_NAME];

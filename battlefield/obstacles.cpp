@@ -496,28 +496,18 @@ void updateObstacles() {
 void readObstaclesText(const char* text, size_t size) {
   char line[MAP_LINE];
   size_t pos = 0;
-  while (pos < size) {
-    // At most 255 characters, the line feed included: the rest of a longer line is read as the next.
-    size_t len = 0;
-    while (pos < size && len + 1 < sizeof(line)) {
-      const char c = text[pos++];
-      if (c == '\r') continue;
-      line[len++] = c;
-      if (c == '\n') break;
-    }
-    line[len] = 0;
-    readMapLine(line);
-  }
+  // At most 255 characters, the line feed included: the rest of a longer line is read as the next.
+  while (readBufferLine(text, size, &pos, line, sizeof(line))) readMapLine(line);
   debugLog("Obstacle loading done\n");
 }
 
 void loadObstacles(const char* path) {
   VfsFile file;
   if (!file.Open(path, "rb")) return;
-  char line[MAP_LINE];
-  // At most 255 characters, the line feed included: the rest of a longer line is read as the next.
-  while (file.Gets(line, sizeof(line))) readMapLine(line);
-  debugLog("Obstacle loading done\n");
+  std::string text;
+  for (int c = file.GetChar(); c >= 0; c = file.GetChar()) text.push_back(static_cast<char>(c));
+  file.Close();
+  readObstaclesText(text.data(), text.size());
 }
 
 std::string obstaclesMapText() {

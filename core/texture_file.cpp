@@ -16,22 +16,13 @@ constexpr size_t LINE_BUFFER = 255;
 // only that much is read, and whatever follows is ignored as the reader never gets that far.
 constexpr size_t FILE_LIMIT = 1u << 20;
 
-// Reads the next header line as the pack-file line reader fills the line buffer: up to a line feed,
-// carriage returns dropped, at most 254 characters; the rest of a longer line is the next line.
-// False at the end of the data with nothing read.
+// Reads the next header line with the file layer's line reader over the line buffer (carriage returns
+// dropped, at most 254 characters, the rest of a longer line is the next line); the line feed is not
+// kept. False at the end of the data with nothing read.
 bool readLine(const uint8_t* data, size_t size, size_t* pos, char* line) {
-  if (*pos >= size) {
-    line[0] = 0;
-    return false;
-  }
-  size_t n = 0;
-  while (*pos < size && n + 1 < LINE_BUFFER) {
-    char c = static_cast<char>(data[(*pos)++]);
-    if (c == '\n') break;
-    if (c == '\r') continue;
-    line[n++] = c;
-  }
-  line[n] = 0;
+  if (!readBufferLine(reinterpret_cast<const char*>(data), size, pos, line, LINE_BUFFER)) return false;
+  const size_t n = std::strlen(line);
+  if (n > 0 && line[n - 1] == '\n') line[n - 1] = 0;
   return true;
 }
 

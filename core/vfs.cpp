@@ -349,7 +349,7 @@ int VfsFile::ReadEntryBlock(void* destination, int count) {
 
 void VfsFile::Read(void* destination, int count) {
   if (!IsOpen()) {
-    quitOnError("VFS open failed\n");
+    vfsOpenFailed();
     return;
   }
   if (count <= 0) return;
@@ -415,7 +415,7 @@ void VfsFile::UngetChar(int c) {
 
 void VfsFile::Seek(long offset, int origin) {
   if (!IsOpen()) {
-    quitOnError("VFS open failed\n");
+    vfsOpenFailed();
     return;
   }
   pushed_ = -1;
@@ -460,24 +460,41 @@ long VfsFile::Size() {
   return size;
 }
 
-char* VfsFile::Gets(char* buffer, int size) {
-  if (!IsOpen()) {
-    quitOnError("VFS open failed\n");
-    return nullptr;
-  }
-  if (!buffer || size <= 0) return nullptr;
-  int n = 0;
+void vfsOpenFailed() { quitOnError("VFS open failed\n"); }
+
+namespace {
+// The one line reader behind VfsFile::Gets and readBufferLine: next() gives a byte or -1 at the end.
+// True when anything was read, a lone carriage return included.
+template <typename NextChar>
+bool fillLine(NextChar next, char* line, size_t lineSize) {
+  size_t n = 0;
   bool any = false;
-  while (n < size - 1) {
-    int c = GetChar();
+  while (n + 1 < lineSize) {
+    const int c = next();
     if (c < 0) break;
     any = true;
     if (c == '\r') continue;
-    buffer[n++] = static_cast<char>(c);
+    line[n++] = static_cast<char>(c);
     if (c == '\n') break;
   }
-  buffer[n] = 0;
-  return any ? buffer : nullptr;
+  line[n] = 0;
+  return any;
+}
+}  // namespace
+
+bool readBufferLine(const char* data, size_t size, size_t* pos, char* line, size_t lineSize) {
+  if (!line || lineSize == 0) return false;
+  return fillLine([&]() { return *pos < size ? static_cast<int>(static_cast<uint8_t>(data[(*pos)++])) : -1; },
+                  line, lineSize);
+}
+
+char* VfsFile::Gets(char* buffer, int size) {
+  if (!IsOpen()) {
+    vfsOpenFailed();
+    return nullptr;
+  }
+  if (!buffer || size <= 0) return nullptr;
+  return fillLine([this]() { return GetChar(); }, buffer, static_cast<size_t>(size)) ? buffer : nullptr;
 }
 
 bool VfsFile::GetLine(char* buffer, int size) {

@@ -61,6 +61,15 @@ class VfsCache {
   static void Forget(const VfsFile* file);
 };
 
+// Ends the program as a read of a file that never opened does: "VFS open failed". Callers that find
+// their file missing before reading it end the same way.
+void vfsOpenFailed();
+
+// Reads the next line of text held in memory from *pos the way VfsFile::Gets reads a file: up to and
+// including a line feed, carriage returns dropped, at most lineSize - 1 characters (the rest of a longer
+// line is the next line), always terminated. False with an empty line when nothing was left to read.
+bool readBufferLine(const char* data, size_t size, size_t* pos, char* line, size_t lineSize);
+
 // Reads kvpak.lst and mounts every pack it names; once per process.
 void loadPackList();
 // Mounts one pack; false when it could not be opened or was refused (a refused pack adds nothing).

@@ -289,7 +289,7 @@ int scanFile(VfsFile& file, const char* format, va_list& ap) {
 
 int VfsFile::Scanf(const char* format, ...) {
   if (!IsOpen()) {
-    quitOnError("VFS open failed\n");
+    vfsOpenFailed();
     return -1;
   }
   va_list ap;

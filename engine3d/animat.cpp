@@ -316,7 +316,7 @@ struct StreamPass {
   bool begun = false;
   bool open(const char* path) {
     if (!file.Open(path, "rb")) {
-      quitOnError("VFS open failed\n");
+      vfsOpenFailed();
       return false;
     }
     MSHBegin(file);

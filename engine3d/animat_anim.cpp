@@ -8,6 +8,7 @@
 #include "core/memory.h"
 #include "core/startup.h"
 #include "core/tables.h"
+#include "core/vfs.h"
 #include "engine3d/animat.h"
 #include "engine3d/materials.h"
 #include "engine3d/mesh_draw.h"
@@ -44,7 +45,7 @@ bool Animat::LoadAnimation(int slot, const char* path, int rest) {
   size_t size = 0;
   uint8_t* data = readAnimationFile(name, &size);
   if (!data) {
-    quitOnError("VFS open failed\n");
+    vfsOpenFailed();
     return false;
   }
   MsaFile msa;

@@ -58,21 +58,6 @@ bool fadingIn = false, fadingOut = false;
 int fadeStart = 0;
 int captionY = 0;
 
-// Reads one line as a 1024-byte fgets would: at most 1023 characters, up to and including a line feed,
-// carriage returns dropped. False at the end of the text.
-bool nextLine(const char* text, size_t size, size_t* pos, char* line) {
-  if (*pos >= size) return false;
-  int n = 0;
-  while (*pos < size && n < DSC_LINE - 1) {
-    const char c = text[(*pos)++];
-    if (c == '\r') continue;
-    line[n++] = c;
-    if (c == '\n') break;
-  }
-  line[n] = 0;
-  return true;
-}
-
 // The leading decimal number of seconds (blanks before it, a sign and a fraction allowed). False when the
 // line does not start with one.
 bool leadingSeconds(const char* s, double* seconds) {
@@ -286,7 +271,7 @@ int parseAviDescriptor(const char* text, size_t size, AviCaptionTable* out) {
   size_t pos = 0;
   char line[DSC_LINE];
   int count = 0;
-  if (!nextLine(text, size, &pos, line) || std::strncmp(line, "no=", 3) != 0) return AVI_DSC_BAD_FORMAT;
+  if (!readBufferLine(text, size, &pos, line, sizeof(line)) || std::strncmp(line, "no=", 3) != 0) return AVI_DSC_BAD_FORMAT;
   {
     const char* p = line + 3;
     while (*p == ' ' || *p == '\t') ++p;  // "no= 3" is a count too
@@ -304,7 +289,7 @@ int parseAviDescriptor(const char* text, size_t size, AviCaptionTable* out) {
   if (!out->captions) return AVI_DSC_OUT_OF_MEMORY;
   for (int i = 0; i < count; ++i) {
     // A file that ends before its count is reached has no more captions.
-    if (!nextLine(text, size, &pos, line)) break;
+    if (!readBufferLine(text, size, &pos, line, sizeof(line))) break;
     double seconds = 0;
     if (!leadingSeconds(line, &seconds)) {
       freeAviCaptions(out);

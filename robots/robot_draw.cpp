@@ -479,22 +479,26 @@ void drawGlowSprites(float x, float y, float z) {
   drawSprite(10, x, y, z, static_cast<float>(danger_indicator_scale), gFrameCounter / 2, alpha);
 }
 
-void drawPulseRingQuads(float x, float y, float zLow, float zHigh) {
-  // Each ring is one of the shield template's quads, its texture across the shield texture: only the
-  // corners are written here.
+void placePulseRingCorners(Vertex out[12], float x, float y, float zLow, float zHigh) {
   static const float cx[4] = {-1, 1, 1, -1}, cy[4] = {-1, -1, 1, 1};
   for (int i = 0; i < 3; ++i) {
     const float s = gSinTable[(gFrameCounter * 2 + 48 * i) & 255];
     const float half = (1.0f - std::fabs(s)) * 40.0f + 80.0f;
     const float z = zHigh - (zHigh - zLow) * 0.5f + s * (zHigh - zLow) * 0.5f;
     for (int k = 0; k < 4; ++k) {
-      Vertex& v = gShieldTemplate.vertices[4 * i + k];
+      Vertex& v = out[4 * i + k];
       v.x = x + cx[k] * half;
       v.y = y + cy[k] * half;
       v.z = z;
       v.stamp = 0;
     }
   }
+}
+
+void drawPulseRingQuads(float x, float y, float zLow, float zHigh) {
+  // Each ring is one of the shield template's quads, its texture across the shield texture: only the
+  // corners are written here.
+  placePulseRingCorners(gShieldTemplate.vertices, x, y, zLow, zHigh);
   const uint32_t savedState = gRenderState, savedColour = gConstantColor;
   gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
   gConstantColor = 0xFFFFFFFFu;

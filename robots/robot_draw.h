@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+struct Vertex;
+
 class Robot;
 
 // Kept in the robot for the frame's passes; the logic never reads it.
@@ -61,6 +63,11 @@ struct GlowPulse {
   int alpha, green;
 };
 GlowPulse dangerGlowPulse();
+// Places the three rings' corners (the quads of drawPulseRings, four corners each, in ring order) for
+// this display frame: each ring's half-width and height follow its own phase of the sine, between zLow
+// and zHigh. Only the position is written, and the projection stamp cleared; colour and texture
+// coordinates are the caller's.
+void placePulseRingCorners(Vertex out[12], float x, float y, float zLow, float zHigh);
 // The three rings of drawPulseRings in the software build: the shield template's quads, white, added to
 // the frame; the camera's pitch test is the caller's.
 void drawPulseRingQuads(float x, float y, float zLow, float zHigh);

@@ -83,21 +83,11 @@ void drawPulseRings(float x, float y, float zLow, float zHigh) {
   dxSetConstantColor(0xFFFFFFFFu);
   dxBeginAdditive();
   rs(PRS_ZWRITEENABLE, 0);
-  static const float cx[4] = {-1, 1, 1, -1}, cy[4] = {-1, -1, 1, 1};
-  for (int k = 0; k < 3; ++k) {
-    const float s = gSinTable[(2 * gFrameCounter + 48 * k) & 255];
-    const float r = (1.0f - std::fabs(s)) * 40.0f + 80.0f;
-    const float z = zHigh - 0.5f * (zHigh - zLow) * (1.0f - s);
-    for (int j = 0; j < 4; ++j) {
-      Vertex& v = gShieldTemplate.vertices[k * 4 + j];
-      v.stamp = 0;
-      v.x = x + cx[j] * r;
-      v.y = y + cy[j] * r;
-      v.z = z;
-      v.r = 255.0f;
-      v.g = 128.0f;
-      v.b = 0.0f;
-    }
+  placePulseRingCorners(gShieldTemplate.vertices, x, y, zLow, zHigh);
+  for (Vertex& v : gShieldTemplate.vertices) {
+    v.r = 255.0f;
+    v.g = 128.0f;
+    v.b = 0.0f;
   }
   ++gVertexStamp;
   dxWithOwnStates([] { clipAndDrawEffectFace(gShieldTemplate.faces, 6, gShieldTemplate.vertices, 12, 1, 15, 0, 0); });

@@ -61,24 +61,16 @@ void drawPulseRings(float x, float y, float zLow, float zHigh) {
   // The whole ring texture over each square.
   const int16_t w = static_cast<int16_t>(std::lrint(effectTextureWidth(shieldTextureNo)));
   const int16_t h = static_cast<int16_t>(std::lrint(effectTextureHeight(shieldTextureNo)));
-  static const float cx[4] = {-1, 1, 1, -1}, cy[4] = {-1, -1, 1, 1};
   static const int cu[4] = {0, 1, 1, 0}, cv[4] = {0, 0, 1, 1};
-  for (int k = 0; k < 3; ++k) {
-    const float s = gSinTable[(gFrameCounter * 2 + 48 * k) & 255];
-    const float half = (1.0f - std::fabs(s)) * 40.0f + 80.0f;
-    const float z = (zLow + zHigh) * 0.5f + s * (zHigh - zLow) * 0.5f;
-    for (int j = 0; j < 4; ++j) {
-      Vertex& v = gRingVertices[k * 4 + j];
-      v = Vertex{};
-      v.tu = static_cast<int16_t>(cu[j] * w);
-      v.tv = static_cast<int16_t>(cv[j] * h);
-      v.x = x + cx[j] * half;
-      v.y = y + cy[j] * half;
-      v.z = z;
-      v.r = 255.0f;
-      v.g = 128.0f;
-      v.b = 0.0f;
-    }
+  for (Vertex& v : gRingVertices) v = Vertex{};
+  placePulseRingCorners(gRingVertices, x, y, zLow, zHigh);
+  for (int j = 0; j < 12; ++j) {
+    Vertex& v = gRingVertices[j];
+    v.tu = static_cast<int16_t>(cu[j % 4] * w);
+    v.tv = static_cast<int16_t>(cv[j % 4] * h);
+    v.r = 255.0f;
+    v.g = 128.0f;
+    v.b = 0.0f;
   }
   ++gVertexStamp;
   // Under the tinted combine the vertices' colour takes no part: the texture added at full strength.

@@ -221,6 +221,38 @@ TEST_F(VfsTest, GetsDropsCarriageReturnsAndKeepsTheLineFeed) {
   EXPECT_EQ(e.Gets(buf, sizeof buf), nullptr);
 }
 
+// Lines of text already in memory read as Gets reads them from a file: the line feed kept, carriage
+// returns dropped, a line longer than the buffer going on as the next, a lone carriage return a line.
+TEST_F(VfsTest, LinesInMemoryReadAsGetsReadsThemFromAFile) {
+  const struct {
+    const char* what;
+    std::string text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"carriage returns", "ab\r\ncd", {"ab\n", "cd"}},
+      {"a long line", "abcdefgh\n", {"abcde", "fgh\n"}},
+      {"a line filling the buffer", "abcde\nx", {"abcde", "\n", "x"}},
+      {"empty lines", "a\n\nb\n", {"a\n", "\n", "b\n"}},
+      {"a lone carriage return", "\r", {""}},
+      {"nothing", "", {}},
+  };
+  mountNoPacks();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.write("lines.txt", c.text);
+    VfsFile f("lines.txt", "rb");
+    ASSERT_TRUE(f.IsOpen());
+    std::vector<std::string> fromFile, fromMemory;
+    char line[6];
+    while (f.Gets(line, sizeof line)) fromFile.push_back(line);
+    size_t pos = 0;
+    while (readBufferLine(c.text.data(), c.text.size(), &pos, line, sizeof line)) fromMemory.push_back(line);
+    EXPECT_EQ(fromFile, c.lines);
+    EXPECT_EQ(fromMemory, c.lines);
+    EXPECT_EQ(pos, c.text.size());
+  }
+}
+
 TEST_F(VfsTest, GetLineReadsLongLinesWhole) {
   std::string text = std::string(50, 'x') + "\nnext\n";
   dir.write("p.big", packText({{"long.txt", bytes(text)}}));

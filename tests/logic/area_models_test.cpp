@@ -15,7 +15,9 @@
 #include "battlefield/weather.h"
 #include "core/startup.h"
 #include "engine3d/animat.h"
+#include "engine3d/animat_shading.h"
 #include "engine3d/camera.h"
+#include "engine3d/clip.h"
 #include "engine3d/dynamic_lights.h"
 #include "engine3d/materials.h"
 #include "engine3d/texture_slots.h"
@@ -473,23 +475,92 @@ TEST_F(AreaModels, AZeroScaleOrAMissingModelIsFatal) {
 // In this build the freezing cloud and the oil canister take an animated texture to its frame's slot (the
 // display frame counter / 2, counted back from the animation's base slot); the slicks select the number
 // as it stands; a plain number is the slot in either case.
-TEST(PatchTextures, TheCloudAndTheCanAnimateTheSlicksDoNot) {
+int gObservedTriangles = 0, gTrianglesOffSlot = 0, gObservedSlot = 0;
+void countTriangleSlot(const Vertex&, const Vertex&, const Vertex&) {
+  ++gObservedTriangles;
+  if (gCurrentTexture != gObservedSlot) ++gTrianglesOffSlot;
+}
+
+TEST_F(AreaModels, TheCloudAndTheCanAnimateTheirTexturesTheSlicksDoNot) {
+  ASSERT_TRUE(loadAreaEffectModels()) << log();
   constexpr int SPRITE = 402;
-  TextureSprite* const saved = bmpEffects[SPRITE];
-  const int savedFrame = gFrameCounter;
+  TextureSprite* const savedSprite = bmpEffects[SPRITE];
+  int32_t savedPatches[3];
+  for (int i = 0; i < 3; ++i) savedPatches[i] = realPatchTextures[i];
   TextureSprite sprite;  // loads nothing: its frames are set here
   sprite.frameCount = 3;
   sprite.firstSlot = 12;
   bmpEffects[SPRITE] = &sprite;
   const int animated = ANIMATED_TEXTURE_BIT | SPRITE;
-  for (int frame : {100, 102, 105}) {
-    SCOPED_TRACE(frame);
-    gFrameCounter = frame;
-    EXPECT_EQ(patchTextureSlot(animated, patchTexturesAnimate()), 12 - (frame / 2) % 3);
-    EXPECT_EQ(patchTextureSlot(animated, slickTexturesAnimate()), animated);
-    EXPECT_EQ(patchTextureSlot(7, patchTexturesAnimate()), 7);
+  static const float air[3] = {cellCentre(12), cellCentre(12), -150.0f};
+  static const float ground[3] = {cellCentre(12), cellCentre(12), 0.0f};
+  const ViewParams camera = cameraOver(cellCentre(12), cellCentre(12));
+  struct Case {
+    const char* name;
+    int32_t* texture;
+    bool animates;    // the slot of the animation's frame, else the number as it stands
+    bool triangles;   // its own triangles are drawn in the slot selected (the cloud's model is hidden)
+    FreeObject* (*make)();
+    bool ground;
+  };
+  const Case cases[] = {
+      {"freezing cloud", &realIceTextureNo, true, false,
+       [] { return static_cast<FreeObject*>(new NitrogenCloud(ground)); }, false},
+      {"oil can", &realOilTextureNo, true, true,
+       [] { return static_cast<FreeObject*>(new OilCanister(0, air, ground, false)); }, false},
+      {"oil slick", &realOilTextureNo, false, true,
+       [] { return static_cast<FreeObject*>(new OilSplash(0, ground, false)); }, true},
+      {"glue slick", &realGlueTextureNo, false, true,
+       [] { return static_cast<FreeObject*>(new OilSplash(0, ground, true)); }, true},
+  };
+  for (const Case& c : cases) {
+    const int32_t plain = *c.texture;
+    for (const int number : {animated, plain}) {
+      *c.texture = number;
+      for (const uint32_t frame : {100u, 102u, 105u}) {
+        SCOPED_TRACE(std::string(c.name) + (number == animated ? " animated" : " plain") + " at frame " +
+                     std::to_string(frame));
+        const int expected =
+            number == animated && c.animates ? sprite.firstSlot - static_cast<int>((frame / 2) % 3) : number;
+        FreeObject* o = c.make();
+        addFreeObject(o);
+        int selected = -1;
+        gObservedTriangles = gTrianglesOffSlot = 0;
+        gObservedSlot = expected;
+        auto pass = [&] {
+          const uint32_t savedFrame = gFrameCounter;
+          gFrameCounter = frame;
+          if (c.ground) static_cast<OilSplash*>(o)->birthFrame = frame - oil_max_frame;  // fully grown
+          gCurrentTexture = -1;
+          const int32_t savedHide = gHideAnimats;
+          if (!c.triangles) gHideAnimats = 1;
+          if (c.triangles) gTriangleObserver = countTriangleSlot;
+          if (c.ground) o->DrawGround();
+          else o->Draw();
+          gTriangleObserver = nullptr;
+          gHideAnimats = savedHide;
+          selected = gCurrentTexture;
+          gFrameCounter = savedFrame;
+          gRenderState &= ~0x3FF00u;
+          gConstantColor = 0xFFFFFFFFu;
+        };
+        if (c.ground) viewer_.SetWorldPasses({}, {}, pass);
+        else viewer_.SetWorldPasses({}, pass);
+        LevelViewFrame shot;
+        viewer_.Draw(camera, &shot);
+        viewer_.SetWorldPasses({}, {});
+        EXPECT_EQ(selected, expected);
+        if (c.triangles) {
+          EXPECT_GT(gObservedTriangles, 0);
+          EXPECT_EQ(gTrianglesOffSlot, 0) << "of " << gObservedTriangles;
+        }
+        markAllFreeObjectsDeleted();
+        deleteFreeObjects();
+      }
+    }
+    *c.texture = plain;
   }
-  bmpEffects[SPRITE] = saved;
-  gFrameCounter = savedFrame;
+  bmpEffects[SPRITE] = savedSprite;
+  for (int i = 0; i < 3; ++i) realPatchTextures[i] = savedPatches[i];
 }
 }  // namespace
