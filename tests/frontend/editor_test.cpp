@@ -34,6 +34,7 @@
 #include "tests/frontend/golden_scenes.h"
 #include "tests/support/font_fixture.h"
 #include "ui/gameplay.h"
+#include "ui/selection.h"
 #include "ui/view.h"
 #include "robots/placement.h"
 #include "tests/logic/world_fixture.h"
@@ -1499,3 +1500,68 @@ TEST_F(EditorMapEdgeTest, TheDragOutlineStaysWithThePointerPastTheEdge) {
   gPaintDrag = 0;
 }
 }  // namespace
+// A ray just under the horizon meets the ground plane very far out. The pick is held a few map widths
+// from the map, so a held obstacle dragged there keeps the cell it is drawn on in its own cell fields.
+TEST_F(EditorMapEdgeTest, AFarPickKeepsTheHeldObstaclesCell) {
+  // Tilt the camera, with the eye still well above the ground, until a low row's ray only just comes
+  // down to it.
+  const int sx = 240, sy = 400;
+  struct CameraBack {
+    int32_t freeAngles = gCamFreeAngles;
+    float tiltOffset = gCamTiltOffset;
+    ~CameraBack() {
+      gCamFreeAngles = freeAngles, gCamTiltOffset = tiltOffset;
+      setupCamera();
+    }
+  } back;
+  gCamFreeAngles = 1;
+  float up = 0.0f, down = 0.0f;
+  float wx = 0.0f, wy = 0.0f;
+  for (float t = 40.0f; t < 64.0f; t += 1.0f) {
+    gCamTiltOffset = t - view.tilt;
+    setupCamera();
+    if (!pickGroundPlane(sx, sy, &wx, &wy)) {
+      up = t;
+      break;
+    }
+    down = t;
+  }
+  ASSERT_GT(up, down) << "some tilt lifts the ray above the horizon";
+  for (int i = 0; i < 60; ++i) {
+    const float mid = 0.5f * (up + down);
+    gCamTiltOffset = mid - view.tilt;
+    setupCamera();
+    (pickGroundPlane(sx, sy, &wx, &wy) ? down : up) = mid;
+  }
+  gCamTiltOffset = down - view.tilt;
+  setupCamera();
+  ASSERT_TRUE(pickGroundPlane(sx, sy, &wx, &wy));
+  ASSERT_LT(gCamEye[2], -500.0f) << "the eye is high over the ground";
+  ASSERT_GT(std::max(std::fabs(wx), std::fabs(wy)), 200.0f * 40000.0f) << "the plane point lies far out";
+
+  int x = 0, y = 0;
+  ASSERT_TRUE(editorPickCell(sx, sy, &x, &y));
+  for (int cell : {x, y}) {
+    EXPECT_GE(cell, -2 * MAX_MAP_SIZE);
+    EXPECT_LT(cell, 3 * MAX_MAP_SIZE);
+  }
+  EXPECT_TRUE(x == -2 * MAX_MAP_SIZE || x == 3 * MAX_MAP_SIZE - 1 || y == -2 * MAX_MAP_SIZE ||
+              y == 3 * MAX_MAP_SIZE - 1)
+      << "the far pick stops at the limit: " << x << "," << y;
+
+  BareDef def;
+  def.xsize = 3, def.ysize = 2;
+  for (int rotation = 0; rotation < 4; ++rotation) {
+    SCOPED_TRACE(rotation);
+    deleteAllObstacles();
+    gHeldObstacle = def.CreateObstacle(8, 8, 0, rotation, 0);
+    ASSERT_GE(gHeldObstacle, 0);
+    post(MSG_MOUSEMOVE, 0, sx, sy);
+    pump();
+    int ex = 0, ey = 0;
+    heldObstacleCell(x, y, def.xsize, def.ysize, rotation, &ex, &ey);
+    EXPECT_EQ(gObstacles[gHeldObstacle]->cellX, ex);
+    EXPECT_EQ(gObstacles[gHeldObstacle]->cellY, ey);
+  }
+  gHeldObstacle = -1;
+}
