@@ -1276,25 +1276,66 @@ TEST_F(EditorTest, AnEarthquakeOfTheGameLeavesTheEditorsViewStill) {
 }
 }  // namespace
 
-// A frame with no light on the screen leaves the Tab index before the list, so the Tab after lights come
-// back picks the first of them; a list that shrank keeps its last entry.
-TEST_F(EditorTest, TabAfterAnEmptyLightListPicksTheFirstLightOnTheScreen) {
+namespace {
+// A light marker that is on the screen for the lights whose x lies in [shownFrom, shownTo].
+struct LightMarker : Bitmap {
+  float shownFrom = 0.0f, shownTo = -1.0f;
+  bool Draw(float x, float, float, float, int, bool) override { return x >= shownFrom && x <= shownTo; }
+};
+}  // namespace
+
+// Tab steps through the lights whose markers the last frame drew. After a frame with none on the screen
+// the next Tab picks the first light there; after a frame with fewer, Tab goes on from the last of them.
+TEST_F(EditorTest, TabAfterAFrameWithFewerLightsStaysInTheList) {
+  const int savedCount = gLevelLightCount;
+  const std::vector<LightSource> savedLights(gLevelLights, gLevelLights + LEVEL_LIGHT_MAX);
+  Bitmap* const savedMarker = gEffectBitmaps[7];
+  LightMarker marker;
+  gEffectBitmaps[7] = &marker;
+  // Light i stands at x = i; light 0 is never on the screen, so the list's entries differ from the lights.
+  gLevelLightCount = 5;
+  for (int i = 0; i < 5; ++i) {
+    gLevelLights[i] = LightSource{};
+    gLevelLights[i].x = static_cast<float>(i);
+  }
   gEditorLightMode = 1;
-  gVisibleLightIndex = 2;
-  gVisibleLightCount = 0;
-  keepVisibleLightIndexInList();
-  EXPECT_EQ(gVisibleLightIndex, -1);
-  gVisibleLightCount = 3;
-  gVisibleLights[0] = 7, gVisibleLights[1] = 4, gVisibleLights[2] = 9;
-  keepVisibleLightIndexInList();
-  EXPECT_EQ(gVisibleLightIndex, -1);
-  key(KEY_TAB);
-  pump();
-  EXPECT_EQ(gSelectedLight, 7);
-  gVisibleLightIndex = 5;
-  gVisibleLightCount = 2;
-  keepVisibleLightIndexInList();
-  EXPECT_EQ(gVisibleLightIndex, 1);
+  const struct {
+    const char* what;
+    int tabs;                  // Tab presses after a frame showing lights 1..4
+    float betweenTo;           // a frame showing lights 1..betweenTo (below 1: none)
+    float afterTo;             // then a frame showing lights 1..afterTo, and one Tab
+    int selected;
+  } cases[] = {
+      {"none on the screen, then three", 1, 0.0f, 3.0f, 1},
+      {"none on the screen, then four", 4, 0.0f, 4.0f, 1},
+      {"three, then two", 2, 2.0f, 2.0f, 1},
+      {"four, then three", 4, 3.0f, 3.0f, 1},
+      {"four, then four again", 2, 4.0f, 4.0f, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    gSelectedLight = -1;
+    gVisibleLightIndex = 0;
+    marker.shownFrom = 1.0f;
+    marker.shownTo = 4.0f;
+    drawEditorInfo();
+    for (int i = 0; i < c.tabs; ++i) {
+      key(KEY_TAB);
+      pump();
+    }
+    marker.shownTo = c.betweenTo;
+    drawEditorInfo();
+    marker.shownTo = c.afterTo;
+    drawEditorInfo();
+    key(KEY_TAB);
+    pump();
+    EXPECT_EQ(gSelectedLight, c.selected);
+  }
+  gEditorLightMode = 0;
+  gSelectedLight = -1;
+  gEffectBitmaps[7] = savedMarker;
+  std::copy(savedLights.begin(), savedLights.end(), gLevelLights);
+  gLevelLightCount = savedCount;
 }
 
 namespace {
