@@ -1307,9 +1307,9 @@ TEST_F(EditorTest, TabAfterAFrameWithFewerLightsStaysInTheList) {
     int selected;
   } cases[] = {
       {"none on the screen, then three", 1, 0.0f, 3.0f, 1},
-      {"none on the screen, then four", 4, 0.0f, 4.0f, 1},
+      {"none on the screen, then four", 2, 0.0f, 4.0f, 1},
       {"three, then two", 2, 2.0f, 2.0f, 1},
-      {"four, then three", 4, 3.0f, 3.0f, 1},
+      {"four, then three", 3, 3.0f, 3.0f, 1},
       {"four, then four again", 2, 4.0f, 4.0f, 4},
   };
   for (const auto& c : cases) {
