@@ -454,9 +454,12 @@ bool editorPickCell(int sx, int sy, int* cellX, int* cellY) {
   if (!pickGroundPlane(sx, sy, &wx, &wy)) return false;
   // The ground is drawn from the grid, not kept as meshes: the plane's point stands in for the floor's
   // faces, and the cell is refined over its triangles at their heights, as the game's click does.
-  // A ray near the horizon meets the plane far out: its cell must still fit the conversion.
-  wx = std::clamp(wx, -1.0e8f, 1.0e8f);
-  wy = std::clamp(wy, -1.0e8f, 1.0e8f);
+  // A ray near the horizon meets the plane far out. Nothing lies more than a map or two beyond the
+  // grid, and a held obstacle keeps its cell in 16 bits: the point stays within two map widths before
+  // the map and two past it (cells -256 .. 383).
+  constexpr float kLow = -2.0f * MAX_MAP_SIZE * 200.0f, kHigh = 3.0f * MAX_MAP_SIZE * 200.0f - 1.0f;
+  wx = std::clamp(wx, kLow, kHigh);
+  wy = std::clamp(wy, kLow, kHigh);
   int x = 0, y = 0;
   pickGroundCell(&x, &y, wx, wy);
   *cellX = x;

@@ -62,8 +62,6 @@ void updateEditorHeldKeys();
 void updateEditorRightButton();
 // One editor frame.
 void drawEditorInfo();
-// Brings the Tab index of the lights on the screen back inside their list.
-void keepVisibleLightIndexInList();
 // The level's obstacles, ground and shadows lit again from the level's lights.
 void relightEditorLevel();
 // Enter in light mode: a new light at the camera (a copy of the selected one, or a default light).

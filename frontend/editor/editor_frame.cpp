@@ -127,15 +127,12 @@ void drawLightInfo() {
   gFontPlain.Print(10, 10, text, -1);
 }
 
-}  // namespace
-
 // Past the end of the list the Tab index falls back to its last entry; with an empty list that is −1,
 // so the next Tab picks the first light on the screen.
 void keepVisibleLightIndexInList() {
   if (gVisibleLightIndex >= gVisibleLightCount) gVisibleLightIndex = gVisibleLightCount - 1;
 }
 
-namespace {
 // Light mode: a marker on every light (bigger on the selected one), the selected light's reach on the
 // ground; the lights whose markers were drawn are those Tab steps through.
 void drawLightMarkers() {

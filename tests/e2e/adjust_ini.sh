@@ -11,6 +11,9 @@ mkdir -p "$work"
 stage_data "$data" "$work"
 # A returning player (a side was played before): the start goes to the main menu, not the intro.
 sed -i 's/^LastSidePlayed=0$/LastSidePlayed=1/' "$work/korvane.ini"
+# adjust.ini's row for the last side is the same setting, written back at every exit: it says the same.
+sed -i 's/^last_side_played=0$/last_side_played=1/' "$work/adjust.ini"
+grep -q '^last_side_played=1$' "$work/adjust.ini" || { echo "the sample adjust.ini lacks last_side_played=0"; exit 1; }
 fail=0
 orig="$work/adjust.ini.orig"
 cp "$work/adjust.ini" "$orig"
@@ -21,9 +24,8 @@ run() {
   [ $rc -eq 0 ] || { echo "$1: kv_soft exited with $rc"; fail=1; }
 }
 # The door's rows are its state as the exit found it (mid-swing, by the frame clock): every build writes
-# them as they stand, so they are left out of the comparison. So is the side played last, which the exit
-# writes as korvane.ini gave it (checked on its own).
-undoored() { grep -v -E '^(door_(advance|dx)|last_side_played)=' "$1"; }
+# them as they stand, so they are left out of the comparison.
+undoored() { grep -v -E '^door_(advance|dx)=' "$1"; }
 same() { cmp -s <(undoored "$1") <(undoored "$2") || { echo "$3"; diff <(undoored "$1") <(undoored "$2") | head -10; fail=1; }; }
 
 grep -q '^valSub=0$' "$orig" || { echo "the sample adjust.ini lacks valSub=0"; exit 1; }
@@ -32,7 +34,6 @@ grep -q '^valStart=0$' "$orig" || { echo "the sample adjust.ini lacks valStart=0
 # 1. Nothing changed it: the same bytes.
 run unchanged
 same "$orig" "$work/adjust.ini" "unchanged run: adjust.ini differs"
-grep -q '^last_side_played=1$' "$work/adjust.ini" || { echo "the side played last is not written as korvane.ini gave it"; fail=1; }
 
 # 2. A value changed before the run is read and written back (and nothing else moves).
 sed 's/^valSub=0$/valSub=7/' "$orig" > "$work/adjust.ini"

@@ -34,6 +34,7 @@
 #include "tests/frontend/golden_scenes.h"
 #include "tests/support/font_fixture.h"
 #include "ui/gameplay.h"
+#include "ui/selection.h"
 #include "ui/view.h"
 #include "robots/placement.h"
 #include "tests/logic/world_fixture.h"
@@ -1275,25 +1276,66 @@ TEST_F(EditorTest, AnEarthquakeOfTheGameLeavesTheEditorsViewStill) {
 }
 }  // namespace
 
-// A frame with no light on the screen leaves the Tab index before the list, so the Tab after lights come
-// back picks the first of them; a list that shrank keeps its last entry.
-TEST_F(EditorTest, TabAfterAnEmptyLightListPicksTheFirstLightOnTheScreen) {
+namespace {
+// A light marker that is on the screen for the lights whose x lies in [shownFrom, shownTo].
+struct LightMarker : Bitmap {
+  float shownFrom = 0.0f, shownTo = -1.0f;
+  bool Draw(float x, float, float, float, int, bool) override { return x >= shownFrom && x <= shownTo; }
+};
+}  // namespace
+
+// Tab steps through the lights whose markers the last frame drew. After a frame with none on the screen
+// the next Tab picks the first light there; after a frame with fewer, Tab goes on from the last of them.
+TEST_F(EditorTest, TabAfterAFrameWithFewerLightsStaysInTheList) {
+  const int savedCount = gLevelLightCount;
+  const std::vector<LightSource> savedLights(gLevelLights, gLevelLights + LEVEL_LIGHT_MAX);
+  Bitmap* const savedMarker = gEffectBitmaps[7];
+  LightMarker marker;
+  gEffectBitmaps[7] = &marker;
+  // Light i stands at x = i; light 0 is never on the screen, so the list's entries differ from the lights.
+  gLevelLightCount = 5;
+  for (int i = 0; i < 5; ++i) {
+    gLevelLights[i] = LightSource{};
+    gLevelLights[i].x = static_cast<float>(i);
+  }
   gEditorLightMode = 1;
-  gVisibleLightIndex = 2;
-  gVisibleLightCount = 0;
-  keepVisibleLightIndexInList();
-  EXPECT_EQ(gVisibleLightIndex, -1);
-  gVisibleLightCount = 3;
-  gVisibleLights[0] = 7, gVisibleLights[1] = 4, gVisibleLights[2] = 9;
-  keepVisibleLightIndexInList();
-  EXPECT_EQ(gVisibleLightIndex, -1);
-  key(KEY_TAB);
-  pump();
-  EXPECT_EQ(gSelectedLight, 7);
-  gVisibleLightIndex = 5;
-  gVisibleLightCount = 2;
-  keepVisibleLightIndexInList();
-  EXPECT_EQ(gVisibleLightIndex, 1);
+  const struct {
+    const char* what;
+    int tabs;                  // Tab presses after a frame showing lights 1..4
+    float betweenTo;           // a frame showing lights 1..betweenTo (below 1: none)
+    float afterTo;             // then a frame showing lights 1..afterTo, and one Tab
+    int selected;
+  } cases[] = {
+      {"none on the screen, then three", 1, 0.0f, 3.0f, 1},
+      {"none on the screen, then four", 2, 0.0f, 4.0f, 1},
+      {"three, then two", 2, 2.0f, 2.0f, 1},
+      {"four, then three", 3, 3.0f, 3.0f, 1},
+      {"four, then four again", 2, 4.0f, 4.0f, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    gSelectedLight = -1;
+    gVisibleLightIndex = 0;
+    marker.shownFrom = 1.0f;
+    marker.shownTo = 4.0f;
+    drawEditorInfo();
+    for (int i = 0; i < c.tabs; ++i) {
+      key(KEY_TAB);
+      pump();
+    }
+    marker.shownTo = c.betweenTo;
+    drawEditorInfo();
+    marker.shownTo = c.afterTo;
+    drawEditorInfo();
+    key(KEY_TAB);
+    pump();
+    EXPECT_EQ(gSelectedLight, c.selected);
+  }
+  gEditorLightMode = 0;
+  gSelectedLight = -1;
+  gEffectBitmaps[7] = savedMarker;
+  std::copy(savedLights.begin(), savedLights.end(), gLevelLights);
+  gLevelLightCount = savedCount;
 }
 
 namespace {
@@ -1499,3 +1541,68 @@ TEST_F(EditorMapEdgeTest, TheDragOutlineStaysWithThePointerPastTheEdge) {
   gPaintDrag = 0;
 }
 }  // namespace
+// A ray just under the horizon meets the ground plane very far out. The pick is held a few map widths
+// from the map, so a held obstacle dragged there keeps the cell it is drawn on in its own cell fields.
+TEST_F(EditorMapEdgeTest, AFarPickKeepsTheHeldObstaclesCell) {
+  // Tilt the camera, with the eye still well above the ground, until a low row's ray only just comes
+  // down to it.
+  const int sx = 240, sy = 400;
+  struct CameraBack {
+    int32_t freeAngles = gCamFreeAngles;
+    float tiltOffset = gCamTiltOffset;
+    ~CameraBack() {
+      gCamFreeAngles = freeAngles, gCamTiltOffset = tiltOffset;
+      setupCamera();
+    }
+  } back;
+  gCamFreeAngles = 1;
+  float up = 0.0f, down = 0.0f;
+  float wx = 0.0f, wy = 0.0f;
+  for (float t = 40.0f; t < 64.0f; t += 1.0f) {
+    gCamTiltOffset = t - view.tilt;
+    setupCamera();
+    if (!pickGroundPlane(sx, sy, &wx, &wy)) {
+      up = t;
+      break;
+    }
+    down = t;
+  }
+  ASSERT_GT(up, down) << "some tilt lifts the ray above the horizon";
+  for (int i = 0; i < 60; ++i) {
+    const float mid = 0.5f * (up + down);
+    gCamTiltOffset = mid - view.tilt;
+    setupCamera();
+    (pickGroundPlane(sx, sy, &wx, &wy) ? down : up) = mid;
+  }
+  gCamTiltOffset = down - view.tilt;
+  setupCamera();
+  ASSERT_TRUE(pickGroundPlane(sx, sy, &wx, &wy));
+  ASSERT_LT(gCamEye[2], -500.0f) << "the eye is high over the ground";
+  ASSERT_GT(std::max(std::fabs(wx), std::fabs(wy)), 200.0f * 40000.0f) << "the plane point lies far out";
+
+  int x = 0, y = 0;
+  ASSERT_TRUE(editorPickCell(sx, sy, &x, &y));
+  for (int cell : {x, y}) {
+    EXPECT_GE(cell, -2 * MAX_MAP_SIZE);
+    EXPECT_LT(cell, 3 * MAX_MAP_SIZE);
+  }
+  EXPECT_TRUE(x == -2 * MAX_MAP_SIZE || x == 3 * MAX_MAP_SIZE - 1 || y == -2 * MAX_MAP_SIZE ||
+              y == 3 * MAX_MAP_SIZE - 1)
+      << "the far pick stops at the limit: " << x << "," << y;
+
+  BareDef def;
+  def.xsize = 3, def.ysize = 2;
+  for (int rotation = 0; rotation < 4; ++rotation) {
+    SCOPED_TRACE(rotation);
+    deleteAllObstacles();
+    gHeldObstacle = def.CreateObstacle(8, 8, 0, rotation, 0);
+    ASSERT_GE(gHeldObstacle, 0);
+    post(MSG_MOUSEMOVE, 0, sx, sy);
+    pump();
+    int ex = 0, ey = 0;
+    heldObstacleCell(x, y, def.xsize, def.ysize, rotation, &ex, &ey);
+    EXPECT_EQ(gObstacles[gHeldObstacle]->cellX, ex);
+    EXPECT_EQ(gObstacles[gHeldObstacle]->cellY, ey);
+  }
+  gHeldObstacle = -1;
+}

@@ -1109,7 +1109,8 @@ TEST_F(LoggedLobby, ThePassThatStopsSaysThatItRuns) {
   bool run = false;
   while (!run && host.Next(&m)) run = m.tag == LOBBY_TAG_RUN;
   ASSERT_TRUE(run);
-  sleepMs(200);
+  // The start sequence ends by closing the host's connection: by then that pass has written its line.
+  ASSERT_TRUE(host.ClosedWithin(10000));
   stopServer();
   const std::string raw = RawLog();
   const size_t got = raw.find("Server got SRUN");

@@ -108,6 +108,15 @@ struct FakePeer {
     }
     return {};
   }
+  // A packet already waiting at the socket, without waiting for one; empty when there is none.
+  std::vector<uint8_t> receiveWaiting() {
+    if (socket->WaitReadable(0) != NET_WAIT_READY) return {};
+    uint8_t b[NET_PACKET_MAX];
+    NetAddress f;
+    bool truncated = false;
+    const int n = socket->ReceiveFrom(b, sizeof b, &f, &truncated);
+    return n < 0 ? std::vector<uint8_t>() : std::vector<uint8_t>(b, b + n);
+  }
   void echoNewGame() {
     for (int i = 0; i < 50; ++i) {
       NetAddress from;
@@ -541,25 +550,27 @@ TEST_F(NetSession, ALateOldPacketFromAPlayerWhosePacketIsStoredIsNotAnswered) {
   Turn t0;
   ASSERT_TRUE(nextTurn(&t0));
   peer1.sendFrame(1, 0, machine, 3);
-  // The turn-1 packet is stored once the machine has read it; what it sent meanwhile is drained.
+  // The turn-1 packet is stored once the machine has read it; what it sent meanwhile is drained, so
+  // that a packet of turn 0 that comes later is an answer to the late packets below.
   while (!peer1.receive(300).empty()) {
   }
-  // Counts the packets of turn 0 that reach a peer within the wait.
-  auto oldPacketsWithin = [](FakePeer& peer, int ms) {
-    int old = 0;
-    const uint32_t end = netRealTicks() + static_cast<uint32_t>(ms);
-    while (static_cast<int32_t>(netRealTicks() - end) < 0) {
-      const std::vector<uint8_t> d = peer.receive(50);
-      FramePacketView f;
-      if (!d.empty() && readFramePacket(d.data(), static_cast<int>(d.size()), &f) && f.turn == 0) ++old;
-    }
-    return old;
+  while (!peer2.receive(300).empty()) {
+  }
+  auto isOld = [](const std::vector<uint8_t>& d) {
+    FramePacketView f;
+    return !d.empty() && readFramePacket(d.data(), static_cast<int>(d.size()), &f) && f.turn == 0;
   };
+  // Both late packets reach the machine's one socket and are handled in the order they came: once
+  // player 2's has been answered, player 1's has been handled too, and any answer to it is waiting.
   peer1.sendFrame(0, 0, machine, 1);
-  EXPECT_EQ(oldPacketsWithin(peer1, 400), 0);
   // Player 2 has not sent turn 1: its late packet of turn 0 is still answered with ours.
   peer2.sendFrame(0, 0, machine, 2);
-  EXPECT_GT(oldPacketsWithin(peer2, 400), 0);
+  bool answered = false;
+  for (int i = 0; i < 100 && !answered; ++i) answered = isOld(peer2.receive(100));
+  ASSERT_TRUE(answered);
+  int old = 0;
+  for (std::vector<uint8_t> d = peer1.receiveWaiting(); !d.empty(); d = peer1.receiveWaiting()) old += isOld(d);
+  EXPECT_EQ(old, 0);
 }
 
 // The thread-sanitizer build runs the network code on doubles that keep no log.
