@@ -20,6 +20,9 @@
 #include "core/tables.h"
 #include "core/vfs.h"
 #include "frontend/briefing.h"
+#include "frontend/menu_screens.h"
+#include "frontend/end_of_level.h"
+#include "frontend/intro.h"
 #include "frontend/talk_choices.h"
 #include "frontend/talk_script.h"
 #include "frontend/talk_window.h"
@@ -65,6 +68,11 @@ class BriefingGolden : public ::testing::Test {
     resetTalkWindow();
     resetBriefing();
     clearDialogVariables();
+    // The briefing's openings that earlier screens ask for (the intro's way to the menu, a network
+    // game's results, the advisor's report) are not this test's.
+    gIntroToMenu = 0;
+    gShowNetResults = 0;
+    gAdvisorHasReport = 0;
     gTalkWindow = TalkWindow{};
     savedData_ = gdata;
     gdata = GameData{};

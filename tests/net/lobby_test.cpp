@@ -968,7 +968,12 @@ TEST_F(LoggedLobby, ReplierAndSearchWriteTheirLines) {
   ASSERT_TRUE(startReplier());
   gLanBindIp = 0;
   ASSERT_TRUE(startServerThreadOnly(2));
-  for (int i = 0; i < 50 && Log().find("ReplierThread running...\n") == std::string::npos; ++i) sleepMs(10);
+  // Both threads have written their opening lines before the search starts, so what follows the
+  // search's lines is the replier's alone.
+  for (int i = 0; i < 500 && (Log().find("ReplierThread running...\n") == std::string::npos ||
+                              Log().find("Server listening...\n") == std::string::npos);
+       ++i)
+    sleepMs(10);
   setSearchTargets("127.0.0.2");
   gSearchPassMs = 100;
   testing::internal::CaptureStdout();
