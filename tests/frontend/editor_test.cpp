@@ -1604,5 +1604,7 @@ TEST_F(EditorMapEdgeTest, AFarPickKeepsTheHeldObstaclesCell) {
     EXPECT_EQ(gObstacles[gHeldObstacle]->cellX, ex);
     EXPECT_EQ(gObstacles[gHeldObstacle]->cellY, ey);
   }
+  // The obstacles go before the definition they point at.
+  deleteAllObstacles();
   gHeldObstacle = -1;
 }
