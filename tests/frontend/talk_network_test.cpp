@@ -24,7 +24,7 @@
 #include "ui/door.h"
 
 namespace {
-constexpr int REPLIER_PORT = 46900;
+constexpr int REPLIER_PORT = 26900;
 
 // Waits up to two seconds for the condition, polling.
 template <typename Condition>

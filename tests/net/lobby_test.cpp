@@ -160,19 +160,19 @@ void expectSameLists(const LobbyList& a, const LobbyList& b) {
 }
 
 TEST_F(Lobby, ThreeRawClientsReachRunWithTheSameTable) {
-  Use(46101);
+  Use(26101);
   ASSERT_TRUE(startServerThreadOnly(4));
   RawClient host, b, c;
-  ASSERT_TRUE(host.Connect(LOCAL1, 46101));
+  ASSERT_TRUE(host.Connect(LOCAL1, 26101));
   // Each client announces its machine's address, which need not be the one its connection comes from;
   // one announces none.
   ASSERT_TRUE(host.Join(0x0A000005u, "alpha", 0, 1));
   std::vector<uint8_t> parm;
   writeLobbyText(&parm, LOBBY_TAG_PARM, PARAMS);
   ASSERT_TRUE(host.Send(parm));
-  ASSERT_TRUE(b.Connect(LOCAL2, 46101));
+  ASSERT_TRUE(b.Connect(LOCAL2, 26101));
   ASSERT_TRUE(b.Join(0x08080808u, "bravo", 1, 1));
-  ASSERT_TRUE(c.Connect(LOCAL3, 46101));
+  ASSERT_TRUE(c.Connect(LOCAL3, 26101));
   ASSERT_TRUE(c.Join(0, "charlie", 1, 0));
   LobbyList list;
   ASSERT_TRUE(c.LatestList(&list));
@@ -219,12 +219,12 @@ TEST_F(Lobby, ThreeRawClientsReachRunWithTheSameTable) {
 }
 
 TEST_F(Lobby, AFullLobbyClosesTheNextConnectionAndOthersDoNotNotice) {
-  Use(46111);
+  Use(26111);
   ASSERT_TRUE(startServerThreadOnly(4));
   RawClient r[5];
   const uint32_t from[5] = {LOCAL1, LOCAL2, LOCAL3, LOCAL4, LOCAL5};
   for (int i = 0; i < 4; ++i) {
-    ASSERT_TRUE(r[i].Connect(from[i], 46111));
+    ASSERT_TRUE(r[i].Connect(from[i], 26111));
     ASSERT_TRUE(r[i].Join(from[i], ("p" + std::to_string(i)).c_str(), 0, 0));
     LobbyList l;
     ASSERT_TRUE(r[i].LatestList(&l));
@@ -233,7 +233,7 @@ TEST_F(Lobby, AFullLobbyClosesTheNextConnectionAndOthersDoNotNotice) {
     LobbyList l;
     r[i].LatestList(&l, 50);
   }
-  ASSERT_TRUE(r[4].Connect(LOCAL5, 46111));
+  ASSERT_TRUE(r[4].Connect(LOCAL5, 26111));
   EXPECT_TRUE(r[4].ClosedWithin(1000)) << "the fifth client";
   LobbyServerMessage m;
   for (int i = 0; i < 4; ++i) EXPECT_FALSE(r[i].Next(&m, 100)) << "client " << i << " got a message";
@@ -244,12 +244,12 @@ TEST_F(Lobby, AFullLobbyClosesTheNextConnectionAndOthersDoNotNotice) {
 }
 
 TEST_F(Lobby, ParametersOnlyFromTheHostAndOnlyForAListedLevel) {
-  Use(46121);
+  Use(26121);
   ASSERT_TRUE(startServerThreadOnly(2));
   RawClient host, guest;
-  ASSERT_TRUE(host.Connect(LOCAL1, 46121));
+  ASSERT_TRUE(host.Connect(LOCAL1, 26121));
   ASSERT_TRUE(host.Join(LOCAL2, "alpha", 0, 0));
-  ASSERT_TRUE(guest.Connect(LOCAL3, 46121));
+  ASSERT_TRUE(guest.Connect(LOCAL3, 26121));
   ASSERT_TRUE(guest.Join(LOCAL3, "bravo", 1, 0));
   std::vector<uint8_t> parm;
   writeLobbyText(&parm, LOBBY_TAG_PARM, "level:duel,speed:5");
@@ -280,14 +280,14 @@ TEST_F(Lobby, ParametersOnlyFromTheHostAndOnlyForAListedLevel) {
 }
 
 TEST_F(Lobby, BrokenOrHalfMessagesDropOnlyTheirOwnConnection) {
-  Use(46131);
+  Use(26131);
   ASSERT_TRUE(startServerThreadOnly(4));
   RawClient host, stalled, broken;
-  ASSERT_TRUE(host.Connect(LOCAL1, 46131));
+  ASSERT_TRUE(host.Connect(LOCAL1, 26131));
   ASSERT_TRUE(host.Join(LOCAL1, "alpha", 0, 0));
-  ASSERT_TRUE(stalled.Connect(LOCAL2, 46131));
+  ASSERT_TRUE(stalled.Connect(LOCAL2, 26131));
   ASSERT_TRUE(stalled.Join(LOCAL2, "bravo", 0, 0));
-  ASSERT_TRUE(broken.Connect(LOCAL3, 46131));
+  ASSERT_TRUE(broken.Connect(LOCAL3, 26131));
   ASSERT_TRUE(broken.Join(LOCAL3, "charlie", 0, 0));
   LobbyList list;
   ASSERT_TRUE(host.LatestList(&list));
@@ -377,7 +377,7 @@ void flood(RawClient* client, const std::vector<uint8_t>& pattern, size_t total)
 // unknown tags): the connection is closed as breaking the protocol after a few, and the log grows by a
 // few lines, whatever the size of the flood.
 TEST_F(LoggedLobby, AConnectionOfUnknownMessagesIsClosedAndTheLogStaysSmall) {
-  StartWithHost(46231, 4);
+  StartWithHost(26231, 4);
   if (HasFatalFailure()) return;
   RawClient& host = hostClient;
   LobbyList list;
@@ -395,7 +395,7 @@ TEST_F(LoggedLobby, AConnectionOfUnknownMessagesIsClosedAndTheLogStaysSmall) {
   for (const Case& c : cases) {
     const size_t before = Log().size();
     RawClient stranger;
-    ASSERT_TRUE(stranger.Connect(LOCAL3, 46231)) << c.what;
+    ASSERT_TRUE(stranger.Connect(LOCAL3, 26231)) << c.what;
     std::vector<uint8_t> start;
     writeLobbyAddress(&start, LOCAL3);
     start.insert(start.end(), c.start.begin(), c.start.end());
@@ -420,12 +420,12 @@ TEST_F(LoggedLobby, AConnectionOfUnknownMessagesIsClosedAndTheLogStaysSmall) {
 // this one does not know), but its lines are counted once they pass the rate: the log grows by a bounded
 // amount for thousands of messages.
 TEST_F(LoggedLobby, RepeatedMessagesAreCountedNotLogged) {
-  Use(46241);
+  Use(26241);
   ASSERT_TRUE(startServerThreadOnly(4));
   RawClient host, guest;
-  ASSERT_TRUE(host.Connect(LOCAL1, 46241));
+  ASSERT_TRUE(host.Connect(LOCAL1, 26241));
   ASSERT_TRUE(host.Join(LOCAL1, "alpha", 0, 0));
-  ASSERT_TRUE(guest.Connect(LOCAL2, 46241));
+  ASSERT_TRUE(guest.Connect(LOCAL2, 26241));
   ASSERT_TRUE(guest.Join(LOCAL2, "bravo", 0, 0));
   LobbyList list;
   ASSERT_TRUE(host.LatestList(&list));
@@ -460,7 +460,7 @@ size_t countOf(const std::string& text, const std::string& what, size_t from) {
 // protocol, or finding the lobby full) gains no log lines by it: the lines are bounded per address, not
 // per connection, and what was not logged is counted.
 TEST_F(LoggedLobby, ReconnectingAgainAndAgainDoesNotGrowTheLog) {
-  StartWithHost(46251, 2);
+  StartWithHost(26251, 2);
   if (HasFatalFailure()) return;
   RawClient& host = hostClient;
   LobbyList list;
@@ -474,7 +474,7 @@ TEST_F(LoggedLobby, ReconnectingAgainAndAgainDoesNotGrowTheLog) {
   // The free slot: 5,000 connections from 127.0.0.3.
   for (int i = 0; i < 5000; ++i) {
     RawClient stranger;
-    ASSERT_TRUE(stranger.Connect(LOCAL3, 46251)) << "connection " << i;
+    ASSERT_TRUE(stranger.Connect(LOCAL3, 26251)) << "connection " << i;
     if (i % 3 == 1) {
       ASSERT_TRUE(stranger.Send(unknown)) << "connection " << i;
     } else if (i % 3 == 2) {
@@ -493,14 +493,14 @@ TEST_F(LoggedLobby, ReconnectingAgainAndAgainDoesNotGrowTheLog) {
   }
   ASSERT_FALSE(open[1]) << "the last stranger's slot stayed taken";
   RawClient guest;
-  ASSERT_TRUE(guest.Connect(LOCAL2, 46251));
+  ASSERT_TRUE(guest.Connect(LOCAL2, 26251));
   ASSERT_TRUE(guest.Join(LOCAL2, "bravo", 0, 0));
   bool seen = false;
   for (int i = 0; i < 40 && !seen; ++i) seen = host.LatestList(&list) && list.entries[1].name == std::string("bravo");
   ASSERT_TRUE(seen) << "the guest never reached the list";
   for (int i = 0; i < 2000; ++i) {
     RawClient stranger;
-    ASSERT_TRUE(stranger.Connect(LOCAL4, 46251)) << "connection " << i;
+    ASSERT_TRUE(stranger.Connect(LOCAL4, 26251)) << "connection " << i;
     ASSERT_TRUE(stranger.ClosedWithin(2000)) << "connection " << i << " stayed open in a full lobby";
   }
   // The players were served throughout.
@@ -603,7 +603,7 @@ TEST(LobbyTable, AListArrivingWhileTheTableIsHeldWaitsForTheReader) {
 
 // The host's and a guest's lobby client threads: names, chat, the start and the same table on both.
 TEST_F(Lobby, ClientThreadsReachTheGameStartTogether) {
-  Use(46141);
+  Use(26141);
   gLocalIp = LOCAL2;
   setLobbyGameParameters("level:duel,speed:5");
   ASSERT_TRUE(startServer(4));
@@ -612,7 +612,7 @@ TEST_F(Lobby, ClientThreadsReachTheGameStartTogether) {
   queueLobbyHello("alpha", 0, 1);
   // The guest is a second client in this process: a raw client is enough for its side.
   RawClient guest;
-  ASSERT_TRUE(guest.Connect(LOCAL3, 46141));
+  ASSERT_TRUE(guest.Connect(LOCAL3, 26141));
   ASSERT_TRUE(guest.Join(LOCAL3, "bravo", 1, 0));
   sleepMs(200);
   LobbySnapshot s = lobbySnapshot();
@@ -654,10 +654,10 @@ TEST_F(Lobby, ClientThreadsReachTheGameStartTogether) {
 }
 
 TEST_F(Lobby, AJoiningClientOpensItsWindowOnceAndLeavesOnRequest) {
-  Use(46151);
+  Use(26151);
   ASSERT_TRUE(startServerThreadOnly(4));
   RawClient host;
-  ASSERT_TRUE(host.Connect(LOCAL1, 46151));
+  ASSERT_TRUE(host.Connect(LOCAL1, 26151));
   ASSERT_TRUE(host.Join(LOCAL1, "alpha", 0, 0));
   gLanBindIp = LOCAL4;
   joinServer("127.0.0.1");
@@ -682,11 +682,11 @@ TEST_F(Lobby, AJoiningClientOpensItsWindowOnceAndLeavesOnRequest) {
 // A joining machine whose lobby connection leaves from another address than its own (here: unbound, so
 // from 127.0.0.1) is listed at the address it announced, and the network start finds it there.
 TEST_F(Lobby, AJoiningMachineIsListedAtItsOwnAddress) {
-  Use(46156);
+  Use(26156);
   setLobbyGameParameters("level:duel,speed:5");
   ASSERT_TRUE(startServerThreadOnly(4));
   RawClient host;
-  ASSERT_TRUE(host.Connect(LOCAL1, 46156));
+  ASSERT_TRUE(host.Connect(LOCAL1, 26156));
   ASSERT_TRUE(host.Join(LOCAL2, "alpha", 0, 1));
   std::vector<uint8_t> parm;
   writeLobbyText(&parm, LOBBY_TAG_PARM, "level:duel,speed:5");
@@ -705,7 +705,7 @@ TEST_F(Lobby, AJoiningMachineIsListedAtItsOwnAddress) {
   EXPECT_STREQ(s.players[1].name, "charlie");
   EXPECT_EQ(s.playerIp[1], LOCAL3) << "listed at its announced address, not at its connection's 127.0.0.1";
 #ifndef KV_NET_DOUBLES
-  net_port_base = 46400;
+  net_port_base = 26400;
   int32_t our = -1, count = 0;
   const bool started = startLobbyNetworkSession(&our, &count);
   endNetworkSession();
@@ -717,7 +717,7 @@ TEST_F(Lobby, AJoiningMachineIsListedAtItsOwnAddress) {
 }
 
 TEST_F(Lobby, ClientReportsFailureWhenNobodyListens) {
-  Use(46161);
+  Use(26161);
   joinServer("127.0.0.1");
   for (int i = 0; i < 100 && clientThreadRunning(); ++i) sleepMs(20);
   EXPECT_EQ(gConnectState.load(), CONNECT_FAILED);
@@ -737,9 +737,9 @@ std::unique_ptr<StreamConnection> joinFakeServer(StreamListener* fake, int port)
 
 // The client drops a server that sends a list it cannot hold.
 TEST_F(Lobby, ClientEndsTheConnectionOnABrokenList) {
-  Use(46171);
+  Use(26171);
   StreamListener fake;
-  std::unique_ptr<StreamConnection> c = joinFakeServer(&fake, 46171);
+  std::unique_ptr<StreamConnection> c = joinFakeServer(&fake, 26171);
   ASSERT_TRUE(c);
   const std::vector<uint8_t> list = {'L', 'I', 'S', 'T', 0, 5, 0, 0, 0, 0, 0};
   ASSERT_TRUE(c->SendAll(reinterpret_cast<const char*>(list.data()), list.size(), 1000));
@@ -751,9 +751,9 @@ TEST_F(Lobby, ClientEndsTheConnectionOnABrokenList) {
 
 // A level name from the server reaches a path here: only a listed level is taken over.
 TEST_F(Lobby, ClientTakesOnlyParametersOfAListedLevel) {
-  Use(46211);
+  Use(26211);
   StreamListener fake;
-  std::unique_ptr<StreamConnection> c = joinFakeServer(&fake, 46211);
+  std::unique_ptr<StreamConnection> c = joinFakeServer(&fake, 26211);
   ASSERT_TRUE(c);
   LobbyList list;
   list.count = 2;
@@ -803,10 +803,10 @@ int occurrences(const std::string& text, const std::string& part) {
 
 // The host's client asks for the start on every turn while the game can start, not once in a while.
 TEST_F(Lobby, TheHostAsksForTheStartOnEveryTurn) {
-  Use(46213);
+  Use(26213);
   setLobbyGameParameters("level:duel,speed:5");
   StreamListener fake;
-  ASSERT_TRUE(fake.Listen(LOCAL1, 46213, 1));
+  ASSERT_TRUE(fake.Listen(LOCAL1, 26213, 1));
   ASSERT_TRUE(startClient(LOCAL1, true));
   std::unique_ptr<StreamConnection> c;
   ASSERT_TRUE(eventually([&] { return (c = fake.Accept(nullptr)) != nullptr; }));
@@ -856,7 +856,7 @@ struct Udp {
 // The replier names the machine's address once its socket is made: a machine that gets no socket has
 // no replier and writes no address line.
 TEST_F(LoggedLobby, TheReplierNamesTheAddressOnceItsSocketIsMade) {
-  Use(46731);
+  Use(26731);
   gLocalIp = LOCAL2;
   // Every descriptor below the lowest free one is taken: a limit there leaves no room for a socket.
   const int lowest = ::dup(0);
@@ -882,32 +882,32 @@ TEST_F(LoggedLobby, TheReplierNamesTheAddressOnceItsSocketIsMade) {
 #endif
 
 TEST_F(Lobby, ReplierAnswersPingOnlyWhileALobbyListens) {
-  Use(46181);
+  Use(26181);
   std::snprintf(gLocalHostName, sizeof gLocalHostName, "%s", "korvane-test-host");
   ASSERT_TRUE(startReplier());
   Udp u;
   uint8_t reply[512];
-  EXPECT_EQ(u.Ask({1}, 46180, reply), -1) << "no lobby: no PONG";
+  EXPECT_EQ(u.Ask({1}, 26180, reply), -1) << "no lobby: no PONG";
   ASSERT_TRUE(startServerThreadOnly(3));
-  const int n = u.Ask({1}, 46180, reply);
+  const int n = u.Ask({1}, 26180, reply);
   ASSERT_EQ(n, static_cast<int>(std::strlen("korvane-test-host")) + 4);
   EXPECT_EQ(reply[0], 2);
   EXPECT_EQ(reply[1], 0);
   EXPECT_EQ(reply[2], 3);
-  for (uint8_t type : {2, 4, 6}) EXPECT_EQ(u.Ask({type, 0, 0}, 46180, reply, 100), -1) << int(type);
+  for (uint8_t type : {2, 4, 6}) EXPECT_EQ(u.Ask({type, 0, 0}, 26180, reply, 100), -1) << int(type);
   for (int length : {1, 16, 256}) {
     std::vector<uint8_t> echo(static_cast<size_t>(length), 7);
     echo[0] = 5;
-    ASSERT_EQ(u.Ask(echo, 46180, reply), length);
+    ASSERT_EQ(u.Ask(echo, 26180, reply), length);
     echo[0] = 6;
     EXPECT_EQ(std::vector<uint8_t>(reply, reply + length), echo);
   }
   // A text reaches the game console; one without its end is dropped.
   resetGameConsoleForTests();
-  EXPECT_EQ(u.Ask({3, 'h', 'e', 'y', 0}, 46180, reply, 100), -1);
-  EXPECT_EQ(u.Ask({3, 'b', 'a', 'd'}, 46180, reply, 100), -1);
+  EXPECT_EQ(u.Ask({3, 'h', 'e', 'y', 0}, 26180, reply, 100), -1);
+  EXPECT_EQ(u.Ask({3, 'b', 'a', 'd'}, 26180, reply, 100), -1);
   // The replier takes its datagrams in order: once an echo comes back, both texts were handled.
-  ASSERT_EQ(u.Ask(std::vector<uint8_t>(16, 5), 46180, reply), 16);
+  ASSERT_EQ(u.Ask(std::vector<uint8_t>(16, 5), 26180, reply), 16);
   const GameConsoleState console = gameConsoleState();
   ASSERT_EQ(console.lineCount, 1);
   EXPECT_STREQ(console.lines[0].text, "hey");
@@ -916,7 +916,7 @@ TEST_F(Lobby, ReplierAnswersPingOnlyWhileALobbyListens) {
 }
 
 TEST_F(Lobby, SearchFindsEachServerOnceAndIgnoresNonPongs) {
-  Use(46191);
+  Use(26191);
   std::snprintf(gLocalHostName, sizeof gLocalHostName, "%s", "searchhost");
   gLanBindIp = LOCAL2;
   ASSERT_TRUE(startReplier());
@@ -925,7 +925,7 @@ TEST_F(Lobby, SearchFindsEachServerOnceAndIgnoresNonPongs) {
   Udp junk;
   int error = 0;
   std::unique_ptr<DatagramSocket> liar = openDatagramSocket(&error);
-  ASSERT_TRUE(liar->Bind(LOCAL3, 46190));
+  ASSERT_TRUE(liar->Bind(LOCAL3, 26190));
   std::thread liarThread([&] {
     for (int i = 0; i < 30; ++i) {
       if (liar->WaitReadable(20) != NET_WAIT_READY) continue;
@@ -963,7 +963,7 @@ TEST_F(Lobby, SearchFindsEachServerOnceAndIgnoresNonPongs) {
 // The replier announces each receive, the broadcast switch of both sockets is logged with its result,
 // and the search says on the standard output that it binds its socket.
 TEST_F(LoggedLobby, ReplierAndSearchWriteTheirLines) {
-  Use(46261);
+  Use(26261);
   gLanBindIp = LOCAL2;
   ASSERT_TRUE(startReplier());
   gLanBindIp = 0;
@@ -1020,12 +1020,12 @@ TEST_F(LoggedLobby, ReplierAndSearchWriteTheirLines) {
 // none were set before, each message from the server is named as it comes, and the server names every
 // empty entry of the list it sends.
 TEST_F(LoggedLobby, TheHostsClientAndTheServerWriteTheirLines) {
-  Use(46271);
+  Use(26271);
   setLobbyGameParameters("");
   ASSERT_TRUE(startServer(3));
   queueLobbyHello("alpha", 0, 0);
   RawClient guest;
-  ASSERT_TRUE(guest.Connect(LOCAL3, 46271));
+  ASSERT_TRUE(guest.Connect(LOCAL3, 26271));
   ASSERT_TRUE(guest.Join(LOCAL3, "bravo", 1, 0));
   LobbyList list;
   for (int i = 0; i < 20 && std::strcmp(list.entries[0].name, "alpha") != 0; ++i) guest.LatestList(&list, 100);
@@ -1045,7 +1045,7 @@ TEST_F(LoggedLobby, TheHostsClientAndTheServerWriteTheirLines) {
   EXPECT_EQ(log.substr(beforeStop), "") << "the server's stop ends silently";
   size_t at = 0;
   for (const char* line : {"lasthostname = 127.0.0.1\n", "Creating socket\n", "Binding socket\n",
-                           "Connecting socket to 127.0.0.1 46271\n", "Connected socket\n", "Sending HELO\n",
+                           "Connecting socket to 127.0.0.1 26271\n", "Connected socket\n", "Sending HELO\n",
                            "Sending HELO done\n", "Sending PARM\n", "Sending PARM DONE\n", "got LIST from server\n"}) {
     at = log.find(line, at);
     ASSERT_NE(at, std::string::npos) << line << log;
@@ -1071,10 +1071,10 @@ bool isFieldRead(const std::string& line) { return line.rfind("recvsocket tesnin
 // The server logs every field it reads before taking it: the tag's read, the tag named, then the hello's
 // name length, name, side and ready. Each pass says that it runs.
 TEST_F(LoggedLobby, TheServerLogsEveryFieldItReads) {
-  Use(46277);
+  Use(26277);
   ASSERT_TRUE(startServerThreadOnly(2));
   RawClient host;
-  ASSERT_TRUE(host.Connect(LOCAL1, 46277));
+  ASSERT_TRUE(host.Connect(LOCAL1, 26277));
   ASSERT_TRUE(host.Join(LOCAL1, "alpha", 0, 0));
   LobbyList list;
   ASSERT_TRUE(host.LatestList(&list));
@@ -1100,10 +1100,10 @@ TEST_F(LoggedLobby, TheServerLogsEveryFieldItReads) {
 // Every pass says that it runs before it looks at the stop request: the pass that stops after the host's
 // start request says so too.
 TEST_F(LoggedLobby, ThePassThatStopsSaysThatItRuns) {
-  Use(46283);
+  Use(26283);
   ASSERT_TRUE(startServerThreadOnly(2));
   RawClient host;
-  ASSERT_TRUE(host.Connect(LOCAL1, 46283));
+  ASSERT_TRUE(host.Connect(LOCAL1, 26283));
   ASSERT_TRUE(host.Join(LOCAL1, "alpha", 1, 1));
   LobbyList list;
   ASSERT_TRUE(host.LatestList(&list));
@@ -1126,9 +1126,9 @@ TEST_F(LoggedLobby, ThePassThatStopsSaysThatItRuns) {
 // The client logs every field it reads the same way ("got LIST from server" after the tag's read), and
 // each of its turns says that it runs.
 TEST_F(LoggedLobby, TheClientLogsEveryFieldItReads) {
-  Use(46278);
+  Use(26278);
   StreamListener fake;
-  std::unique_ptr<StreamConnection> c = joinFakeServer(&fake, 46278);
+  std::unique_ptr<StreamConnection> c = joinFakeServer(&fake, 26278);
   ASSERT_TRUE(c);
   LobbyList sent;
   sent.count = 2;
@@ -1164,11 +1164,11 @@ TEST_F(LoggedLobby, TheClientLogsEveryFieldItReads) {
 // Names, addresses and sides of the slots stay from one server run to the next; every slot starts free
 // and not ready, so an old name is never listed for a player who is not there.
 TEST_F(Lobby, SlotNamesStayFromTheRunBefore) {
-  Use(46279);
+  Use(26279);
   ASSERT_TRUE(startServerThreadOnly(2));
   {
     RawClient host;
-    ASSERT_TRUE(host.Connect(LOCAL1, 46279));
+    ASSERT_TRUE(host.Connect(LOCAL1, 26279));
     ASSERT_TRUE(host.Join(LOCAL1, "alpha", 1, 1));
     LobbyList list;
     ASSERT_TRUE(host.LatestList(&list));
@@ -1186,7 +1186,7 @@ TEST_F(Lobby, SlotNamesStayFromTheRunBefore) {
   EXPECT_FALSE(open[0]);
   // A guest's list does not carry the old name.
   RawClient guest;
-  ASSERT_TRUE(guest.Connect(LOCAL3, 46279));
+  ASSERT_TRUE(guest.Connect(LOCAL3, 26279));
   ASSERT_TRUE(guest.Join(LOCAL3, "bravo", 0, 0));
   LobbyList list;
   ASSERT_TRUE(guest.LatestList(&list));
@@ -1196,11 +1196,11 @@ TEST_F(Lobby, SlotNamesStayFromTheRunBefore) {
 
 // A connection that closes is logged with the receive's result, at the server and at the client.
 TEST_F(LoggedLobby, AClosedConnectionIsLoggedAtBothEnds) {
-  StartWithHost(46275, 3);
+  StartWithHost(26275, 3);
   if (HasFatalFailure()) return;
   {
     RawClient guest;
-    JoinGuest(&guest, 46275);
+    JoinGuest(&guest, 26275);
     if (HasFatalFailure()) return;
   }
   LobbyList list;
@@ -1210,7 +1210,7 @@ TEST_F(LoggedLobby, AClosedConnectionIsLoggedAtBothEnds) {
   stopServer();
   const size_t before = Log().size();
   StreamListener fake;
-  std::unique_ptr<StreamConnection> c = joinFakeServer(&fake, 46275);
+  std::unique_ptr<StreamConnection> c = joinFakeServer(&fake, 26275);
   ASSERT_TRUE(c);
   EXPECT_NE(receivedWithin(c.get(), 200).find("HELO"), std::string::npos);
   c.reset();  // all read: an orderly close
@@ -1222,10 +1222,10 @@ TEST_F(LoggedLobby, AClosedConnectionIsLoggedAtBothEnds) {
 // Each recipient's list is logged as it goes out: one change seen by two clients writes every entry's
 // line twice.
 TEST_F(LoggedLobby, TheListIsLoggedForEachRecipient) {
-  StartWithHost(46273, 3);
+  StartWithHost(26273, 3);
   if (HasFatalFailure()) return;
   RawClient guest;
-  JoinGuest(&guest, 46273);
+  JoinGuest(&guest, 26273);
   if (HasFatalFailure()) return;
   LobbyList list;
   hostClient.LatestList(&list);
@@ -1243,7 +1243,7 @@ TEST_F(LoggedLobby, TheListIsLoggedForEachRecipient) {
 #endif
 
 TEST_F(Lobby, PingProposesFiveOnLoopbackAndTenWhenSlow) {
-  Use(46201);
+  Use(26201);
   ASSERT_TRUE(startReplier());
   const uint32_t players[4] = {LOCAL1, LOCAL1, 0, 0};
   EXPECT_EQ(measurePings(players, 4), 5);

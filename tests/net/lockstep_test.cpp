@@ -140,7 +140,7 @@ struct FakePeer {
 }  // namespace
 
 TEST_F(NetSession, RefusesToStartWithoutTheLocalAddressOrWithTooManyPlayers) {
-  net_port_base = 45200;
+  net_port_base = 25200;
   const uint32_t two[2] = {LOCAL1, LOCAL2};
   EXPECT_FALSE(startNetworkSession(two, 2, -1));
   EXPECT_FALSE(startNetworkSession(two, 2, 2));
@@ -155,7 +155,7 @@ TEST_F(NetSession, RefusesToStartWithoutTheLocalAddressOrWithTooManyPlayers) {
 // records back and then nothing.
 TEST_F(NetSession, OnePlayerGameQueuesOrdersRecordsAndReplays) {
   const TempDir dir;
-  net_port_base = 45210;
+  net_port_base = 25210;
   const uint32_t one[1] = {LOCAL1};
   ASSERT_TRUE(startNetworkSession(one, 1, 0));
   createNetLogic();
@@ -252,7 +252,7 @@ TEST_F(NetSession, TheTransportIsAGameAllocatorBlock) {
 
 // The turns of a finished game stay in the frame slots; the next game's transport hands none of them out.
 TEST_F(NetSession, ANewGameHandsOutNoTurnOfTheGameBefore) {
-  net_port_base = 45370;
+  net_port_base = 25370;
   const uint32_t one[1] = {LOCAL1};
   ASSERT_TRUE(startNetworkSession(one, 1, 0));
   createNetLogic();
@@ -273,7 +273,7 @@ TEST_F(NetSession, ANewGameHandsOutNoTurnOfTheGameBefore) {
 // be read leaves the game to be played live.
 TEST_F(NetSession, EveryNetworkStartOpensTheCommandLinesTrafficFile) {
   const TempDir dir;
-  net_port_base = 45380;
+  net_port_base = 25380;
   const uint32_t one[1] = {LOCAL1};
   const std::string file = dir.path() + "/game.trf";
   gNetFileMode = 2;
@@ -312,7 +312,7 @@ TEST_F(NetSession, EveryNetworkStartOpensTheCommandLinesTrafficFile) {
 // The frame thread waiting for a handshake that never ends, and then waiting inside an exchange for a
 // player that never sends: each stop returns within a second.
 TEST_F(NetSession, StoppingTheWaitingFrameThreadTakesUnderASecond) {
-  net_port_base = 45220;
+  net_port_base = 25220;
   const uint32_t two[2] = {LOCAL1, LOCAL2};
   ASSERT_TRUE(startNetworkSession(two, 2, 0));
   createNetLogic();
@@ -324,7 +324,7 @@ TEST_F(NetSession, StoppingTheWaitingFrameThreadTakesUnderASecond) {
   EXPECT_FALSE(frameThreadRunning());
   closeNetSocket();
 
-  net_port_base = 45230;
+  net_port_base = 25230;
   ASSERT_TRUE(startNetworkSession(two, 2, 0));
   FakePeer peer(1, LOCAL2);
   ASSERT_TRUE(peer.socket);
@@ -343,18 +343,18 @@ TEST_F(NetSession, StoppingTheWaitingFrameThreadTakesUnderASecond) {
 
 // Player 1 answers player 0's NEW_GAME with its own number; a NEW_GAME from any other port is not answered.
 TEST_F(NetSession, HandshakeEchoesOnlyPlayerZero) {
-  net_port_base = 45240;
+  net_port_base = 25240;
   const uint32_t two[2] = {LOCAL1, LOCAL2};
   FakePeer host(0, LOCAL1);
   ASSERT_TRUE(host.socket);
   int error = 0;
   auto stranger = openDatagramSocket(&error);
-  ASSERT_TRUE(stranger && stranger->Bind(LOCAL1, 45249));
+  ASSERT_TRUE(stranger && stranger->Bind(LOCAL1, 25249));
   ASSERT_TRUE(startNetworkSession(two, 2, 1));
   NewGameMessage m;
   uint8_t b[NEW_GAME_SIZE];
   writeNewGame(b, m);
-  const NetAddress machine{LOCAL2, 45241};
+  const NetAddress machine{LOCAL2, 25241};
   stranger->SendTo(b, NEW_GAME_SIZE, machine);
   sleepMs(300);
   EXPECT_EQ(handshakeState(), 1);
@@ -371,7 +371,7 @@ TEST_F(NetSession, HandshakeEchoesOnlyPlayerZero) {
 // Player 1 never answers: player 0 sends NEW_GAME at once and again after its 1st and 4th expired
 // one-second wait, not sooner.
 TEST_F(NetSession, NewGameGoesAgainAfterTheFirstAndFourthSecondOfWaiting) {
-  net_port_base = 45320;
+  net_port_base = 25320;
   const uint32_t two[2] = {LOCAL1, LOCAL2};
   FakePeer peer(1, LOCAL2);
   ASSERT_TRUE(peer.socket);
@@ -393,7 +393,7 @@ TEST_F(NetSession, NewGameGoesAgainAfterTheFirstAndFourthSecondOfWaiting) {
 // Player 1 has answered and its frame packets keep coming, a few times a second; player 2 missed the first
 // NEW_GAME. The seconds of player 0's wait still run out, so player 2 gets NEW_GAME again.
 TEST_F(NetSession, NewGameGoesAgainWhileAnotherPlayersPacketsKeepComing) {
-  net_port_base = 45390;
+  net_port_base = 25390;
   const uint32_t three[3] = {LOCAL1, LOCAL2, LOCAL3};
   FakePeer peer1(1, LOCAL2), peer2(2, LOCAL3);
   ASSERT_TRUE(peer1.socket && peer2.socket);
@@ -402,7 +402,7 @@ TEST_F(NetSession, NewGameGoesAgainWhileAnotherPlayersPacketsKeepComing) {
   std::vector<uint8_t> d;
   for (int i = 0; i < 20 && d.empty(); ++i) d = peer2.receive(100);
   ASSERT_EQ(d.size(), static_cast<size_t>(NEW_GAME_SIZE)) << "the first NEW_GAME, which player 2 misses";
-  const NetAddress machine{LOCAL1, 45390};
+  const NetAddress machine{LOCAL1, 25390};
   bool again = false;
   const uint32_t start = netRealTicks();
   while (!again && netRealTicks() - start < 5000) {
@@ -423,7 +423,7 @@ TEST_F(NetSession, NewGameGoesAgainWhileAnotherPlayersPacketsKeepComing) {
 // The machine holding player 1's address answers as player 0 too: player 0 pauses about three seconds,
 // takes out of its socket what came meanwhile, and gives the handshake up.
 TEST_F(NetSession, AnotherMachineHoldingPlayerZeroPausesTheHandshakeAndEmptiesTheSocket) {
-  net_port_base = 45330;
+  net_port_base = 25330;
   const uint32_t two[2] = {LOCAL1, LOCAL2};
   FakePeer peer(1, LOCAL2);
   ASSERT_TRUE(peer.socket);
@@ -451,7 +451,7 @@ TEST_F(NetSession, AnotherMachineHoldingPlayerZeroPausesTheHandshakeAndEmptiesTh
 // completes only once player 1's packet of the turn carries the same vote, and then every seat gets
 // the dead notice for player 2 at that turn. Malformed and repeated datagrams on the way change nothing.
 TEST_F(NetSession, SilentPlayerIsDroppedOnlyWhenTheOthersAgree) {
-  net_port_base = 45250;
+  net_port_base = 25250;
   net_drop_seconds = 1;
   const uint32_t three[3] = {LOCAL1, LOCAL2, LOCAL3};
   FakePeer peer1(1, LOCAL2), peer2(2, LOCAL3);
@@ -464,7 +464,7 @@ TEST_F(NetSession, SilentPlayerIsDroppedOnlyWhenTheOthersAgree) {
   for (int i = 0; i < 100 && handshakeState() == 1; ++i) sleepMs(20);
   ASSERT_EQ(handshakeState(), 0);
   startFrameThread();
-  const NetAddress machine{LOCAL1, 45250};
+  const NetAddress machine{LOCAL1, 25250};
   // A datagram shorter than the header, one too long for a cell, and player 1's packet of the next turn
   // many times over.
   const uint8_t shortOne[5] = {0, 0, 0, 0, 0};
@@ -515,10 +515,10 @@ TEST_F(NetSession, SilentPlayerIsDroppedOnlyWhenTheOthersAgree) {
 // Three players. Player 1's packet of turn 0 is stored and its packet of turn 1 comes before turn 0 is
 // complete: it is kept for turn 1, and the same turn sent again later does not replace it.
 TEST_F(NetSession, AnEarlyPacketFromAPlayerWhosePacketIsStoredIsKept) {
-  net_port_base = 45265;
+  net_port_base = 25265;
   FakePeer peer1(1, LOCAL2), peer2(2, LOCAL3);
   ASSERT_TRUE(startAsFirstOfThree(peer1, peer2));
-  const NetAddress machine{LOCAL1, 45265};
+  const NetAddress machine{LOCAL1, 25265};
   // The cycle byte of an ACTION_NOTHING cell, -1 for any other cell.
   auto cycle = [](const std::vector<uint8_t>& cell) {
     return cell.size() == static_cast<size_t>(ACTION_NOTHING_SIZE) && cell[0] == ACTION_NOTHING ? cell[4] : -1;
@@ -541,10 +541,10 @@ TEST_F(NetSession, AnEarlyPacketFromAPlayerWhosePacketIsStoredIsKept) {
 // Three players. Once player 1's packet of turn 1 is stored, a late copy of its packet of turn 0 gets no
 // answer: it has left turn 0, so this machine's packet of that turn is not sent to it again.
 TEST_F(NetSession, ALateOldPacketFromAPlayerWhosePacketIsStoredIsNotAnswered) {
-  net_port_base = 45285;
+  net_port_base = 25285;
   FakePeer peer1(1, LOCAL2), peer2(2, LOCAL3);
   ASSERT_TRUE(startAsFirstOfThree(peer1, peer2));
-  const NetAddress machine{LOCAL1, 45285};
+  const NetAddress machine{LOCAL1, 25285};
   peer1.sendFrame(0, 0, machine, 1);
   peer2.sendFrame(0, 0, machine, 2);
   Turn t0;
@@ -630,13 +630,13 @@ LobbySnapshot twoPlayerLobby(const char* first, const char* second) {
 // A machine that forges a player's packets floods this one with packets for a turn far ahead, broken
 // frame packets and stale ones: the far turn is logged once, the rest at a bounded rate with a count.
 TEST_F(LoggedTwoPlayerSession, AFloodOfStrayPacketsFromAPeerIsLoggedOnceOrCounted) {
-  Start(45290);
+  Start(25290);
   if (HasFatalFailure()) return;
   FakePeer& peer = *fake;
   std::vector<uint8_t> d;
   for (int i = 0; i < 20 && (d.empty() || d[0] != PACKET_FRAME); ++i) d = peer.receive(200);
   ASSERT_FALSE(d.empty());
-  const NetAddress machine{LOCAL1, 45290};
+  const NetAddress machine{LOCAL1, 25290};
   const uint8_t broken[3] = {PACKET_FRAME, 1, 2};
   for (int i = 0; i < 3000; ++i) {
     peer.sendFrame(1000u + static_cast<uint32_t>(i), 0, machine);
@@ -658,10 +658,10 @@ TEST_F(LoggedTwoPlayerSession, AFloodOfStrayPacketsFromAPeerIsLoggedOnceOrCounte
 // A peer that sends its last turn again, the next turn early and turns long past, thousands of times:
 // DEBUG2.LOG, where those lines go, takes a bounded number of them and says how many more it left out.
 TEST_F(LoggedTwoPlayerSession, StrayPacketsGrowTheSecondLogByABoundedAmount) {
-  Start(45310);
+  Start(25310);
   if (HasFatalFailure()) return;
   FakePeer& peer = *fake;
-  const NetAddress machine{LOCAL1, 45310};
+  const NetAddress machine{LOCAL1, 25310};
   // Three turns played, each answered by the peer's packet: this machine waits for turn 3.
   for (uint32_t turn = 0; turn < 3; ++turn) {
     peer.sendFrame(turn, 0, machine);
@@ -730,7 +730,7 @@ TEST_F(NetOrders, QuickOrdersCommandTheirOwnRobotsWhenARobotIsDeployedBetween) {
   numberRobots();
   ASSERT_EQ(b->number, 0);
   ASSERT_EQ(a->number, 1);
-  net_port_base = 45470;
+  net_port_base = 25470;
   const uint32_t two[2] = {LOCAL1, LOCAL2};
   ASSERT_TRUE(startNetworkSession(two, 2, 0));
   FakePeer peer(1, LOCAL2);
@@ -811,9 +811,9 @@ bool inOrder(const std::string& text, const std::vector<std::string>& pieces) {
 // exchange took and, while a player is silent, of each expired wait.
 TEST_F(LoggedTwoPlayerSession, AnExchangeLogsItsStepsAndTheConsoleHearsOfWaits) {
   resetConsole();
-  Start(45340);
+  Start(25340);
   if (HasFatalFailure()) return;
-  const NetAddress machine{LOCAL1, 45340};
+  const NetAddress machine{LOCAL1, 25340};
   fake->sendFrame(0, 0, machine);
   Turn t;
   ASSERT_TRUE(nextTurn(&t));
@@ -831,7 +831,7 @@ TEST_F(LoggedTwoPlayerSession, AnExchangeLogsItsStepsAndTheConsoleHearsOfWaits) 
                              ": Data is available\n", ": Packet for current frame\n", ": Synchorizing frame 1\n"}))
       << log2.substr(0, 3000);
   const std::string log = readWholeFile(dir.path() + "/DEBUG.LOG");
-  EXPECT_TRUE(inOrder(log, {"initial gNetFD = ", "Binding our address (45340). I am player 0\n", "Sending new game packet\n",
+  EXPECT_TRUE(inOrder(log, {"initial gNetFD = ", "Binding our address (25340). I am player 0\n", "Sending new game packet\n",
                             "Waiting for ACKs\n", "Got PACKET!\n", "Starting sync...\n"}))
       << log.substr(0, 3000);
 }
@@ -840,7 +840,7 @@ TEST_F(LoggedTwoPlayerSession, AnExchangeLogsItsStepsAndTheConsoleHearsOfWaits) 
 TEST_F(LoggedTwoPlayerSession, TheWaitingPlayerLogsEachWaitAndItsPacket) {
   closeDebugLogsForTests();
   openDebugLogsIn(dir.path());
-  net_port_base = 45350;
+  net_port_base = 25350;
   const uint32_t two[2] = {LOCAL2, LOCAL1};
   FakePeer host(0, LOCAL2);
   ASSERT_TRUE(host.socket);
@@ -849,7 +849,7 @@ TEST_F(LoggedTwoPlayerSession, TheWaitingPlayerLogsEachWaitAndItsPacket) {
   NewGameMessage m;
   uint8_t b[NEW_GAME_SIZE];
   writeNewGame(b, m);
-  host.socket->SendTo(b, NEW_GAME_SIZE, NetAddress{LOCAL1, 45351});
+  host.socket->SendTo(b, NEW_GAME_SIZE, NetAddress{LOCAL1, 25351});
   const std::vector<uint8_t> echo = host.receive(2000);
   ASSERT_EQ(echo.size(), static_cast<size_t>(NEW_GAME_SIZE));
   EXPECT_EQ(echo[1], 1);
@@ -870,7 +870,7 @@ TEST_F(LoggedTwoPlayerSession, TheLobbysStartTakesItsStepsInOrder) {
   resetConsole();
   closeDebugLogsForTests();
   openDebugLogsIn(dir.path());
-  net_port_base = 45375;
+  net_port_base = 25375;
   setLobbySnapshotForTests(twoPlayerLobby("alpha", "bravo"));
   gLocalIp = LOCAL2;
   int32_t our = -1, count = 0;
@@ -898,7 +898,7 @@ TEST_F(LoggedTwoPlayerSession, TheLobbysStartTakesItsStepsInOrder) {
 TEST_F(LoggedTwoPlayerSession, TheCountdownNamesTheLobbysPlayers) {
   closeDebugLogsForTests();
   openDebugLogsIn(dir.path());
-  net_port_base = 45360;
+  net_port_base = 25360;
   setLobbySnapshotForTests(twoPlayerLobby("alpha", "bravo"));
   gLocalIp = LOCAL1;
   fake = std::make_unique<FakePeer>(1, LOCAL2);
@@ -925,7 +925,7 @@ TEST_F(LoggedTwoPlayerSession, TheCountdownNamesTheLobbysPlayers) {
 TEST_F(LoggedTwoPlayerSession, ThePlayersNamesAreTheLobbysRecordsAsTheyStand) {
   closeDebugLogsForTests();
   openDebugLogsIn(dir.path());
-  net_port_base = 45400;
+  net_port_base = 25480;
   // The second player cleared the name field.
   setLobbySnapshotForTests(twoPlayerLobby("alpha", ""));
   gLocalIp = LOCAL2;

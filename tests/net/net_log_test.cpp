@@ -22,7 +22,7 @@
 #include "tests/battlefield/sample_level_fixture.h"
 
 namespace {
-constexpr uint16_t PORT = 45300;
+constexpr uint16_t PORT = 25300;
 
 // The log channel's settings kept across a test, the channel closed and forgotten before and after it.
 struct NetLogChannelState {

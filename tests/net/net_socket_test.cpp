@@ -14,7 +14,7 @@
 
 namespace {
 // Each test its own ports, so that CTest may run them side by side.
-constexpr uint16_t PORT_BASE = 45100;
+constexpr uint16_t PORT_BASE = 25100;
 
 std::unique_ptr<DatagramSocket> boundSocket(uint16_t port) {
   int error = 0;

@@ -85,7 +85,7 @@ bool failingLookup(const char*, uint32_t*) { return false; }
 }  // namespace
 
 TEST_F(WorkerThreads, AReplierThatCannotStartLeavesTheGameWithoutOne) {
-  gReplierPort = 47100;
+  gReplierPort = 27100;
   platFailThreadStartsForTests(1);
   EXPECT_FALSE(startReplier());
   EXPECT_FALSE(replierRunning());
@@ -95,7 +95,7 @@ TEST_F(WorkerThreads, AReplierThatCannotStartLeavesTheGameWithoutOne) {
 }
 
 TEST_F(WorkerThreads, ASearchThatCannotStartEndsAtOnceWithNoServersFound) {
-  gReplierPort = 47110;
+  gReplierPort = 27110;
   setSearchTargets("127.0.0.1");
   gSearchPassMs = 50;
   platFailThreadStartsForTests(1);
@@ -114,7 +114,7 @@ TEST_F(WorkerThreads, ASearchThatCannotStartEndsAtOnceWithNoServersFound) {
 // The server's thread, the host's own client and a joining client each fail alone: the connection is
 // reported as failed, nothing is left listening and a later lobby starts.
 TEST_F(WorkerThreads, ALobbyThreadThatCannotStartReportsAFailedConnection) {
-  gLobbyPort = 47121;
+  gLobbyPort = 27121;
   const struct {
     const char* what;
     int startsBefore;  // thread starts that succeed before the one refused
@@ -140,7 +140,7 @@ TEST_F(WorkerThreads, ALobbyThreadThatCannotStartReportsAFailedConnection) {
 }
 
 TEST_F(WorkerThreads, ANetworkGameWhoseThreadCannotStartDoesNotStart) {
-  net_port_base = 47130;
+  net_port_base = 27130;
   const uint32_t one[1] = {LOCAL1};
   platFailThreadStartsForTests(1);
   EXPECT_FALSE(startNetworkSession(one, 1, 0)) << "no handshake thread";
@@ -161,7 +161,7 @@ TEST_F(WorkerThreads, ANetworkGameWhoseThreadCannotStartDoesNotStart) {
 // Joining by a host name returns at once while the name is looked up; the client then connects to the
 // address found. A name that cannot be looked up is a failed connection.
 TEST_F(WorkerThreads, AHostNameIsLookedUpOnTheClientThread) {
-  gLobbyPort = 47141;
+  gLobbyPort = 27141;
   ASSERT_TRUE(startServerThreadOnly(4));
   gLookupEntered = false;
   gLookupReleased = false;
@@ -202,7 +202,7 @@ TEST_F(WorkerThreads, AHostNameIsLookedUpOnTheClientThread) {
 // Leaving (or the program's exit) while the client still looks up the server's name returns at once: the
 // lookup is left to finish on its own, and what it finds afterwards is not used.
 TEST_F(WorkerThreads, LeavingDoesNotWaitForTheHostNameLookup) {
-  gLobbyPort = 47151;
+  gLobbyPort = 27151;
   ASSERT_TRUE(startServerThreadOnly(4));
   gLookupEntered = false;
   gLookupReleased = false;
@@ -233,7 +233,7 @@ TEST_F(WorkerThreads, LeavingDoesNotWaitForTheHostNameLookup) {
 // Leaving while the connection to the server is still being made returns at once, as a leave in the
 // lobby does; the connect's own time-out is not waited for.
 TEST_F(WorkerThreads, LeavingDoesNotWaitForTheConnect) {
-  const uint16_t port = 47161;
+  const uint16_t port = 27161;
   gLobbyPort = port;
   // A listener that accepts nothing and whose queue is full: further connects get no answer at all.
   StreamListener deaf;
