@@ -2,12 +2,14 @@
 #include "battlefield/obstacles.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "battlefield/grid.h"
 #include "battlefield/height_grids.h"
@@ -16,6 +18,7 @@
 #include "battlefield/obstacle_hooks.h"
 #include "battlefield/triggers_hook.h"
 #include "core/adjust.h"
+#include "core/image_reader.h"
 #include "core/log.h"
 #include "core/memory.h"
 #include "core/sound/sound.h"
@@ -502,12 +505,9 @@ void readObstaclesText(const char* text, size_t size) {
 }
 
 void loadObstacles(const char* path) {
-  VfsFile file;
-  if (!file.Open(path, "rb")) return;
-  std::string text;
-  for (int c = file.GetChar(); c >= 0; c = file.GetChar()) text.push_back(static_cast<char>(c));
-  file.Close();
-  readObstaclesText(text.data(), text.size());
+  std::vector<uint8_t> bytes;
+  if (!readWholeFile(path, bytes, INT_MAX)) return;
+  readObstaclesText(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 std::string obstaclesMapText() {
