@@ -38,6 +38,9 @@ struct FileRow {
   bool keepUnlessChanged = false;
 };
 std::vector<FileRow> gFileRows;
+// The file from a header line that ended the [Adjustables] section on to its end, line by line: the rows
+// after a stray header are still the file's, and are written back as they stood.
+std::vector<std::string> gTailLines;
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
@@ -185,18 +188,30 @@ void ColorAdjustable::Load(IniFile& ini) {
 
 namespace {
 // The rows of the file's first [Adjustables] section, found as IniFile finds it; false when there is no
-// such bracket header (a one-line section is read, but not rewritten).
-bool readFileRows(const std::string& text, std::vector<std::string>* rows) {
+// such bracket header (a one-line section is read, but not rewritten). A line beginning with '[' ends the
+// section as it does for the reader: it and every line after it go to `tail`, and `tailLine` is its number.
+bool readFileRows(const std::string& text, std::vector<std::string>* rows, std::vector<std::string>* tail,
+                  int* tailLine) {
   bool inSection = false;
   size_t pos = 0;
+  int lineNumber = 0;
   while (pos < text.size()) {
     size_t nl = text.find('\n', pos);
     std::string line = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
     pos = nl == std::string::npos ? text.size() : nl + 1;
+    ++lineNumber;
+    if (!tail->empty()) {
+      tail->push_back(line);
+      continue;
+    }
     std::string t = cutAndTrim(line);
     if (t.empty()) continue;
     if (inSection) {
-      if (t[0] == '[') break;
+      if (t[0] == '[') {
+        tail->push_back(line);
+        *tailLine = lineNumber;
+        continue;
+      }
       rows->push_back(line);
       continue;
     }
@@ -239,8 +254,9 @@ void loadAdjustables(AdjustFileUse use) {
     return;
   }
   skipByteOrderMark(&text);
-  std::vector<std::string> rows;
-  if (!ini.SectionFound() || !readFileRows(text, &rows) || rows.empty()) {
+  std::vector<std::string> rows, tail;
+  int tailLine = 0;
+  if (!ini.SectionFound() || !readFileRows(text, &rows, &tail, &tailLine) || rows.empty()) {
     const char* why = text.empty()               ? "adjust.ini is empty"
                       : !ini.SectionFound()      ? "adjust.ini has no [Adjustables] section"
                       : rows.empty()             ? "the [Adjustables] section of adjust.ini is empty"
@@ -275,15 +291,25 @@ void loadAdjustables(AdjustFileUse use) {
   const bool binary = text.find('\0') != std::string::npos;
   const bool cut = text.back() != '\n';
   gAdjustCut = cut;
-  gAdjustWhole = !binary && !cut && strayRows == 0;
+  gTailLines = tail;
+  gAdjustWhole = !binary && !cut && strayRows == 0 && tail.empty();
   int lacking = 0;
   for (Adjustable* a = gAdjustables; a; a = a->next) lacking += claimed.count(a) ? 0 : 1;
   if (!gAdjustWhole) {
     for (FileRow& r : gFileRows) r.keepUnlessChanged = r.keepUnlessChanged || r.owner != nullptr;
+    std::string why = binary ? "it holds binary bytes"
+                      : cut  ? "its last line has no line end"
+                             : "it holds rows that are not name=value";
+    if (!binary && !tail.empty()) {
+      // The reader stops at such a line, so every row after it reads 0; written back as 0 they would be lost.
+      char where[160];
+      std::snprintf(where, sizeof where, "line %d, \"%.60s\", ends its section before the file ends", tailLine,
+                    cutAndTrim(tail.front()).c_str());
+      why = where;
+    }
     debugLog("adjust.ini is damaged (%s): its rows are kept at exit, the %d adjustables it lacks read 0 and are "
              "not added\n",
-             binary ? "it holds binary bytes" : cut ? "its last line has no line end" : "it holds rows that are not name=value",
-             lacking);
+             why.c_str(), lacking);
   } else if (lacking > 0) {
     debugLog("adjust.ini lacks %d adjustables: they read 0 and are added at exit\n", lacking);
   }
@@ -295,6 +321,7 @@ bool adjustablesFileWhole() { return gAdjustLoaded && gAdjustWhole; }
 void resetAdjustablesLoadedForTests() {
   gAdjustLoaded = gAdjustWhole = gAdjustCut = gAdjustSaveAtExit = false;
   gFileRows.clear();
+  gTailLines.clear();
   gWithoutValue.clear();
 }
 
@@ -345,6 +372,7 @@ std::string savedAdjustablesText() {
       out += lineOf(a);
     }
   }
+  for (const std::string& line : gTailLines) out += line + "\n";
   // A missing last line end is how the next start tells a cut file: written with one, the file would
   // pass for whole and gain every row it lacks, as 0.
   if (gAdjustCut && !out.empty() && out.back() == '\n') out.pop_back();

@@ -276,6 +276,9 @@ std::string iniTextWithValue(const std::string* old, const char* section, const 
         ++i;
         break;
       }
+      // A header with no empty line before it starts a section of its own, as the reader sees it: taken
+      // into this block, a key of that section would go to a second copy of it that the reader never reaches.
+      if (lt[0] == '[') break;
       if (ours && !replaced && lt.compare(0, prefix.size(), prefix) == 0) {
         std::string comment;
         size_t hash = lines[i].find('#');

@@ -26,14 +26,31 @@ FILE* gDebugLog = nullptr;
 FILE* gDebugLog2 = nullptr;
 std::mutex gOpenLock;
 bool gLogFailureReported = false;
+bool gWriteFailureReported = false;
+std::string gDebugLogDirectory;  // where DEBUG.LOG was opened, for the report of a failed write
+
+std::string directoryForReport(const std::string& directory) {
+  std::error_code ec;
+  return directory.empty() ? std::filesystem::current_path(ec).string() : directory;
+}
 
 // Every thread writes the logs (the network threads among them): a line is written whole under the
 // lock, and a log opened or closed meanwhile is never used half-way.
 void writeTo(FILE* const& f, const char* format, va_list ap) {
   std::lock_guard<std::mutex> lock(gOpenLock);
   if (!f) return;
-  std::vfprintf(f, format, ap);
-  std::fflush(f);
+  errno = 0;
+  const bool written = std::vfprintf(f, format, ap) >= 0;
+  const bool flushed = std::fflush(f) == 0;
+  if (written && flushed) return;
+  const int error = errno;
+  // A full disk takes the lines of DEBUG.LOG silently: say so where a person can see it, once, as for a
+  // log that cannot be created. Later lines are still tried (room may come free).
+  std::clearerr(f);
+  if (f != gDebugLog || gWriteFailureReported) return;
+  gWriteFailureReported = true;
+  std::fprintf(stderr, "Cannot write DEBUG.LOG in %s (%s): lines are lost, errors go to this output only\n",
+               gDebugLogDirectory.c_str(), std::strerror(error ? error : EIO));
 }
 }  // namespace
 
@@ -43,13 +60,13 @@ void openDebugLogsIn(const std::string& directory) {
   if (!gDebugLog) {
     const std::string path = prefix + "DEBUG.LOG";
     gDebugLog = std::fopen(path.c_str(), "wt");
+    const int error = errno;
+    gDebugLogDirectory = directoryForReport(directory);
     // Without the log a fatal error would leave no trace at all: say so where a person can see it, once.
     if (!gDebugLog && !gLogFailureReported) {
       gLogFailureReported = true;
-      std::error_code ec;
-      const std::string where = directory.empty() ? std::filesystem::current_path(ec).string() : directory;
       std::fprintf(stderr, "Cannot open DEBUG.LOG in %s (%s): nothing is logged, errors go to this output only\n",
-                   where.c_str(), std::strerror(errno));
+                   gDebugLogDirectory.c_str(), std::strerror(error));
     }
   }
   if (!gDebugLog2) gDebugLog2 = std::fopen((prefix + "DEBUG2.LOG").c_str(), "wt");
@@ -64,7 +81,7 @@ void closeDebugLogsForTests() {
   if (gDebugLog) std::fclose(gDebugLog);
   if (gDebugLog2) std::fclose(gDebugLog2);
   gDebugLog = gDebugLog2 = nullptr;
-  gLogFailureReported = false;
+  gLogFailureReported = gWriteFailureReported = false;
 }
 
 void debugLog(const char* format, ...) {

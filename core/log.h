@@ -6,7 +6,8 @@
 #include <string>
 
 // Opens DEBUG.LOG and DEBUG2.LOG in the current directory (the game's data directory) unless open.
-// A log that cannot be created is reported once on stderr; every write to it is then dropped.
+// A log that cannot be created is reported once on stderr; every write to it is then dropped. A write to
+// DEBUG.LOG that fails (a full disk) is reported once on stderr too.
 void openDebugLogs();
 // The same in another directory (developer tools keep their logs out of the folder they are run from).
 void openDebugLogsIn(const std::string& directory);

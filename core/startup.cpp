@@ -552,6 +552,7 @@ void errorBox(const char* format, ...) {
   // The display and the box belong to the main thread.
   if (handFatalToMainThread(message, true)) return;
   if (gQuitHooks.shutdownDisplay) gQuitHooks.shutdownDisplay();
-  platMessageBox(message, languageText(1015), BOX_OK, BOX_ICON_ERROR);
+  // Before the language texts are loaded the entry is still empty: the box then takes the system's caption.
+  platMessageBox(message, languageTextOrNull(1015), BOX_OK, BOX_ICON_ERROR);
   quitOnError("%s", message);
 }

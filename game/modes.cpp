@@ -10,6 +10,7 @@
 #include "engine3d/engine.h"
 #include "frontend/frontend.h"
 #include "game/gameplay_mode.h"
+#include "platform/input.h"
 #include "platform/platform.h"
 #include "render/render.h"
 #include "robots/robots.h"
@@ -47,8 +48,10 @@ void ModeMachine() {
     debugLog("New mode is %s...\n", guiModeName(mode));
     if (mode == GUI_MODE_QUIT) break;
   }
-  // The pause lets the last sounds and the screen settle.
-  platSleep(1000);
+  // The pause lets the last sounds and the screen settle. A quit asked for from outside (a termination
+  // signal, the window's close) is answered at once: whoever asked waits for the end, and the settings
+  // are only written after the pause.
+  if (!platQuitFromOutside()) platSleep(1000);
   if (gQuitToLauncher) gRunLauncherOnExit = 1;
 }
 

@@ -31,6 +31,10 @@ int launcherRun(const std::string& dataDir, const std::vector<SheetDevice>& devi
     std::fprintf(stderr, "korvane: cannot enter the data directory %s\n", dataDir.c_str());
     return 2;
   }
+  // A launcher or game killed while it replaced a file here left its temporary file behind; one of a set
+  // of files the game was putting in place is put in place first, as the game's start does.
+  platFinishInterruptedFileSets(".");
+  platRemoveStaleTempFiles(".");
   loadLanguageTable();
   loadLauncherSettings();
   // The rendering page lists the devices as it opens; a list that cannot be made is said at once.

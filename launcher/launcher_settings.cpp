@@ -1,7 +1,9 @@
 // The launcher's ini reader and writer, language texts, settings and the game command line.
 #include "launcher/launcher_settings.h"
+#include "platform/temp_names.h"
 #include "platform/write_steps.h"
 
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,15 +73,21 @@ bool readWholeFile(const char* path, std::string* out, bool* missing) {
 }
 
 // The new text goes to a temporary file in the same directory, which then replaces the old file in one
-// rename: a crash or a full disk leaves the old file whole.
+// rename: a crash or a full disk leaves the old file whole. The temporary file carries the process id, so
+// a start finds one that a killed launcher left and removes it (platRemoveStaleTempFiles).
 bool writeFileReplacing(const char* path, const std::string& text) {
   std::string dir = ".";
   if (const char* slash = std::strrchr(path, '/')) dir.assign(path, static_cast<size_t>(slash - path));
   if (dir.empty()) dir = "/";
-  std::string tmpl = dir + "/$$$.$$$XXXXXX";
-  std::vector<char> name(tmpl.begin(), tmpl.end());
+  const std::string tmp = dir + "/" + launcherTempName(getpid());
+  std::vector<char> name(tmp.begin(), tmp.end());
   name.push_back('\0');
-  int fd = mkstemp(name.data());
+  int fd = ::open(name.data(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0 && errno == EEXIST) {
+    // This launcher writes one file at a time: one under its number is an earlier process's leftover.
+    ::unlink(name.data());
+    fd = ::open(name.data(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  }
   if (fd < 0) return false;
   size_t done = 0;
   bool ok = true;
@@ -92,7 +100,7 @@ bool writeFileReplacing(const char* path, const std::string& text) {
     }
     done += static_cast<size_t>(w);
   }
-  // mkstemp makes the file private: the new file keeps the old one's mode, or an ordinary file's.
+  // Made private: the new file keeps the old one's mode, or an ordinary file's.
   struct stat old;
   if (ok && ::fchmod(fd, ::stat(path, &old) == 0 ? (old.st_mode & 07777) : 0644) != 0) ok = false;
   if (ok && ::fsync(fd) != 0) ok = false;

@@ -1,6 +1,7 @@
 // Path mapping ('\' to '/', case-insensitive look-up), atomic writes.
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "platform/temp_names.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,11 +13,13 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace {
-// The temporary file of an atomic write is the real name, this and the writer's process id.
-constexpr const char* TEMP_FILE_INFIX = ".tmp";
+// An old launcher's temporary file untouched this long was left by a write that ended: a write takes
+// moments, and those files carry no process id to ask.
+constexpr time_t OLD_LAUNCHER_TEMP_AGE = 60;
 
 bool isDir(const std::string& p) {
   struct stat st;
@@ -128,7 +131,7 @@ bool writeTemporary(const std::string& real, const void* data, size_t size, std:
     platLog("%s is read-only: left as it is\n", real.c_str());
     return false;
   }
-  *tmp = real + TEMP_FILE_INFIX + std::to_string(static_cast<long>(getpid()));
+  *tmp = real + GAME_TEMP_INFIX + std::to_string(static_cast<long>(getpid()));
   int fd = open(tmp->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd < 0) {
     platLog("Cannot write %s: %s\n", real.c_str(), std::strerror(errno));
@@ -306,21 +309,20 @@ int platRemoveStaleTempFiles(const char* gameDir) {
   const std::string dir = platResolvePath(gameDir && *gameDir ? gameDir : ".");
   DIR* d = opendir(dir.c_str());
   if (!d) return 0;
-  const size_t infix = std::strlen(TEMP_FILE_INFIX);
   int removed = 0;
   while (struct dirent* e = readdir(d)) {
     const std::string name = e->d_name;
-    const size_t at = name.rfind(TEMP_FILE_INFIX);
-    if (at == std::string::npos || at == 0 || at + infix >= name.size() || at + infix + 9 < name.size()) continue;
-    const std::string digits = name.substr(at + infix);
-    if (digits.find_first_not_of("0123456789") != std::string::npos) continue;
-    // A writer still running (another copy of the program in the same directory) keeps its file; this
-    // process has written nothing yet, so a file under its own number is left from an earlier run.
-    const pid_t pid = static_cast<pid_t>(std::stol(digits));
-    if (pid != getpid() && pid > 0 && (kill(pid, 0) == 0 || errno != ESRCH)) continue;
+    pid_t pid = 0;
+    const TempFileKind kind = tempFileKind(name, &pid);
+    if (kind == TempFileKind::NotOurs) continue;
+    // A writer still running (another copy of the program, or the launcher, in the same directory) keeps
+    // its file; this process has written nothing yet, so a file under its own number is left from an
+    // earlier run.
+    if (kind == TempFileKind::OfProcess && pid != getpid() && pid > 0 && (kill(pid, 0) == 0 || errno != ESRCH)) continue;
     const std::string full = dir + "/" + name;
     struct stat st;
     if (lstat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (kind == TempFileKind::OldLauncher && time(nullptr) - st.st_mtime < OLD_LAUNCHER_TEMP_AGE) continue;
     if (unlink(full.c_str()) == 0) {
       platLog("Removed %s, left by an interrupted write\n", full.c_str());
       ++removed;

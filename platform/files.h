@@ -32,8 +32,9 @@ int platFinishInterruptedFileSets(const char* gameDir);
 // False when the file cannot be read; *missing (when given) tells a file that is not there from one that
 // is there but unreadable (no permission, a read error).
 bool platReadWholeFile(const char* gamePath, std::string* out, bool* missing = nullptr);
-// Removes the temporary files that interrupted atomic writes left in a directory (those of writers no
-// longer running); returns how many went.
+// Removes the temporary files that interrupted writes left in a directory: the game's and the launcher's
+// (platform/temp_names.h) whose writer no longer runs, and an earlier launcher's untouched for a minute;
+// returns how many went.
 int platRemoveStaleTempFiles(const char* gameDir);
 // Opens a regular file for reading; null for anything else under the name (a FIFO, a device, a
 // directory), without waiting on it.

@@ -44,6 +44,8 @@ std::atomic<PlatPumpHook> gPumpHook{nullptr};
 // headless runs do not read SDL's events). Set by the handler, taken by the main thread.
 volatile sig_atomic_t gSignalNumber = 0;
 bool gSignalTaken = false;
+// A quit asked for from outside the program (a termination signal, the window's close) entered the queue.
+bool gQuitFromOutside = false;
 bool gSignalsInstalled = false;
 struct sigaction gOldTerm, gOldInt;
 
@@ -283,8 +285,10 @@ void pumpSdl() {
     int fx = 0, fy = 0;
     switch (e.type) {
       case SDL_QUIT:
+        // SDL's quit event: the last window closed, or a termination signal (SDL's own handlers).
         if (!closeTaken) gQueue.push_back(makeMsg(MSG_QUIT, 0));
         closeTaken = false;
+        gQuitFromOutside = true;
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
@@ -330,6 +334,7 @@ void pumpSdl() {
           platLog("Platform: the window was closed, quitting\n");
           gQueue.push_back(makeMsg(MSG_QUIT, 0));
           closeTaken = true;
+          gQuitFromOutside = true;
         }
         break;
       default: break;
@@ -370,6 +375,7 @@ namespace {
 bool takeSignalLocked() {
   if (gSignalNumber == 0 || gSignalTaken) return false;
   gSignalTaken = true;
+  gQuitFromOutside = true;
   platLog("Platform: signal %d received, quitting\n", static_cast<int>(gSignalNumber));
   return true;
 }
@@ -389,8 +395,12 @@ bool takeEventsLocked() {
       SDL_Event close{};
       close.type = SDL_QUIT;
       // Without SDL's events (its start failed) the close comes as the quit it becomes.
-      if (sdlEvents && SDL_PushEvent(&close) == 1) pumpSdl();
-      else gQueue.push_back(makeMsg(MSG_QUIT, 0));
+      if (sdlEvents && SDL_PushEvent(&close) == 1) {
+        pumpSdl();
+      } else {
+        gQueue.push_back(makeMsg(MSG_QUIT, 0));
+        gQuitFromOutside = true;
+      }
     }
     gScript.pop_front();
   }
@@ -449,6 +459,11 @@ bool platSignalReceived() {
   std::lock_guard<std::mutex> lock(gQueueLock);
   takeSignalLocked();
   return gSignalTaken;
+}
+
+bool platQuitFromOutside() {
+  std::lock_guard<std::mutex> lock(gQueueLock);
+  return gQuitFromOutside;
 }
 
 bool platQuitWaiting() {
@@ -567,4 +582,5 @@ void platClearInput() {
   gQuitHandler = nullptr;
   gSignalNumber = 0;
   gSignalTaken = false;
+  gQuitFromOutside = false;
 }

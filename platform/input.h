@@ -58,6 +58,10 @@ void platPostQuit();
 // True once SIGTERM or SIGINT reached a headless run (logged once): for loops that read no messages, whose
 // headless queue asks to quit whenever it is empty.
 bool platSignalReceived();
+// True once a quit asked for from outside the program entered the queue: a termination signal (SIGTERM,
+// SIGINT), the window's close (the title bar, Alt+F4, a script's "close" line). A quit the program posts
+// itself, or a headless queue's quit when its input is spent, is not one.
+bool platQuitFromOutside();
 // True while a quit request waits in the queue (the window's events and due script lines are taken first;
 // nothing is read): loops that read no messages, such as a playing video, end on it and leave it there.
 bool platQuitWaiting();

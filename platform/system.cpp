@@ -14,13 +14,15 @@
 extern char** environ;
 
 PlatBoxResult platMessageBox(const char* text, const char* caption, PlatBoxButtons buttons, PlatBoxIcon icon) {
-  platLog("MessageBox [%s]: %s\n", caption ? caption : "", text ? text : "");
+  // No caption: the system's own, as a message box given none shows.
+  if (!caption) caption = "Error";
+  platLog("MessageBox [%s]: %s\n", caption, text ? text : "");
   if (platIsHeadless() || !SDL_WasInit(SDL_INIT_VIDEO)) {
     platLog("MessageBox answered with the default (OK): no display\n");
     return BOX_RESULT_OK;
   }
   std::string t = cp1250ToUtf8(text ? text : "");
-  std::string c = cp1250ToUtf8(caption ? caption : "");
+  std::string c = cp1250ToUtf8(caption);
   SDL_MessageBoxButtonData bs[2];
   int n = 0;
   bs[n++] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, BOX_RESULT_OK, "OK"};

@@ -34,6 +34,9 @@ struct SoundChannel {
   // Whether a volume (pan) was sent yet: the first is sent whatever it is, -1 included.
   uint8_t volumeSent;
   uint8_t panSent;
+  // A 3D channel whose start found every device source taken: it keeps its place by the clock, as a silent
+  // channel does, and starts when a source comes free.
+  uint8_t waitingForSource;
 };
 
 namespace {
@@ -95,6 +98,15 @@ void releaseChannelVoice(SoundChannel& c) {
   --playingBuffers;
 }
 
+// Where a channel that is not playing would be now had it kept playing, counted from its time stamp. 64
+// bits, so that a sound silent for a long time runs past its end instead of wrapping round to an early
+// position.
+uint64_t silentPosition(SoundChannel& c, uint32_t now) {
+  uint64_t elapsed = static_cast<uint32_t>(now - c.timeStamp);
+  uint64_t pos = device->position(c.voice) + ((elapsed * c.byteRate) >> 10);
+  return pos & static_cast<uint64_t>(static_cast<int64_t>(c.alignMask));
+}
+
 // One frame of a channel; false when it has ended.
 bool updateChannel(SoundChannel& c) {
   VolumePan vp = channelVolumePan(c);
@@ -111,11 +123,8 @@ bool updateChannel(SoundChannel& c) {
     }
     return true;
   }
-  // Not playing: where the sound would be now had it kept playing. 64 bits, so that a sound silent for
-  // a long time runs past its end instead of wrapping round to an early position.
-  uint64_t elapsed = static_cast<uint32_t>(now - c.timeStamp);
-  uint64_t pos = device->position(c.voice) + ((elapsed * c.byteRate) >> 10);
-  pos &= static_cast<uint64_t>(static_cast<int64_t>(c.alignMask));
+  // Not playing: where the sound would be now had it kept playing.
+  const uint64_t pos = silentPosition(c, now);
   if (!c.looping && pos + 256 >= c.length) {
     releaseChannelVoice(c);
     return false;
@@ -139,7 +148,9 @@ void cameraSpace3D(const float p[3], float out[3]) {
   const float qx = p[0] - l.vx, qy = p[1] - l.vy, z = p[2];
   const float a = l.sr * qx + l.cr * qy;
   const float side = l.cr * qx - l.sr * qy;
-  out[0] = reverse_stereo ? side : -side;
+  // Right of the picture is +side (the pan path's right) and the device's x points right: x3 = -side
+  // would put every sound on the wrong side.
+  out[0] = reverse_stereo ? -side : side;
   out[1] = l.ct * a - l.st * z;
   out[2] = l.st * a + l.ct * z - l.vz;
 }
@@ -159,9 +170,38 @@ void update3DChannel(SoundChannel& c, bool immediate) {
       gWorldSoundsMuted ? -10000 : clampVolume(static_cast<int64_t>(gSoundFxAttenuation) + c.volumeOffset);
   sendVolume(c, volume);
   if (c.pendingPlay) {
-    device->play(c.voice, c.pendingPlay == 2);
+    const bool loop = c.pendingPlay == 2;
     c.pendingPlay = 0;
+    if (!device->play(c.voice, loop)) {
+      // Every device source is taken: it waits, silent, for one to come free.
+      c.waitingForSource = 1;
+      c.timeStamp = platTicks();
+      if (c.audible) {
+        c.audible = 0;
+        --audibleChannels;
+      }
+    }
   }
+}
+
+// One frame of a 3D channel waiting for a source; false when a one-shot has run past its end meanwhile.
+bool updateWaiting3DChannel(SoundChannel& c) {
+  const uint32_t now = platTicks();
+  const uint64_t pos = silentPosition(c, now);
+  if (!c.looping && pos + 256 >= c.length) {
+    releaseChannelVoice(c);
+    return false;
+  }
+  update3DChannel(c, false);
+  device->setPosition(c.voice, static_cast<uint32_t>(c.length ? pos % c.length : 0));
+  if (device->play(c.voice, c.looping != 0)) {
+    c.waitingForSource = 0;
+    c.audible = 1;
+    ++audibleChannels;
+  } else {
+    c.timeStamp = now;  // its place is the one just given; the wait counts from here
+  }
+  return true;
 }
 }  // namespace
 
@@ -278,13 +318,19 @@ void updateSound() {
   while (i < gActiveCount) {
     SoundChannel& c = gChannels[gActive[i]];
     if (c.has3D) {
-      if (c.voice && (c.pendingPlay || device->isPlaying(c.voice))) {
+      if (c.voice && c.waitingForSource) {
+        if (updateWaiting3DChannel(c)) {
+          ++i;
+          continue;
+        }
+      } else if (c.voice && (c.pendingPlay || device->isPlaying(c.voice))) {
         update3DChannel(c, false);
         ++i;
         continue;
+      } else {
+        // Played to its end: the source goes back.
+        releaseChannelVoice(c);
       }
-      // Played to its end: the source goes back.
-      releaseChannelVoice(c);
     } else if (updateChannel(c)) {
       ++i;
       continue;

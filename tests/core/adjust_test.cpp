@@ -281,6 +281,8 @@ TEST_F(AdjustTest, DamagedFilesAreNeverZeroedOrMadeWorse) {
   const std::string half = whole.substr(0, whole.find("test_pair_value=a:3") + 17);
   const char junk[] = "\x01\x02\0\xff[Adj\0ustables]\x7f\n\n";
   const std::string binary(junk, sizeof junk - 1);
+  const std::string stray = replaced(whole, "test_missing_value=", "[Other]\ntest_missing_value=");
+  const std::string strayCut = stray.substr(0, stray.find("test_float_value=0.5") + 19);
   // A row of another build between two of ours, and one before every registered row.
   const std::string foreign = replaced(replaced(whole, "test_colour_value=", "other_build_colour=9,9,9\ntest_colour_value="),
                                        "[Adjustables]\n", "[Adjustables]\nother_build_first=1   # kept\n");
@@ -314,6 +316,11 @@ TEST_F(AdjustTest, DamagedFilesAreNeverZeroedOrMadeWorse) {
        replaced(whole, "test_int_value=42", "test_int_value=")},
       {"a name without '='", replaced(whole, "test_int_value=42", "test_int_value"), true,
        replaced(whole, "test_int_value=42", "test_int_value")},
+      // A line beginning with '[' among the rows: the reader stops there, so the rows after it read 0.
+      {"a stray header among the rows", stray, true, ""},
+      {"a lone '[' among the rows", replaced(whole, "test_float_value=", "  [\n\n# note\ntest_float_value="), true, ""},
+      {"a stray header at the end", whole + "[Other]\n", true, ""},
+      {"a stray header, cut short", strayCut, true, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -328,6 +335,39 @@ TEST_F(AdjustTest, DamagedFilesAreNeverZeroedOrMadeWorse) {
     ASSERT_TRUE(saveAdjustables());
     EXPECT_EQ(dir.read("adjust.ini"), c.expected.empty() ? c.text : c.expected);
   }
+}
+
+// A line beginning with '[' inside the section ends it for the reader, and the rows after it read 0: the
+// file is damaged, so at every exit it is written back as it stood, and no row after the line becomes 0.
+TEST_F(AdjustTest, AStrayHeaderAmongTheRowsKeepsEveryRowAtEveryStart) {
+  const std::string whole = wholeFile();
+  ASSERT_LT(whole.find("test_pair_value="), whole.find("test_missing_value="));
+  ASSERT_LT(whole.find("test_missing_value="), whole.find("test_int_value="));
+  const std::string damaged = replaced(whole, "test_missing_value=", "[Other]\ntest_missing_value=");
+  dir.write("adjust.ini", damaged);
+  for (int start = 1; start <= 2; ++start) {
+    SCOPED_TRACE(start);
+    const size_t logBefore = dir.read("DEBUG.LOG").size();
+    loadAdjustables(ADJUST_WRITE_AT_EXIT);
+    EXPECT_TRUE(adjustablesLoaded());
+    EXPECT_FALSE(adjustablesFileWhole());
+    EXPECT_EQ(test_pair_value.a, 3);
+    EXPECT_EQ(test_missing_value, 0);
+    EXPECT_EQ(test_int_value, 0);
+    const std::string log = dir.read("DEBUG.LOG").substr(logBefore);
+    EXPECT_NE(log.find("adjust.ini is damaged (line "), std::string::npos) << log;
+    EXPECT_NE(log.find("\"[Other]\", ends its section before the file ends): its rows are kept at exit"),
+              std::string::npos)
+        << log;
+    ASSERT_TRUE(saveAdjustables());
+    EXPECT_EQ(dir.read("adjust.ini"), damaged);
+  }
+  // With the stray line taken out, every row reads its value again.
+  dir.write("adjust.ini", whole);
+  loadAdjustables(ADJUST_WRITE_AT_EXIT);
+  EXPECT_TRUE(adjustablesFileWhole());
+  EXPECT_EQ(test_missing_value, 6);
+  EXPECT_EQ(test_int_value, 42);
 }
 
 TEST_F(AdjustTest, RefusedValuesReadAsTheDefaultUntilTheProgramChangesThem) {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -222,6 +223,32 @@ TEST_F(IniTest, WriterRewritesBlocks) {
   int files = 0;
   for (const auto& e : std::filesystem::directory_iterator(dir.path())) files += e.path().filename() != "DEBUG.LOG" && e.path().filename() != "DEBUG2.LOG";
   EXPECT_EQ(files, 1);
+}
+
+// A header right after another section's lines, with no empty line between them, starts its own section
+// for the writer as for the reader: a key written to either section is found there when read back.
+TEST_F(IniTest, AHeaderWithNoEmptyLineBeforeItStartsItsOwnSection) {
+  const std::string joined = "[a]\nx=1\n[b]\ny=2\n";
+  const struct {
+    const char* section;
+    const char* key;
+    const char* value;
+    const char* expected;
+  } cases[] = {
+      {"b", "y", "5", "[a]\nx=1\n\n[b]\ny=5        \n\n"},
+      {"b", "w", "6", "[a]\nx=1\n\n[b]\ny=2\nw=6\n\n"},
+      {"a", "z", "3", "[a]\nx=1\nz=3\n\n[b]\ny=2\n\n"},
+      {"a", "x", "4", "[a]\nx=4        \n\n[b]\ny=2\n\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.section) + "." + c.key);
+    dir.write("t.ini", joined);
+    ASSERT_TRUE(WriteIniString("t.ini", c.section, c.key, c.value));
+    EXPECT_EQ(dir.read("t.ini"), c.expected);
+    IniFile ini("t.ini");
+    ini.SelectSection(c.section);
+    EXPECT_EQ(ini.GetInt(c.key, -1), std::atoi(c.value));
+  }
 }
 
 // A key line with a comment, written again and again (as the settings are at every exit), leaves the

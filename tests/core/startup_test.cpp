@@ -1,6 +1,7 @@
 // Command-line switches and options, korvane.ini, and the single exit path.
 #include "core/startup.h"
 #include "core/adjust.h"
+#include "core/lang.h"
 #include "core/log.h"
 #include "platform/input.h"
 #include "platform/platform.h"
@@ -327,6 +328,46 @@ TEST_F(StartupTest, QuitOnErrorIsOneShotAndFatalCodesAreNotZero) {
   size_t closing = log.find("closing log file\nfirst fatal error 7\n");
   EXPECT_NE(closing, std::string::npos) << log;
   EXPECT_EQ(log.find("second fatal error"), std::string::npos);
+}
+
+namespace {
+std::string gBoxLog;
+void keepBoxLines(const char* text) {
+  if (std::strncmp(text, "MessageBox [", 12) == 0) gBoxLog += text;
+}
+}  // namespace
+
+// The error box's caption is language text 1015; before the texts are loaded that entry is still empty
+// and the box shows the system's own caption, not "NO_STRING".
+TEST_F(StartupTest, TheErrorBoxCaptionIsText1015OrTheSystemsOwnBeforeTheTextsLoad) {
+  ScopedTempDir dir;
+  openDebugLogs();
+  setExitFunctionForTests(recordExit);
+  setFatalEchoForTests(false);
+  platSetLogSink(keepBoxLines);
+  const char* const saved = gLanguageText[1015];
+  const struct {
+    const char* text1015;
+    const char* line;
+  } cases[] = {
+      {nullptr, "MessageBox [Error]: No floating-point unit\n"},
+      {"Korvane has to stop", "MessageBox [Korvane has to stop]: No floating-point unit\n"},
+  };
+  for (const auto& c : cases) {
+    gLanguageText[1015] = c.text1015;
+    gBoxLog.clear();
+    gExitCalls = 0;
+    resetQuitStateForTests();
+    errorBox("No floating-point unit");
+    EXPECT_EQ(gExitCalls, 1);
+    EXPECT_EQ(gBoxLog, c.line);
+  }
+  gLanguageText[1015] = saved;
+  platSetLogSink(nullptr);
+  setFatalEchoForTests(true);
+  setExitFunctionForTests(nullptr);
+  resetQuitStateForTests();
+  closeDebugLogsForTests();
 }
 
 TEST_F(StartupTest, QuitOnErrorOnAnotherThreadDuringTheExitReturns) {

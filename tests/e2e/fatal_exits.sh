@@ -65,6 +65,20 @@ rc=$?
 grep -qF "Cannot open DEBUG.LOG" "$work/err.txt" || say "an unwritable DEBUG.LOG is not reported on stderr"
 grep -qF "Fatal error: Unable to open 'kvpak.lst'" "$work/err.txt" || say "with no log, the fatal error is not on stderr"
 
+# DEBUG.LOG on a full disk (/dev/full refuses every write as a full disk does): it opens, but stderr says
+# that its lines are lost, and still gets the error.
+if [ -w /dev/full ]; then
+  fresh
+  rm -f "$work/data/kvpak.lst" "$work/data/DEBUG.LOG"
+  ln -s /dev/full "$work/data/DEBUG.LOG"
+  KV_HEADLESS=1 KV_DATA_DIR="$work/data" timeout 60 "$work/data/kv_soft" > "$work/out.txt" 2> "$work/err.txt"
+  rc=$?
+  [ $rc -eq 3 ] || say "kv_soft with a full disk under its log exited with $rc, not 3"
+  grep -qF "Cannot write DEBUG.LOG in" "$work/err.txt" || say "a DEBUG.LOG on a full disk is not reported on stderr"
+  [ "$(grep -cF "Cannot write DEBUG.LOG" "$work/err.txt")" -eq 1 ] || say "the full disk is not reported exactly once"
+  grep -qF "Fatal error: Unable to open 'kvpak.lst'" "$work/err.txt" || say "with a full disk, the fatal error is not on stderr"
+fi
+
 # A damaged pack: the message names the pack, not only the first file that could not be found in it.
 fresh
 size=$(stat -c %s "$work/data/kvdata.big")

@@ -69,6 +69,21 @@ sed -e 's/^dxZmul=.*/dxZmul=nan/' -e 's/^valStart=.*/valStart=2147483648/' "$ori
 cp "$work/adjust.ini" "$work/expected"
 variant "holding nan and a huge integer" "$work/expected"
 
+# A line beginning with '[' among the rows (a stray [Other] at line 601): the reader stops there, so the
+# rows after it read 0 (the game may end on one of them), and at every start the file is written back as
+# it stood, never with those rows as 0. Without the stray line the next start runs on it.
+sed '601i [Other]' "$orig" > "$work/adjust.ini"
+cp "$work/adjust.ini" "$work/expected"
+for start in 1 2; do
+  variant "with a stray [Other] at line 601, start $start" "$work/expected"
+  has "$work/DEBUG.LOG" 'adjust.ini is damaged (line 601, "[Other]", ends its section before the file ends)' \
+    "adjust.ini with a stray [Other], start $start: not logged as damaged"
+done
+sed -i '601d' "$work/adjust.ini"
+rc=$(run kv_soft)
+[ "$rc" -eq 0 ] || { echo "adjust.ini with the stray line taken out again: kv_soft exited with $rc"; fail=1; }
+same "$orig" "$work/adjust.ini" "adjust.ini with the stray line taken out again: changed"
+
 # 3. Damaged korvane.ini variants.
 cp "$orig" "$work/adjust.ini"
 printf '\xef\xbb\xbf[config]\nMusicVolume=55\n' > "$work/korvane.ini"
@@ -83,6 +98,27 @@ printf 'not settings\n\001\000\377\n' > "$work/korvane.ini"
 cp "$work/korvane.ini" "$work/expected"
 run kv_soft > /dev/null
 same "$work/expected" "$work/korvane.ini" "korvane.ini of junk: written"
+
+# A launcher or a game killed while replacing a file left its temporary file: the next start removes the
+# ones whose writer no longer runs, an earlier launcher's untouched for a minute, and nothing else.
+cp "$orig" "$work/adjust.ini"
+cp "$korig" "$work/korvane.ini"
+t='$$$.$$$'  # the launcher's temporary files: this and the writer's process id
+sh -c 'exit 0' &
+dead=$!
+wait "$dead"
+for name in "$t$dead" "korvane.ini.tmp$dead" "${t}Ab3xYz" "$t$$" "$t.notes" "${t}Cd4wVu"; do
+  echo x > "$work/$name"
+done
+touch -d '2 hours ago' "$work/${t}Ab3xYz"
+run kv_soft > /dev/null
+for name in "$t$dead" "korvane.ini.tmp$dead" "${t}Ab3xYz"; do
+  [ -e "$work/$name" ] && { echo "the start left $name"; fail=1; }
+done
+for name in "$t$$" "$t.notes" "${t}Cd4wVu"; do
+  [ -e "$work/$name" ] || { echo "the start removed $name"; fail=1; }
+  rm -f "$work/$name"
+done
 
 # 4. Developer tools that end through the fatal exit (a cut light file, a missing model) write neither file.
 cp "$orig" "$work/adjust.ini"

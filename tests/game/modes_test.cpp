@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -214,6 +215,46 @@ TEST(Modes, PausesASecondBeforeReturningWithoutADisplay) {
   const auto took = std::chrono::steady_clock::now() - start;
   std::copy(saved, saved + 16, gModeFunctions);
   EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 1000);
+}
+
+// A quit asked for from outside the program (the window's close, a termination signal) ends the loop
+// without the second's pause, so the program ends soon after it was asked; the program's own quit (the
+// menu's exit) still pauses.
+TEST(Modes, AQuitAskedForFromOutsideSkipsThePause) {
+  PlatformOptions o;
+  o.forceHeadless = true;
+  ASSERT_TRUE(platInit(o));
+  platSetClock(fakeClock);  // platSleep counts the milliseconds asked for and returns at once
+  ModeFunction saved[16];
+  std::copy(gModeFunctions, gModeFunctions + 16, saved);
+  gModeFunctions[GUI_MODE_LOADING - 1] = quitAtOnce;
+  enum How { OWN, CLOSE, SIGNAL };
+  const struct {
+    How how;
+    const char* name;
+    uint64_t pause;
+  } cases[] = {{OWN, "the program's own quit", 1000}, {CLOSE, "the window's close", 0}, {SIGNAL, "SIGTERM", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    platClearInput();
+    if (c.how == CLOSE) platSetInputScriptText("0 close\n");
+    if (c.how == SIGNAL) {
+      // Raised only while the platform's own handler would take it (a default one would end the tests).
+      struct sigaction current {};
+      ASSERT_EQ(sigaction(SIGTERM, nullptr, &current), 0);
+      ASSERT_NE(current.sa_handler, SIG_DFL);
+      raise(SIGTERM);
+    }
+    platPumpEvents();
+    EXPECT_EQ(platQuitFromOutside(), c.how != OWN);
+    const uint64_t before = platSleptMilliseconds();
+    ModeMachine();
+    EXPECT_EQ(platSleptMilliseconds() - before, c.pause);
+  }
+  std::copy(saved, saved + 16, gModeFunctions);
+  platClearInput();
+  platSetClock(nullptr);
+  platShutdown();
 }
 
 // The loading leads to the main menu, on a first start (no side played yet) as on a returning player's.

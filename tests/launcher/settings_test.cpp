@@ -372,6 +372,15 @@ TEST_F(LauncherFiles, ASaveKilledAtAnyStepKeepsTheOldSettingsOrTheNewOnes) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    // What a killed write leaves besides the file is its temporary file, under the name that tells a
+    // later start whose it was (the writer's process id), so the start can remove it.
+    std::vector<std::string> left;
+    for (const std::string& name : entries())
+      if (name != LAUNCHER_INI) left.push_back(name);
+    if (!left.empty()) {
+      EXPECT_TRUE(killed) << "step " << step;
+      EXPECT_EQ(left, std::vector<std::string>{"$$$.$$$" + std::to_string(child)}) << "step " << step;
+    }
     const std::string now = read(LAUNCHER_INI);
     if (killed && now == old) {
       sawOld = true;

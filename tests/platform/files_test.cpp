@@ -5,10 +5,12 @@
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -82,8 +84,9 @@ TEST(Files, AtomicWriteKeepsModesAndLeavesReadOnlyFiles) {
   platSetLogSink(nullptr);
 }
 
-// Temporary files of interrupted writes go at start: those of processes no longer running, and those
-// under this process's own number; a running writer's file and other names stay.
+// Temporary files of interrupted writes (the game's and the launcher's) go at start: those of processes no
+// longer running, those under this process's own number, and an earlier launcher's untouched for a
+// minute; a running writer's file and other names stay.
 TEST(Files, StaleTemporaryFilesAreRemoved) {
   ScopedTempDir dir;
   const pid_t child = fork();
@@ -98,10 +101,17 @@ TEST(Files, StaleTemporaryFilesAreRemoved) {
       {"save.3.tmp" + dead, true},      {"adjust.ini.tmp" + self, true},   {"korvane.ini.tmp" + alive, false},
       {"save.3", false},                {"notes.tmp", false},              {"save.3.tmpabc", false},
       {".tmp" + dead, false},           {"save.4.tmp" + dead + "x", false},
+      {"$$$.$$$" + dead, true},         {"$$$.$$$" + alive, false},        {"$$$.$$$", false},
+      {"$$$.$$$" + dead + ".bak", false}, {"x$$$.$$$" + dead, false},      {"$$$.$$$a7Qz0b", true},
+      {"$$$.$$$fresh1", false},         {"$$$.$$$a7Qz0", false},           {"$$$.$$$a7-z0b", false},
   };
   for (const auto& c : cases) dir.write(c.name, "x");
+  // An earlier launcher's file untouched for two minutes is left over; one written just now may be in use.
+  const std::string old = dir.path() + "/$$$.$$$a7Qz0b";
+  const struct timespec twoMinutesAgo[2] = {{time(nullptr) - 120, 0}, {time(nullptr) - 120, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, old.c_str(), twoMinutesAgo, 0), 0);
   ASSERT_EQ(mkdir((dir.path() + "/old.tmp" + dead).c_str(), 0755), 0);
-  EXPECT_EQ(platRemoveStaleTempFiles("."), 2);
+  EXPECT_EQ(platRemoveStaleTempFiles("."), 4);
   for (const auto& c : cases) EXPECT_EQ(dir.exists(c.name), !c.removed) << c.name;
   EXPECT_TRUE(dir.exists("old.tmp" + dead));
 }

@@ -45,11 +45,12 @@ class Sound3DChannels : public SoundTest {
     dir_->write("plain.wav", std::string(wav.begin(), wav.end()));
     ASSERT_EQ(loadSample(id, "plain.wav", 1, true, false), SAMPLE_OK);
   }
-  // The camera space of the rule: side from the view point, height and depth with the height unchanged.
+  // The camera space of the rule: side from the view point (right of the picture is +x, as the device
+  // takes it), height and depth with the height unchanged.
   std::array<float, 3> expected(const float p[3]) const {
     const SoundListener& l = listener_;
     const float qx = p[0] - l.vx, qy = p[1] - l.vy, a = l.sr * qx + l.cr * qy, side = l.cr * qx - l.sr * qy;
-    return {-side * 0.01f, (l.ct * a - l.st * p[2]) * 0.01f, (l.st * a + l.ct * p[2] - l.vz) * 0.01f};
+    return {side * 0.01f, (l.ct * a - l.st * p[2]) * 0.01f, (l.st * a + l.ct * p[2] - l.vz) * 0.01f};
   }
   uint32_t onlyVoice(const std::map<uint32_t, std::vector<std::array<float, 3>>>& m) const {
     return m.size() == 1 ? m.begin()->first : 0;
@@ -90,6 +91,99 @@ TEST_F(Sound3DChannels, APositionalChannelIsPlacedByTheDeviceAndStartsOncePlaced
   EXPECT_EQ(activeChannelCount(), 1);
   stopChannel(h);
   EXPECT_EQ(activeChannelCount(), 0);
+}
+
+// A sound right of the picture is heard on the right on the 3D sources, as the program's own pan puts it,
+// and one on the left on the left: rendered through OpenAL Soft's loopback device.
+TEST_F(Sound3DChannels, ASoundIsHeardOnTheSideOfThePictureItStandsOnAsThePanPutsIt) {
+  const struct {
+    const char* name;
+    float where[3];
+    bool right;
+  } cases[] = {{"right of the picture", {1600, 1100, -40}, true}, {"left of the picture", {400, 1100, -40}, false}};
+  for (const bool threeD : {true, false}) {
+    // Each path from a fresh start: the device's 3D sources are taken up at the start or not at all.
+    shutdownSound();
+    gOffer3DSources = threeD;
+    sound_pan_level = 10000;
+    startSound();
+    loadTestSample(SND_FAN, 22050, 16, 22050, 0.8f);
+    setSoundListener(listener_);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(threeD ? "3D sources, " : "pan, ") + c.name);
+      const SoundHandle h = playSampleAt(SND_FAN, 0, c.where, 1, 0.0f, 0, 0, 0);
+      ASSERT_NE(h, 0u);
+      EXPECT_EQ(gDeviceLog.byName["make3D"] > 0, threeD);
+      // The mixer takes a source's settings at its next update: the first 100 ms are not measured.
+      render(100);
+      int left = 0, right = 0;
+      render(100, &left, &right);
+      ASSERT_GT(std::max(left, right), 1000);
+      if (c.right) EXPECT_GT(right, left + left / 4) << "left " << left << ", right " << right;
+      else EXPECT_GT(left, right + right / 4) << "left " << left << ", right " << right;
+      stopChannel(h);
+      gDeviceLog = DeviceLog{};
+    }
+  }
+}
+
+// A looping sound on a 3D source that finds every source of the device taken waits for one, as a silent
+// channel of the pan path does: when others stop, it gets a source and is heard.
+TEST_F(Sound3DChannels, LoopingSoundsBeyondTheDevicesSourcesStartWhenSourcesComeFree) {
+  const float fan[3] = {1100, 1200, -40};
+  std::vector<SoundHandle> handles;
+  for (int i = 0; i < 400; ++i) {
+    handles.push_back(playSampleAt(SND_FAN, 0, fan, 1, 1.0f, 0, 0, 0));
+    ASSERT_NE(handles.back(), 0u) << i;
+  }
+  updateSound();
+  EXPECT_EQ(activeChannelCount(), 400);
+  const uint32_t sources = soundCounters().audibleChannels;
+  ASSERT_GT(sources, 200u) << "the device has fewer sources than this test counts on";
+  ASSERT_LT(sources, 400u) << "the device has a source for every sound: nothing waits";
+  for (int i = 0; i < 200; ++i) stopChannel(handles[i]);
+  updateSound();
+  EXPECT_EQ(activeChannelCount(), 200);
+  EXPECT_EQ(soundCounters().audibleChannels, 200u);
+  int playing = 0;
+  for (const auto& [voice, list] : gDeviceLog.positions3D) playing += soundDevice()->isPlaying(voice) ? 1 : 0;
+  EXPECT_EQ(playing, 200);
+  for (int i = 200; i < 400; ++i) stopChannel(handles[i]);
+  EXPECT_EQ(activeChannelCount(), 0);
+  EXPECT_EQ(soundCounters().audibleChannels, 0u);
+}
+
+// A one-shot that waits for a source keeps its place by the clock: given a source, it plays from where it
+// would be by then; still waiting at its end, it is over.
+TEST_F(Sound3DChannels, AOneShotWaitingForASourceKeepsItsPlaceByTheClock) {
+  const float fan[3] = {1000, 1200, 0};
+  gDeviceLog.failPlay = true;  // as when every source of the device is taken
+  const SoundHandle first = playSampleAt(SND_FAN, 0, fan, 0, 1.0f, 0, 0, 0);
+  ASSERT_NE(first, 0u);
+  EXPECT_EQ(soundCounters().audibleChannels, 0u);
+  advance(300);
+  updateSound();
+  EXPECT_EQ(activeChannelCount(), 1);
+  gDeviceLog.failPlay = false;
+  advance(100);
+  updateSound();
+  EXPECT_EQ(soundCounters().audibleChannels, 1u);
+  const uint32_t voice = onlyVoice(gDeviceLog.positions3D);
+  ASSERT_NE(voice, 0u);
+  // 22050 16-bit samples a second, 45158 bytes a millisecond x 1024: refused again at 300 ms, at
+  // (300 x 45158) >> 10 = 13229, even: 13228; given a source 100 ms later, 13228 + 4409 = 17637, even: 17636.
+  EXPECT_EQ(gDeviceLog.positionsSet[voice], (std::vector<uint32_t>{13228, 17636}));
+  EXPECT_TRUE(soundDevice()->isPlaying(voice));
+  stopChannel(first);
+
+  // The sample lasts one second: still without a source after it, the sound has ended.
+  gDeviceLog.failPlay = true;
+  ASSERT_NE(playSampleAt(SND_FAN, 0, fan, 0, 1.0f, 0, 0, 0), 0u);
+  EXPECT_EQ(activeChannelCount(), 1);
+  advance(1000);
+  updateSound();
+  EXPECT_EQ(activeChannelCount(), 0);
+  EXPECT_EQ(soundCounters().audibleChannels, 0u);
 }
 
 // A one-shot on a 3D source ends when the device has played it to its end.
