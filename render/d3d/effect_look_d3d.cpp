@@ -54,10 +54,8 @@ void beginEffectLook(EffectLook look) {
     dxAlphaFromConstant();
   } else if (look == EffectLook::Slick) {
     // Oil on the ground: its lit vertices times the texture screened over the ground (the sheen only
-    // lightens), opaque white alpha, with neither depth test nor depth writes as the decal pass draws.
+    // lightens), opaque white alpha; the decal pass around it has turned the depth test and writes off.
     dxFlushTriangles();
-    rs(PRS_ZENABLE, 0);
-    rs(PRS_ZWRITEENABLE, 0);
     dxRgbFromVertices();
     rs(PRS_SHADEMODE, PSHADE_GOURAUD);
     dxAlphaFromConstant();

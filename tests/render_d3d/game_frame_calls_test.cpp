@@ -4,16 +4,20 @@
 #include "tests/support/level_data_fixture.h"
 #include "tests/support/level_view_start.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/startup.h"
 #include "engine3d/camera.h"
+#include "frontend/credits.h"
+#include "logic/oil.h"
 #include "logic/logic_loop.h"
 #include "platform/d3d_device.h"
 #include "render/d3d/dx_internal.h"
 #include "robots/robot.h"
+#include "robots/robot_draw.h"
 #include "tests/support/frame_probe.h"
 #include "tests/support/interface_scene.h"
 #include "tests/support/robot_in_view.h"
@@ -248,6 +252,50 @@ TEST_F(D3dGameFrame, ARobotComingIntoViewCastsItsShadowInItsFirstFrame) {
   EXPECT_EQ(probe.visibleAtShadows, std::vector<int>{1}) << "placed after the shadow pass";
   gShadows = savedShadows;
   hide_shadows = savedHide;
+  kvtest::endRobotInView();
+}
+}  // namespace
+
+namespace {
+// In the credits scene the ground decals are drawn first and the robots right after them: a frozen robot
+// (drawn under device states of its own, which say nothing of depth) standing on an oil slick is depth
+// tested and writes depth, as the decal pass turns both back on after the decals.
+TEST_F(D3dGameFrame, InTheCreditsARobotDrawnAfterASlickIsDepthTestedAndWritten) {
+  const int32_t savedIntensity = frozen_robot_intensity;
+  const int32_t savedFrame = gFrameCounter;
+  gLogicRunning = false;
+  Robot* r = kvtest::placeRobotInView();
+  ASSERT_NE(r, nullptr);
+  frozen_robot_intensity = 100;
+  r->frozen_timer = 50;
+  constexpr uint32_t FROZEN_GREY = 0xFF646464u;
+  auto* slick = new OilSplash(0, r->pos, false);
+  addFreeObject(slick);
+  // A slick grows from nothing over the frames after its birth.
+  gFrameCounter += 5;
+  dev_->calls.clear();
+  runCreditsScene();
+  std::map<uint32_t, uint32_t> st;
+  int slickDraws = 0, robotDraws = 0;
+  for (const PlatDeviceCall& c : dev_->calls) {
+    if (c.kind == PlatDeviceCall::SetRenderState) st[c.a] = c.b;
+    if (c.kind != PlatDeviceCall::Draw || c.indices.empty()) continue;
+    bool frozen = true;
+    for (uint16_t i : c.indices) frozen = frozen && c.vertices[i].color == FROZEN_GREY;
+    if (frozen) {
+      ++robotDraws;
+      EXPECT_EQ(st[PRS_ZENABLE], 1u) << "the robot is depth tested";
+      EXPECT_EQ(st[PRS_ZWRITEENABLE], 1u) << "the robot writes depth";
+    } else if (robotDraws == 0 && st[PRS_ALPHABLENDENABLE] == 1) {
+      ++slickDraws;
+    }
+  }
+  EXPECT_GT(slickDraws, 0) << "the slick is drawn before the robot";
+  EXPECT_GT(robotDraws, 0) << "the frozen robot is drawn";
+  markAllFreeObjectsDeleted();
+  deleteFreeObjects();
+  gFrameCounter = savedFrame;
+  frozen_robot_intensity = savedIntensity;
   kvtest::endRobotInView();
 }
 }  // namespace
