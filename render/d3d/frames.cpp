@@ -123,6 +123,8 @@ void unlockFrame() {
     gWrittenMasks = m;
   }
   gLockWrites = false;
+  // Whichever lock this ends, a read lock's included, no read lock is left standing.
+  gReadLockTaken = false;
   gScreenPtr = nullptr;
 }
 

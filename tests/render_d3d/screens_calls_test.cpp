@@ -442,6 +442,26 @@ TEST_F(D3dScreens, ReadBackInsideAWriteLockLeavesThatLockAlone) {
   EXPECT_EQ(count(PlatDeviceCall::WriteFrame), 1u);
 }
 
+// A read lock ended by the writer's unlock leaves no read lock behind: a write lock taken afterwards is
+// not taken for it, so the reader's unlock leaves that lock alone and its drawing reaches the frame.
+TEST_F(D3dScreens, AReadLockEndedByUnlockFrameLeavesNoReadLockBehind) {
+  lockFrameForRead();
+  unlockFrame();
+  EXPECT_FALSE(frameLocked);
+  ASSERT_EQ(lockFrame(), 1);
+  gScreenPtr[7] = 0x4321;
+  unlockFrameForRead();
+  EXPECT_TRUE(frameLocked) << "the writer's lock still holds";
+  dev().calls.clear();
+  unlockFrame();
+  EXPECT_EQ(count(PlatDeviceCall::WriteFrame), 1u) << "what was drawn goes back into the frame";
+  lockFrameForRead();
+  ASSERT_NE(gScreenPtr, nullptr);
+  EXPECT_EQ(gScreenPtr[7], 0x4321);
+  unlockFrameForRead();
+  EXPECT_FALSE(frameLocked);
+}
+
 TEST_F(D3dScreens, FileListFrameTurnsBlendingAndTheDepthTestOffWithAWhiteConstant) {
   struct Case {
     uint8_t stippled;
