@@ -301,7 +301,12 @@ TEST_F(D3dScreens, ScreenReadBackReadsTheFrameAndWritesNothingBack) {
 
 class Setap : public ::testing::Test {
  protected:
-  void TearDown() override { setapUseDevices(nullptr); }
+  // The module's selection is zero when the program starts.
+  void SetUp() override { gSetap = SetapSelection{}; }
+  void TearDown() override {
+    setapUseDevices(nullptr);
+    gSetap = SetapSelection{};
+  }
   static PlatGlDevice device(const char* name, int index, PlatDeviceKind kind) {
     return PlatGlDevice{name, platMakeDeviceId(index, kind)};
   }
@@ -411,6 +416,44 @@ TEST_F(Setap, NoDeviceIsAppliedAsTheEmptyChoice) {
   EXPECT_FALSE(dir_.exists("korvane.ini"));
   setapClose(dialog_);
   EXPECT_EQ(dialog_.driverSelection, -1);
+}
+
+// A negative device index (the list's "no selection") clears the device list's selection and ends there:
+// the mode list, its selection and the module's choice stay as they were.
+TEST_F(Setap, ANegativeDeviceIndexLeavesTheModesAndTheChoice) {
+  const std::vector<PlatGlDevice> devices = {device("OpenGL on /dev/dri/card0", 0, PDEV_GPU),
+                                             device("Software OpenGL (Mesa)", 1, PDEV_SOFTWARE)};
+  setapUseDevices(&devices);
+  setapInitDialog(dialog_);
+  setapSelectMode(dialog_, 1);
+  const std::vector<std::string> modes = dialog_.modes;
+  ASSERT_FALSE(modes.empty());
+  setapSelectDevice(dialog_, -1);
+  EXPECT_EQ(dialog_.deviceSelection, -1);
+  EXPECT_EQ(dialog_.modes, modes);
+  EXPECT_EQ(dialog_.modeSelection, 1);
+  EXPECT_EQ(gSetap.device, 0);
+  EXPECT_EQ(gSetap.mode.bitsPerPixel, 32);
+  // The mode list still chooses from the device's modes.
+  setapSelectMode(dialog_, 0);
+  EXPECT_EQ(gSetap.mode.bitsPerPixel, 16);
+}
+
+// Opening the dialog ticks option 1; options 2 to 4 and the applied flag keep what an earlier dialog left.
+TEST_F(Setap, OpeningTheDialogAgainSetsOnlyOptionOne) {
+  const std::vector<PlatGlDevice> devices = {device("Software OpenGL (Mesa)", 0, PDEV_SOFTWARE)};
+  setapUseDevices(&devices);
+  setapInitDialog(dialog_);
+  setapCheck(dialog_, SETAP_OPTION1, false);
+  setapCheck(dialog_, SETAP_OPTION1 + 2, true);
+  setapApply();
+  setapClose(dialog_);
+  setapInitDialog(dialog_);
+  const int options[4] = {1, 0, 1, 0};
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(gSetap.options[k], options[k]) << "option " << k + 1;
+  EXPECT_TRUE(gSetap.applied);
+  EXPECT_EQ(dialog_.checked[0], 1);
+  EXPECT_EQ(dialog_.checked[2], 0) << "a new dialog's box starts unticked";
 }
 
 // This machine's list: EGL offers at least Mesa's software renderer, and choosing it makes it the
