@@ -331,8 +331,9 @@ TEST_F(D3dAreaModels, TheOilCanKeepsTheDepthWritesTheDrawingBeforeItLeft) {
   deleteFreeObjects();
 }
 // A storm's smoke cloud is a free object of the same pass: it draws flat in its tint with the colour taken
-// from the constant, and the oil can after it in the list, which sets no shading or colour source of its
-// own, is drawn lit from its vertices with Gouraud shading, not flat in the cloud's tint.
+// from the constant, and the oil can after it in the list, which sets no shading, colour source or depth
+// writes of its own, is drawn lit from its vertices with Gouraud shading, not flat in the cloud's tint,
+// and writes no depth, as the pass has it.
 TEST_F(D3dAreaModels, TheOilCanAfterASmokeCloudIsNotDrawnInTheCloudsTint) {
   static const float air[3] = {1000.0f, 1000.0f, -150.0f}, ground[3] = {1000.0f, 1000.0f, 0.0f};
   struct Restore {
@@ -365,6 +366,8 @@ TEST_F(D3dAreaModels, TheOilCanAfterASmokeCloudIsNotDrawnInTheCloudsTint) {
     ++canDraws;
     EXPECT_EQ(shade, uint32_t{PSHADE_GOURAUD}) << "the can is shaded across its corners";
   }
+  // Inside the pass the cloud leaves depth writes off: the can, which sets none, writes no depth either.
+  for (uint32_t w : depthWritesOfDraws(dev().calls, 0)) EXPECT_EQ(w, 0u) << "depth writes after the cloud";
   EXPECT_GT(canDraws, 0) << "the can is in view";
   EXPECT_EQ(dxColorMask & 0x00FFFFFFu, 0x00FFFFFFu) << "the can's colour comes from its vertices";
   markAllFreeObjectsDeleted();
