@@ -15,6 +15,7 @@
 #include "logic/oil.h"
 #include "logic/logic_loop.h"
 #include "platform/d3d_device.h"
+#include "platform/platform.h"
 #include "render/d3d/dx_internal.h"
 #include "robots/robot.h"
 #include "robots/robot_draw.h"
@@ -99,7 +100,10 @@ TEST_F(D3dGameFrame, SwitchedAwayTheFrameDrawsNothingAndTheGameStandsStill) {
   const uint32_t logic = gLogicFrame;
   gAppActive = 0;
   dev_->calls.clear();
+  // The presents in the background wait half a second each: a clock that stands makes that instant here.
+  platSetClock([] { return 0u; });
   for (int i = 0; i < 3; ++i) displayFrame(false);
+  platSetClock(nullptr);
   EXPECT_TRUE(at(PlatDeviceCall::BeginScene).empty());
   EXPECT_EQ(lastDraw(), -1) << "no triangle while switched away";
   EXPECT_TRUE(at(PlatDeviceCall::WriteFrame).empty()) << "no overlay";
