@@ -374,6 +374,39 @@ TEST_F(D3dAreaModels, TheOilCanAfterASmokeCloudIsNotDrawnInTheCloudsTint) {
   deleteFreeObjects();
 }
 
+// The nitrogen grenade is added flat in the constant's white and then gives red, green and blue back to
+// the vertices with Gouraud shading, whatever the drawing before it left.
+TEST_F(D3dAreaModels, TheGrenadeGivesTheVertexColoursBackAfterItsGlow) {
+  static const float air[3] = {1000.0f, 1000.0f, -150.0f}, ground[3] = {1000.0f, 1000.0f, 0.0f};
+  FreeObject* grenade = new NitrogenGrenade(0, air, ground, false);
+  addFreeObject(grenade);
+  // Flat, colour from the constant, as a drawing before it may leave them.
+  dxRgbFromConstant();
+  dxSetRenderState(PRS_SHADEMODE, PSHADE_FLAT);
+  dxForgetEngineState();
+  gRenderState = 0;
+  dev().calls.clear();
+  grenade->Draw();
+  dxFlushTriangles();
+  ASSERT_FALSE(draws().empty()) << "the grenade is in view";
+  std::map<uint32_t, uint32_t> atDraw, after;
+  bool drawn = false;
+  for (const PlatDeviceCall& c : dev().calls) {
+    if (c.kind == PlatDeviceCall::Draw && !drawn) {
+      atDraw = after;
+      drawn = true;
+    }
+    if (c.kind == PlatDeviceCall::SetRenderState) after[c.a] = c.b;
+  }
+  EXPECT_EQ(atDraw[PRS_SHADEMODE], uint32_t{PSHADE_FLAT});
+  EXPECT_EQ(atDraw[PRS_DESTBLEND], uint32_t{PBLEND_ONE}) << "added";
+  EXPECT_EQ(after[PRS_SHADEMODE], uint32_t{PSHADE_GOURAUD});
+  EXPECT_EQ(after[PRS_ALPHABLENDENABLE], 0u) << "end blend";
+  EXPECT_EQ(dxColorMask, 0x00FFFFFFu) << "red, green and blue from the vertices, alpha from the constant";
+  markAllFreeObjectsDeleted();
+  deleteFreeObjects();
+}
+
 // What each area effect leaves on the device for the drawing after it: the nuke's ring and bomb, the freezing
 // cloud end with depth writes on and no blend, the grenade ends its blend and leaves depth writes alone. The
 // oil can drawn next then writes depth, or keeps what the grenade left.
