@@ -389,15 +389,8 @@ TEST_F(D3dAreaModels, TheGrenadeGivesTheVertexColoursBackAfterItsGlow) {
   grenade->Draw();
   dxFlushTriangles();
   ASSERT_FALSE(draws().empty()) << "the grenade is in view";
-  std::map<uint32_t, uint32_t> atDraw, after;
-  bool drawn = false;
-  for (const PlatDeviceCall& c : dev().calls) {
-    if (c.kind == PlatDeviceCall::Draw && !drawn) {
-      atDraw = after;
-      drawn = true;
-    }
-    if (c.kind == PlatDeviceCall::SetRenderState) after[c.a] = c.b;
-  }
+  StatesAtDraw s = statesAroundFirstDraw();
+  std::map<uint32_t, uint32_t>&atDraw = s.atFirstDraw, &after = s.after;
   EXPECT_EQ(atDraw[PRS_SHADEMODE], uint32_t{PSHADE_FLAT});
   EXPECT_EQ(atDraw[PRS_DESTBLEND], uint32_t{PBLEND_ONE}) << "added";
   EXPECT_EQ(after[PRS_SHADEMODE], uint32_t{PSHADE_GOURAUD});

@@ -47,15 +47,8 @@ TEST_F(JetFlame, TheFlameEndsItsBlendAndDepthWritesAndLeavesTheConstantFlat) {
   drawJetFlame(model_, 0.0f, 0.0f, 0.0f, 0, 0);
   dxFlushTriangles();
   ASSERT_FALSE(draws().empty()) << "the flame is in view";
-  std::map<uint32_t, uint32_t> atDraw, after;
-  bool drawn = false;
-  for (const PlatDeviceCall& c : dev().calls) {
-    if (c.kind == PlatDeviceCall::Draw && !drawn) {
-      atDraw = after;
-      drawn = true;
-    }
-    if (c.kind == PlatDeviceCall::SetRenderState) after[c.a] = c.b;
-  }
+  StatesAtDraw s = statesAroundFirstDraw();
+  std::map<uint32_t, uint32_t>&atDraw = s.atFirstDraw, &after = s.after;
   EXPECT_EQ(atDraw[PRS_ALPHABLENDENABLE], 1u);
   EXPECT_EQ(atDraw[PRS_DESTBLEND], uint32_t{PBLEND_ONE}) << "added";
   EXPECT_EQ(atDraw[PRS_ZWRITEENABLE], 0u);
