@@ -12,6 +12,7 @@
 #include "core/startup.h"
 #include "engine3d/camera.h"
 #include "frontend/credits.h"
+#include "frontend/menu.h"
 #include "logic/oil.h"
 #include "logic/logic_loop.h"
 #include "platform/d3d_device.h"
@@ -301,5 +302,28 @@ TEST_F(D3dGameFrame, InTheCreditsARobotDrawnAfterASlickIsDepthTestedAndWritten) 
   gFrameCounter = savedFrame;
   frozen_robot_intensity = savedIntensity;
   kvtest::endRobotInView();
+}
+}  // namespace
+
+namespace {
+// The menus' live backdrop runs the game frame's earthquake step: a quake running when the menus open
+// turns the view behind them by at most one step a frame, and is spent there instead of carried into the
+// next level.
+TEST_F(D3dGameFrame, AQuakeRunningWhenTheMenusOpenIsSpentBehindThem) {
+  const int32_t savedDelta = earthquake_delta;
+  earthquake_delta = 3;
+  gEarthquakeCounter = 4;
+  for (int frame = 0; frame < 4; ++frame) {
+    ASSERT_EQ(beginScreenScene(), 1);
+    const uint8_t before = view.rotation;
+    drawMenuBackdropQuad();
+    endScreenScene();
+    const int step = static_cast<int8_t>(static_cast<uint8_t>(view.rotation - before));
+    EXPECT_TRUE(step == 0 || step == 3 || step == -3) << "frame " << frame << " turned by " << step;
+    EXPECT_EQ(gEarthquakeCounter, 3 - frame);
+  }
+  EXPECT_EQ(gEarthquakeCounter, 0) << "nothing left for the next level";
+  gEarthquakeCounter = 0;
+  earthquake_delta = savedDelta;
 }
 }  // namespace
