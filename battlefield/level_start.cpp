@@ -73,7 +73,9 @@ bool startLevel() {
   loadBoosterSpots(path.c_str());
   for (MainBaseHitState& h : gMainBaseHits) h = MainBaseHitState{};
   // A quit question the last game left on the screen is not this level's: its first key would answer it.
+  // Nor is a key-help panel left open: the level would start behind it and the pause stipple.
   gQuitQuestion = 0;
+  gKeyHelpVisible = 0;
   return true;
 }
 

@@ -298,20 +298,19 @@ void explodeMainBase(int p) {
 }
 
 void mainBaseLight(const MainBase& b, uint8_t light[18]) {
-  float sums[18] = {};
+  // The base's ambient is the start of every direction's sum, so it is shaded like a light from all
+  // sides; the model renderer's own ambient stays the robots' and the credits letters'.
+  float sums[18];
+  for (float& s : sums) s = animat_ambient;
   const float p[3] = {b.position[0], b.position[1], b.position[2]};
   addActiveLightsToAnimat(p, animat_dynamic_light_multiplicator, sums);
-  packAnimatLight(sums, light);
+  packAnimatLight(sums, light, true);
 }
 
 void drawMainBaseModels(const MainBaseLook& look) {
   const int frame = gFrameCounter;
   const uint32_t savedState = gRenderState;
   const uint32_t savedColour = gConstantColor;
-  int32_t savedAmbient[3];
-  std::memcpy(savedAmbient, gAnimatAmbient, sizeof(savedAmbient));
-  const float ambientF = animat_ambient < 0.0f ? 0.0f : (animat_ambient > 255.0f ? 255.0f : animat_ambient);
-  const int32_t ambient = static_cast<int32_t>(std::lrint(ambientF));
   gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
   // The constant colour of the pass: white until a ring sets its own, which the tops drawn after it keep.
   uint32_t colour = 0xFFFFFFFFu;
@@ -321,7 +320,6 @@ void drawMainBaseModels(const MainBaseLook& look) {
       if (!look.keepFlagOfEmptyBase) b.drawnActive = 0;
       continue;
     }
-    for (int32_t& a : gAnimatAmbient) a = ambient;
     uint8_t light[18];
     mainBaseLight(b, light);
     if (b.state == BASE_ACTIVE) {
@@ -355,8 +353,6 @@ void drawMainBaseModels(const MainBaseLook& look) {
       }
     }
   }
-  // Later shaded draws (robots, effects) expect no ambient unless they set their own.
-  std::memcpy(gAnimatAmbient, savedAmbient, sizeof(savedAmbient));
   if (!look.keepLastColour) gConstantColor = savedColour;
   gRenderState = (gRenderState & ~0x3FF00u) | (savedState & 0x3FF00u);
 }

@@ -102,7 +102,8 @@ const char* mainBaseRingFolder();
 void drawMainBaseModels(const MainBaseLook& look);
 // The running mine countdowns in seconds above their bases, from the current camera.
 void drawMainBaseTimeouts();
-// The 18 light bytes of a base: the active dynamic lights that reach it.
+// The 18 light bytes of a base: `animat_ambient` in every group plus the active dynamic lights that reach
+// it, each sum taken to the nearest whole number and held to 0..255.
 void mainBaseLight(const MainBase& b, uint8_t light[18]);
 // Empties the four records and hit states and releases the base models InitMainBase made (tests, tools).
 void clearMainBases();

@@ -3,6 +3,7 @@
 // hardware builds run this state through their entry points (updateRain and the rest); only the drawing
 // (renderRainDrops, renderSnowFlakes) is each renderer's own. The software build shows no weather.
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "battlefield/grid.h"
@@ -67,7 +68,8 @@ void newVelocity(WeatherParticle& p, float base, float diff) {
 }
 
 void newWobble(WeatherParticle& p) {
-  int step = snow_rot_speed + ((snow_rot_speed_diff * cosmeticRand()) >> 18);
+  // Widened: a setting above 65535 times a draw passes a signed int (undefined); the byte kept is the same.
+  const int64_t step = snow_rot_speed + ((static_cast<int64_t>(snow_rot_speed_diff) * cosmeticRand()) >> 18);
   p.wobbleStep = static_cast<int8_t>(step);
   if (cosmeticRand() & 1) p.wobbleStep = static_cast<int8_t>(-p.wobbleStep);
   p.wobbleIndex = static_cast<uint8_t>(cosmeticRand() % 9);
@@ -268,7 +270,7 @@ void hardwareSnowTick() {
     if (p.z > snow_env_min_z) addPush(p, snow_env_infl);
     if (p.z > 0.0f) newFlake(p);
     if (p.driftTimer == 0) {
-      p.driftTimer = static_cast<uint8_t>((snow_change_timeout * cosmeticRand()) >> 15);
+      p.driftTimer = static_cast<uint8_t>((static_cast<int64_t>(snow_change_timeout) * cosmeticRand()) >> 15);
       p.driftDir = static_cast<uint8_t>(cosmeticRand() % 5);
       p.sinkIndex = static_cast<uint8_t>(cosmeticRand() & 3);
       newWobble(p);

@@ -148,9 +148,9 @@ void addActiveLightsToAnimat(const float p[3], float multiplier, float sums[18])
   }
 }
 
-void packAnimatLight(const float sums[18], uint8_t out[18]) {
+void packAnimatLight(const float sums[18], uint8_t out[18], bool nearest) {
   for (int k = 0; k < 18; ++k) {
     const float s = sums[k] > 255.0f ? 255.0f : (sums[k] > 0.0f ? sums[k] : 0.0f);
-    out[k] = static_cast<uint8_t>(s);
+    out[k] = static_cast<uint8_t>(nearest ? std::lrint(s) : static_cast<long>(s));
   }
 }

@@ -47,5 +47,5 @@ void addAnimatDirectionalLight(float sums[18], float r, float g, float b, const 
 // its outer reach (below 0.05 skipped), along (light - p) / distance x `multiplier`. Each light counted
 // keeps its counted colour and that direction.
 void addActiveLightsToAnimat(const float p[3], float multiplier, float sums[18]);
-// The sums as light bytes, each clamped to 0..255.
-void packAnimatLight(const float sums[18], uint8_t out[18]);
+// The sums as light bytes, each clamped to 0..255: cut to a whole number, or taken to the nearest one.
+void packAnimatLight(const float sums[18], uint8_t out[18], bool nearest = false);

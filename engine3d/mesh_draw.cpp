@@ -152,28 +152,36 @@ void prepareVertex(Vertex& v) {
   v.v = v.tv;
 }
 
+// The common-vertex table entry whose corner a vertex takes in a build that takes shared corners from
+// the table: its group's (a member's link, or the entry the vertex stands for); -1 for none.
+int32_t tableCornerOf(const Vertex& v) {
+  if (!meshCornersFromTable()) return -1;
+  if (commonVertexOf(v)) return static_cast<int32_t>(v.common) - 1;
+  const int32_t k = v.commonIndex;
+  return k >= 0 && k < COMMON_VERTEX_MAX && gCommonVertexOwners[k] == &v ? k : -1;
+}
+
 // A vertex with a common vertex takes its position, colour and depth from it (projected once per call);
-// in a build that takes shared corners from the common-vertex table, the entry gives them.
+// in a build that takes shared corners from the common-vertex table, the entry gives them to every
+// member, each lit with its own mesh's terms. Never from the group's vertex there: a clipped drawing
+// earlier in the stamp leaves that vertex projected at its own place (a few units off the entry) and in
+// its own mesh's colour.
 void preparePassVertex(Vertex& v) {
+  const int32_t k = tableCornerOf(v);
+  if (k >= 0 && commonCornerFromTable(k, &v)) {
+    v.stamp = gVertexStamp;
+    v.u = v.tu;
+    v.v = v.tv;
+    return;
+  }
   Vertex* c = commonVertexOf(v);
   if (!c) {
-    // The vertex that stands for an entry is a member of its own group.
-    const int32_t k = v.commonIndex;
-    if (meshCornersFromTable() && k >= 0 && k < COMMON_VERTEX_MAX && gCommonVertexOwners[k] == &v &&
-        commonCornerFromTable(k, &v)) {
-      v.stamp = gVertexStamp;
-      v.u = v.tu;
-      v.v = v.tv;
-      return;
-    }
     prepareVertex(v);
     return;
   }
   if (c->stamp < gVertexStamp) {
-    if (!meshCornersFromTable() || !commonCornerFromTable(static_cast<int32_t>(v.common) - 1, c)) {
-      projectVertex(*c);
-      lightVertex(*c);
-    }
+    projectVertex(*c);
+    lightVertex(*c);
     c->stamp = gVertexStamp;
   }
   v.sx = c->sx;
@@ -185,6 +193,19 @@ void preparePassVertex(Vertex& v) {
   v.stamp = gVertexStamp;
   v.u = v.tu;
   v.v = v.tv;
+}
+
+// Whether a face of the wholly-inside road faces the eye. The pass drawing of a build that takes shared
+// corners from the table judges it at the table's place of the face's common index, where its first
+// corner is drawn; a face whose first vertex takes no corner from the table (a mesh the table does not
+// hold) at that vertex's own place.
+bool wholeMeshFaceSeen(const Face& f, const Vertex& a, bool commonVertices) {
+  if (commonVertices && tableCornerOf(a) >= 0 && gCommonVertices && f.commonA >= 0 &&
+      f.commonA < gCommonVertexCount && gCommonVertices[f.commonA].dir != 0xFF) {
+    const CommonVertex& e = gCommonVertices[f.commonA];
+    return (gCamEye[0] - e.x) * f.nx + (gCamEye[1] - e.y) * f.ny + (gCamEye[2] - e.z) * f.nz > 0.0f;
+  }
+  return frontFacing(f, a);
 }
 }  // namespace
 
@@ -202,7 +223,8 @@ void applyMeshDynamicLight(float x, float y, float z) {
 void drawWholeMesh(MeshObject& mesh, bool commonVertices, MeshFaceEmitter emit) {
   for (int j = 0; j < mesh.faceCount; ++j) {
     Face& f = mesh.faces[j];
-    if (!faceIndicesValid(f, mesh.vertexCount) || !frontFacing(f, mesh.vertices[f.a])) continue;
+    if (!faceIndicesValid(f, mesh.vertexCount) || !wholeMeshFaceSeen(f, mesh.vertices[f.a], commonVertices))
+      continue;
     for (int32_t idx : {f.a, f.b, f.c}) {
       Vertex& v = mesh.vertices[idx];
       if (v.stamp >= gVertexStamp) continue;

@@ -1,6 +1,7 @@
 // The alien walker's shots: the weaving alien rocket pair with its small rockets, and the fan of red bolts.
 #include "logic/alien_weapons.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/adjust.h"
@@ -62,10 +63,8 @@ static IntAdjustable adj_alien_laser_alpha("alien_laser_alpha", &alien_laser_alp
 static ColorAdjustable adj_alien_laser_flash_color("alien_laser_flash_color", alien_laser_flash_color);
 
 namespace {
-uint32_t withAlpha(uint32_t rgb, int alpha) {
-  const int a = alpha < 0 ? 0 : (alpha > 255 ? 255 : alpha);
-  return static_cast<uint32_t>(a) << 24 | (rgb & 0xFFFFFFu);
-}
+// The alpha byte of a colour word is the value's low byte, as the guided rocket takes the same glow setting.
+uint32_t withAlpha(uint32_t rgb, int alpha) { return withAlphaByte(rgb, alpha); }
 }  // namespace
 
 // --- The alien rocket ---
@@ -203,14 +202,15 @@ void AlienLaser::StartSound() {
 
 void AlienLaser::Draw() {
   if (hide_laser) return;
-  const int grey = Brightness() * alien_laser_alpha / 256;
+  // The grey held within 0..255: past a byte it would carry into the neighbouring channels.
+  const int grey = std::clamp(Brightness() * alien_laser_alpha / 256, 0, 255);
   Animat* shot = effectModel(EffectModel::Shot);
   if (!shot) {
     // Without the shot model in the data the bolt still shows, as a glow.
     drawEffectSprite(-1, pos[0], pos[1], -pos[2], 15.0f, 0, withAlpha(glowColour, grey));
     return;
   }
-  const uint32_t g = static_cast<uint32_t>(grey < 0 ? 0 : (grey > 255 ? 255 : grey));
+  const uint32_t g = static_cast<uint32_t>(grey);
   const uint32_t savedState = gRenderState;
   gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
   gConstantColor = 0xFF000000u | g * 0x010101u;

@@ -30,6 +30,8 @@ uint32_t packRgb(const uint8_t rgb[3]) {
   return (static_cast<uint32_t>(rgb[0]) << 16) | (static_cast<uint32_t>(rgb[1]) << 8) | rgb[2];
 }
 
+uint32_t withAlphaByte(uint32_t rgb, int alpha) { return (static_cast<uint32_t>(alpha) & 255u) << 24 | (rgb & 0xFFFFFFu); }
+
 int takeRingLight(const float centre[3], uint32_t rgb, float reach) {
   const int slot = allocLight();
   if (slot < 0) return -1;

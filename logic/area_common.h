@@ -7,6 +7,8 @@
 void effectSoundAt(int sample, const float point[3]);
 // 0x00RRGGBB from a colour adjustable's three bytes.
 uint32_t packRgb(const uint8_t rgb[3]);
+// A colour word: alpha's low byte over rgb's three bytes, (alpha << 24) | rgb as the effects shift it in.
+uint32_t withAlphaByte(uint32_t rgb, int alpha);
 // Takes a light slot lit in a colour with the outer reach scale² (full strength 0.5625 of that);
 // -1 when every slot is taken (the effect then goes without its light).
 int takeRingLight(const float centre[3], uint32_t rgb, float reach);

@@ -126,6 +126,8 @@ Bitmap* loadBitmapSprite(const char* path) {
 
 // ---- Drawing ----
 
+SpriteObserver gSpriteObserver = nullptr;
+
 // The camera's horizontal screen axis in world space is (gCamXX, -gCamXY, 0); its length is the scale.
 float projectedLength(float worldLength, float oow) {
   return worldLength * oow * std::sqrt(gCamXX * gCamXX + gCamXY * gCamXY);
@@ -218,6 +220,7 @@ bool drawSpriteFrameStretched(float x, float y, float z, float radiusX, float ra
     bottom = viewBottom;
   }
   const SpriteQuad quad{left, top, right, bottom, u0, v0, u1, v1, depth, centre.oow};
+  if (gSpriteObserver) gSpriteObserver(quad, slot, gConstantColor);
   return drawSpriteQuad(quad, slot, kind, keepState);
 }
 

@@ -51,6 +51,10 @@ enum class SpriteKind { Bitmap, ScreenClipped, TextureSprite };
 // texture (a slot, or 0x4000 | an effect bitmap's number for its animated texture), the two triangles.
 // False when nothing was drawn.
 bool drawSpriteQuad(const SpriteQuad& quad, int textureNo, SpriteKind kind, bool keepState);
+// Tests watch the sprites handed to the device with the constant colour they were asked for (the software
+// build's spans read only its alpha); null otherwise.
+using SpriteObserver = void (*)(const SpriteQuad& quad, int textureNo, uint32_t constantColour);
+extern SpriteObserver gSpriteObserver;
 // The slot a sprite's texture number stands for: a plain slot, or (0x4000 | an effect bitmap's number)
 // the current frame of that bitmap's animated texture (frames count down from its slot, two display
 // frames each); -1 when the entry is missing.

@@ -2,6 +2,6 @@
 #pragma once
 #include <cstdint>
 
-// Set by the console's restartGame: the game frame restarts the running game and clears it.
+// Set to 1 by the console's restartGame; nothing reads it, so the command has no effect.
 extern uint8_t gRestartGameRequest;
 void registerLogicConsoleCommands();

@@ -67,11 +67,8 @@ constexpr int FINAL_LEVEL = 15;
 bool finalCampaignLevel() { return !gNetworkGame && gdata.level == FINAL_LEVEL; }
 bool singlePlayer() { return !gNetworkGame; }
 
-uint32_t withAlpha(int alpha, uint32_t rgb) {
-  const uint32_t a = static_cast<uint32_t>(alpha < 0 ? 0 : (alpha > 255 ? 255 : alpha));
-  return (a << 24) | rgb;
-}
-int lightAlpha(int alpha) { return alpha < 0 ? 0 : (alpha > 256 ? 256 : alpha); }
+// The drawn alpha is the fade's low byte, as the nuke's ring takes its own.
+uint32_t withAlpha(int alpha, uint32_t rgb) { return withAlphaByte(rgb, alpha); }
 
 // The disturb model at a size: the software look is white (softColour) in the given texture; a build
 // may tint the ring with its own colour instead (ownColour, the same alpha).
@@ -139,7 +136,8 @@ void Disturber::UpdatePos() {
     deleteCountdown = 1;
   }
   alpha = fadedAlpha(disturber_alpha, scale, disturber_start_scale, disturber_end_scale);
-  setRingLight(light, colour, lightAlpha(alpha), scale * disturber_light_scale);
+  // The light follows the fade unbounded, as the nuke's does: (colour byte × alpha) >> 8.
+  setRingLight(light, colour, alpha, scale * disturber_light_scale);
 }
 
 void Disturber::PostUpdate() {

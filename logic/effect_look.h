@@ -67,11 +67,6 @@ uint32_t trailedRocketBodyColour();
 // than being cut off.
 bool pulseFadeRounds();
 
-// Whether a fire trail's first drawn point takes its midpoint sprite towards the newest point no longer
-// drawn for its age (the Direct3D-style build); the other builds start the midpoints at the second drawn
-// point.
-bool fadedTrailPointKeepsItsMidpoint();
-
 // Whether the pipe's pulse follows the cosine of the frame's step, cut off to a whole grey (the hardware
 // builds), rather than the sine rounded to the nearest (the software build).
 bool pipePulsesByCosine();

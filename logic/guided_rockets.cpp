@@ -16,6 +16,7 @@
 #include "core/sound/sound_internal.h"
 #include "core/tables.h"
 #include "engine3d/dynamic_lights.h"
+#include "logic/area_common.h"
 #include "logic/base_services.h"
 #include "logic/beam_graphics.h"
 #include "core/startup.h"
@@ -135,7 +136,7 @@ namespace {
 uint32_t packColour(const uint8_t c[3]) {
   return static_cast<uint32_t>(c[0]) << 16 | static_cast<uint32_t>(c[1]) << 8 | c[2];
 }
-uint32_t withAlpha(uint32_t rgb, int alpha) { return (static_cast<uint32_t>(alpha) & 255u) << 24 | (rgb & 0xFFFFFFu); }
+uint32_t withAlpha(uint32_t rgb, int alpha) { return withAlphaByte(rgb, alpha); }
 int dirTo(float fx, float fy, float tx, float ty) {
   const double a = std::atan2(static_cast<double>(ty - fy), static_cast<double>(tx - fx));
   return static_cast<int>(std::nearbyint(a * 128.0 / M_PI)) & 255;

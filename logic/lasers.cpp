@@ -1,5 +1,6 @@
 // Lasers: bolts launched one after another from the two barrels, and the boostered beam that holds on
 // the target, hurting whatever stands nearest it every few frames.
+#include <algorithm>
 #include <cmath>
 
 #include "logic/weapons2.h"
@@ -283,7 +284,8 @@ void LongLaser::Draw() {
                         gun[2] + length * (target[2] - gun[2])};
   drawLaserBeam(gun, end);
   if (length == 1.0f && smokeDelay == 0 && smokeAlpha != 0) {
-    const uint32_t g = static_cast<uint32_t>(smokeAlpha > 255 ? 255 : smokeAlpha);
+    // The grey held within a byte: past it, it would carry into the neighbouring channels and the alpha.
+    const uint32_t g = static_cast<uint32_t>(std::clamp(smokeAlpha, 0, 255));
     gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
     beginEffectLook(EffectLook::Whirl);
     drawEffectSpriteSized(5, 0.99f * target[0] + 0.01f * gun[0], 0.99f * target[1] + 0.01f * gun[1],

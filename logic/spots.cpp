@@ -87,12 +87,13 @@ void clearSpotMap() {
 void tintSpotMap(uint32_t colour) {
   const int r = static_cast<int>(colour >> 16 & 255), g = static_cast<int>(colour >> 8 & 255),
             b = static_cast<int>(colour & 255);
-  const int firstRow = VisibleGround.firstRow < 0 ? 0 : VisibleGround.firstRow;
-  const int endRow = VisibleGround.lastRow > MAP_ROWS ? MAP_ROWS : VisibleGround.lastRow;
-  for (int row = firstRow; row < endRow; ++row) {
-    const int from = VisibleGround.rowFirst[row] < 0 ? 0 : VisibleGround.rowFirst[row];
-    const int to = VisibleGround.rowLast[row] > MAP_COLUMNS ? MAP_COLUMNS : VisibleGround.rowLast[row];
-    for (int col = from; col < to; ++col) {
+  // Every corner the visible cells read, the last row and the last columns included, as the ground's
+  // vertex pass visits them: stopping one short of the visible bounds left the corners along two edges
+  // of the view without the flash.
+  for (int row = VisibleGround.firstRow; row <= VisibleGround.lastRow; ++row) {
+    int from = 0, to = -1;
+    if (!visibleVertexColumns(row, &from, &to)) continue;
+    for (int col = from; col <= to; ++col) {
       LightSpot& s = LightSpotTable[row][col];
       s.r = saturate(s.r + r);
       s.g = saturate(s.g + g);

@@ -1,5 +1,6 @@
 // Storm flashes and smoke clouds of the rain: free objects of the world that the rain tick starts.
 #include "core/cosmetic_rand.h"
+#include <algorithm>
 #include <cstdint>
 
 #include "battlefield/weather.h"
@@ -93,7 +94,10 @@ class StormSmoke : public FreeObject {
   // Fades with its age; each build draws it its own way (the software build shows no weather).
   void Draw() override {
     if (smoke_timeout <= 0) return;
-    const int alpha = (smoke_alpha * (smoke_timeout - age)) / smoke_timeout;
+    const int64_t faded = static_cast<int64_t>(smoke_alpha) * (smoke_timeout - age) / smoke_timeout;
+    // The tint's strength is held at 256: past it each channel's (byte × strength) >> 8 would pass 255
+    // and carry into the next channel and the alpha.
+    const int alpha = static_cast<int>(std::min<int64_t>(faded, 256));
     if (alpha > 2) drawStormSmoke(x, y, z, scale, alpha);
   }
   void DrawGround() override {}

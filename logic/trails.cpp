@@ -104,17 +104,12 @@ void FireTrail::AddPoint(const float p[3]) {
   ++addCount;
 }
 
-const float* Trail::lastFadedPoint() const {
-  if (!fadedTrailPointKeepsItsMidpoint() || fadeAge <= 0 || fadeAge > capacity) return nullptr;
-  return points[(head + fadeAge - 1) % capacity];
-}
-
 void FireTrail::Draw() {
   gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
   gAlphaIntensity = 0;
   int w = 256;
   float s = fire_trail_size;
-  const float* prev = lastFadedPoint();
+  const float* prev = nullptr;  // the first drawn entry has no midpoint sprite
   const int g = fire_trail_intensity;
   spriteTrailColours(true);
   beginEffectLook(EffectLook::FireTrail);
@@ -147,7 +142,7 @@ void FireTrail::Draw() {
 
 void FireTrail::DrawScaled(float size, float factor) {
   gRenderState |= RS_ADDITIVE;
-  const float* prev = lastFadedPoint();
+  const float* prev = nullptr;  // the first drawn entry has no midpoint sprite
   float s = size;
   // The size goes by the ring position, as in the fire trail's draw: the entries not drawn count.
   for (int i = 0; i < capacity && i < fadeAge; ++i) s *= factor;

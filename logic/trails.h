@@ -25,10 +25,6 @@ class Trail : public FreeObject {
     }
   }
 
-  // The newest entry no longer drawn for its age, where the build has the first drawn entry's midpoint
-  // sprite go half-way to it; none for a trail that has not begun to fade.
-  const float* lastFadedPoint() const;
-
   int32_t addCount = 0;
   int32_t capacity;
   int32_t head = 0;

@@ -5,10 +5,14 @@
 #include "logic/transport.h"
 #include "battlefield/level_data.h"
 #include "core/log.h"
+#include "core/memory.h"
 #include "robots/player.h"
 #include "robots/robot.h"
 
 Transport* gTransport = nullptr;
+
+void* LocalTransport::operator new(size_t size) { return allocMemory(size, "mplayer", __LINE__); }
+void LocalTransport::operator delete(void* block) { freeMemory(block); }
 
 LocalTransport::LocalTransport() { gSyncEvery = 5; }
 

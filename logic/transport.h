@@ -1,5 +1,6 @@
 // The action transport between the players' input and the lockstep turn; the single-player form.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -54,6 +55,10 @@ void translateOrder(uint8_t* bytes, int length, int player, const RobotNumbering
 class LocalTransport : public Transport {
  public:
   static constexpr int PENDING_MAX = 64;
+  // From the game's allocator, as every game record: the exit's memory line counts it, and a heap that
+  // cannot give it ends the program with "Out of memory".
+  static void* operator new(size_t size);
+  static void operator delete(void* block);
   LocalTransport();
   bool Send(const uint8_t* bytes, int length) override;
   bool Receive(ActionView messages[4]) override;

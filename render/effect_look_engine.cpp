@@ -14,7 +14,6 @@ bool rocketGlowRisesByItsVerticalDisplacement() { return false; }
 bool trailedRocketPlacedAtItsHeight() { return false; }
 uint32_t trailedRocketBodyColour() { return 0xFFFFFFFFu; }
 bool pulseFadeRounds() { return false; }
-bool fadedTrailPointKeepsItsMidpoint() { return false; }
 bool pipePulsesByCosine() { return false; }
 bool effectTexturesLoadClickRing() { return false; }
 bool speedPickUpTurnsByFrameCounter() { return true; }

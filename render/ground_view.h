@@ -18,6 +18,9 @@ void computeVisibleGround();
 void updateVisibleGround();
 // The build's own step at the end of the ground preparation (the hardware texture selection starts afresh).
 void groundPrepared();
+// The columns c0..c1 (both included) of vertex row `row` that the visible cells read: those of both
+// cell rows that share it, held to the grid. False for a row outside the visible rows or the grid.
+bool visibleVertexColumns(int row, int* c0, int* c1);
 // The lake beds (triangles under liquid), then the dry floor.
 void drawBottom();
 void drawBottomCells();

@@ -20,6 +20,7 @@ void beginTranslucent(uint32_t colour) {
 void endTranslucent() {
   gRenderState &= ~0xFF00u;
   gMeshBlendPass = 0;
+  endMeshBlendDevice();
 }
 
 void emitFace(const Face& f, Vertex* vertices) {

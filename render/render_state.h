@@ -17,3 +17,6 @@ extern uint8_t gMeshDirectRoad;
 // Direct3D-style build's vertex-colour mask keeps the lit colour's channels and leaves the alpha to the
 // constant, and the pass drawing also shades Gouraud; the software build has no such state.
 void beginMeshBlendDevice(bool passDrawing);
+// The device's step at the end of a static mesh's blended drawing: the Direct3D-style build ends its
+// blend there (the mesh's triangles go out first); the software build has none.
+void endMeshBlendDevice();

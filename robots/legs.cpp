@@ -111,8 +111,9 @@ RobotLegs::RobotLegs(LegsDefinition* def, const char* name) : RobotPart(def) { c
 
 RobotLegs::~RobotLegs() {
   if (sound_channel) stopChannel(sound_channel);
-  // A robot deleted while still on the grid must not leave its address in the robot map.
-  if (shown == 1) Hide();
+  // A robot deleted while still on the grid must not leave its address in the robot map. Kinds with a
+  // Hide of their own take themselves off in their own destructors first (here only the base's runs).
+  if (shown == 1) RobotLegs::Hide();
 }
 
 void RobotLegs::StartWalk() { quitOnError("No StartWalk\n"); }

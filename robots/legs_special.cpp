@@ -131,6 +131,12 @@ void Legs_Cube::Show() {
   for (const auto& s : kStraight) occupyCell(robot, cell.x + s[0], cell.y + s[1]);
 }
 
+// Legs deleted while still on the grid: the open cube's four side cells would keep the freed robot's
+// address if only the base Hide ran (a destructor's call reaches no kind's override).
+Legs_Cube::~Legs_Cube() {
+  if (shown == 1) Hide();
+}
+
 void Legs_Cube::Hide() {
   if (robot->stop_counter != CUBE_CLOSED)
     for (const auto& s : kStraight) releaseCell(robot, cell.x + s[0], cell.y + s[1]);
@@ -140,6 +146,11 @@ void Legs_Cube::Hide() {
 // ---- kangaroo ----
 
 Legs_Kangaroo::Legs_Kangaroo(LegsDefinition* d, const char* n) : RobotLegs(d, n) { walk_mask = 0x1930021; }
+
+// In mid-jump the landing cell (and a marked take-off cell) are this kind's: only its own Hide frees them.
+Legs_Kangaroo::~Legs_Kangaroo() {
+  if (shown == 1) Hide();
+}
 
 void Legs_Kangaroo::ContinueWalk(bool standStill) {
   float speed = 0.0f;

@@ -15,6 +15,8 @@ extern int32_t initial_cubek_timeout;
 class Legs_Cube : public RobotLegs {
  public:
   Legs_Cube(LegsDefinition* d, const char* n);
+  // Off the grid through its own Hide: the base destructor's Hide no longer reaches this kind's.
+  ~Legs_Cube() override;
   void Update() override;
   void StartWalk() override { frame = 0; }
   void ContinueWalk(bool standStill) override;
@@ -43,6 +45,7 @@ class Legs_Cube : public RobotLegs {
 class Legs_Kangaroo : public RobotLegs {
  public:
   Legs_Kangaroo(LegsDefinition* d, const char* n);
+  ~Legs_Kangaroo() override;
   int GetClassId() const override { return 35; }
   void StartWalk() override { frame = 0; }
   void ContinueWalk(bool standStill) override;

@@ -35,8 +35,11 @@ class Strategy;
 Robot* findRobotById(uint32_t id);
 // The ids given so far in this game: every robot linked since has a larger one.
 uint32_t robotsLinkedSoFar();
-// Stops the program when the reference is null or already removed.
+// Stops the program when the reference is null or already removed. `file` is the short module name the
+// message gives ("robot", "head", "rockets", ...), the same wherever the program was built from.
 void assertRobot(const Robot* robot, const char* file, int line, const char* name);
+// The robot module's name in its messages and traces.
+inline constexpr const char* ROBOT_MODULE = "robot";
 
 // The level scripts' record of a robot: the cell it started in (world position rounded to nearest,
 // halves to even, then divided by the cell size), its plan step, the player whose queue built it and a
@@ -126,7 +129,7 @@ class Robot : public Serializable {
   // Inline: the enemy lists ask it for every robot near every robot each frame. A null or removed
   // robot is fatal (the robot assertion, argument "other").
   float DistanceSq(const Robot* other) const {
-    if (!other || other->deleted) assertRobot(other, __FILE__, __LINE__, "other");
+    if (!other || other->deleted) assertRobot(other, ROBOT_MODULE, __LINE__, "other");
     const float dx = other->pos[0] - pos[0];
     const float dy = other->pos[1] - pos[1];
     return dx * dx + dy * dy;
@@ -221,7 +224,13 @@ void numberRobots();
 Robot* placeRobot(int player, int cellX, int cellY, int head, int legs, int booster);
 // Whether the robot has just come to the surface of water or acid from a dry cell (the splash sound).
 bool splashes(const Robot* robot);
-#define ROBOT_ASSERT(r) assertRobot((r), __FILE__, __LINE__, #r)
+#define ROBOT_ASSERT(r) assertRobot((r), ROBOT_MODULE, __LINE__, #r)
+// Legs that fold into a cube and carry their head inside it.
+constexpr int LEGS_DESC_CUBE = 215;
+// Where the head of a robot standing at height z sits: on the legs' pivot, both parts' PivotZ above z
+// (heights grow towards -z), except that the cube carries its head at z. The shots leave from here and
+// the drawing seats the head here.
+float headSeatHeight(const Robot* r, float z);
 
 // Per-side statistics. gKillsByPlayer and gDeathsByPlayer are also the network statistics' robots
 // destroyed (kills credited to the player) and robots lost.

@@ -53,7 +53,7 @@ static FloatAdjustable adj_available_penalty("available_penalty", &available_pen
 namespace {
 // The behaviour's draws are traced at fixed sites of the robot module, so the network debug logs of two
 // builds (or of a build whose sources moved about) still compare line by line.
-int behaviourRand(int site) { return logicRandFrom("robot", site); }
+int behaviourRand(int site) { return logicRandFrom(ROBOT_MODULE, site); }
 
 constexpr int HEAD_DESC_NUKE = 107;
 constexpr int HEAD_DESC_BODY_TURN = 116;
@@ -160,7 +160,7 @@ void Robot::OrderShootGround(RoutePoint cell) {
 
 void Robot::OrderAttack(Robot* t) {
   if (!head->CanAttackRobots()) return;
-  assertRobot(t, __FILE__, __LINE__, "atarget");
+  assertRobot(t, ROBOT_MODULE, __LINE__, "atarget");
   legs->rerouted = 0;
   target_id = t->id;
   last_target_cell = legsCellOf(t);
@@ -174,7 +174,7 @@ void Robot::OrderAttack(Robot* t) {
 }
 
 void Robot::SetTarget(Robot* t) {
-  assertRobot(t, __FILE__, __LINE__, "atarget");
+  assertRobot(t, ROBOT_MODULE, __LINE__, "atarget");
   target_id = t->id;
   behavior_timer = 30;
 }
@@ -210,7 +210,7 @@ void Robot::PlanEscape() {
   float danger = 0.0f;
   const float limit = min_escape_dist * min_escape_dist;
   for (const Robot* r = gRobots; r; r = r->next) {
-    assertRobot(r, __FILE__, __LINE__, "other");
+    assertRobot(r, ROBOT_MODULE, __LINE__, "other");
     if (r->owner == owner) continue;
     const float d2 = DistanceSq(r);
     // Enemies beyond the room of the gathering are left out of the plan.
@@ -282,9 +282,17 @@ void chainGunDisplay(Robot* r) {
 }
 }  // namespace
 
+float headSeatHeight(const Robot* r, float z) {
+  const PartDefinition* legsDef = r->legs ? r->legs->definition : nullptr;
+  if (legsDef && legsDef->Desc == LEGS_DESC_CUBE) return z;
+  const float legsPivot = legsDef ? legsDef->PivotZ : 0.0f;
+  const float headPivot = r->head && r->head->definition ? r->head->definition->PivotZ : 0.0f;
+  return z - legsPivot - headPivot;
+}
+
 void Robot::UpdateShotHeights() {
-  // The head's seat as the drawing places it: both parts' PivotZ above z (heights grow towards -z).
-  head_height = pos[2] - legs->definition->PivotZ - head->definition->PivotZ;
+  // The head's seat as the drawing places it.
+  head_height = headSeatHeight(this, pos[2]);
   const Animat* m = head->definition->model;
   pivot_top = m ? m->TopHeightAt(head_height, 0, 0) : head_height - 40.0f;
 }

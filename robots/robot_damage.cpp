@@ -34,7 +34,6 @@ void resetRobotStatistics() {
 
 namespace {
 constexpr int LEGS_DESC_FRAGILE = 206;
-constexpr int LEGS_DESC_RESTING = 215;
 constexpr int LEGS_DESC_IMMUNE = 216;
 constexpr int HEAD_DESC_NUKE = 107;
 
@@ -67,7 +66,7 @@ void Robot::TakeDamage(Robot* attacker, int amount) {
                attacker ? attacker->number : -1);
   last_hit_frame = static_cast<int32_t>(gLogicFrame);
   if (invulnerable_timer != 0 || dying || to_be_removed) return;
-  if (legs->definition->Desc == LEGS_DESC_RESTING && stop_counter == 30 && amount != 98765) return;
+  if (legs->definition->Desc == LEGS_DESC_CUBE && stop_counter == 30 && amount != 98765) return;
   if (legs->definition->Desc == LEGS_DESC_FRAGILE && (legs->cur_route >= 0 || legs->segment_walking)) amount = 1000000;
   if (attacker && head->CanAttackRobots() && behavior == BEH_DEFEND) {
     legs->rerouted = 0;

@@ -147,7 +147,6 @@ IntAdjustable reg25("disable_harvest", &disable_harvest);
 IntAdjustable reg26("max_body_count", &max_body_count);
 
 constexpr int LEGS_ALIEN = 216;       // the alien walker: glowing eyes and the gun on its back
-constexpr int LEGS_NO_HEAD = 215;     // legs that carry their head inside (shown only while stopping)
 constexpr int LEGS_BRAKE_LIGHTS = 204;
 constexpr int HEAD_NUKE = 107;
 
@@ -173,8 +172,6 @@ float pivotSeatHeight(const Robot* r, float z) {
   return z - legsPivot - headPivot;
 }
 
-// Where the head sits: on its seat, except that the cube carries its head at z.
-float seatHeight(const Robot* r, float z) { return legsDesc(r) == LEGS_NO_HEAD ? z : pivotSeatHeight(r, z); }
 
 // Shake of a robot whose nuke counts down.
 void shaken(const Robot* r, float* x, float* y) {
@@ -327,7 +324,7 @@ bool Robot::PrepareDraw() {
   // The fold's frame replaces the walk frame while the legs fold (the drawing then shows animation 0).
   const int legsFrame = inStopAnimation(r) ? 29 - r->stop_counter : r->legs->frame;
   d.legsPlaced = r->legs->model ? r->legs->model->SetPlacement(x, y, z, heading, r->legs->animation, legsFrame) : 0;
-  d.headHeight = seatHeight(r, z);
+  d.headHeight = headSeatHeight(r, z);
   shaken(r, &x, &y);
   d.headPlaced = r->head->model ? r->head->model->SetPlacement(x, y, d.headHeight, heading, r->head->animation, r->head->frame) : 0;
   d.pivotTop = r->head->model ? r->head->model->TopHeightAt(d.headHeight, r->head->animation, r->head->frame)
@@ -345,7 +342,7 @@ void Robot::Draw() {
   RobotDrawState& d = r->draw;
   if (!d.visible) return;
   const uint32_t savedState = gRenderState, savedColour = gConstantColor;
-  const uint32_t savedTextureFrame = gAnimatTextureFrame;
+  // The animated textures' clock stays as this robot sets it: what is drawn after it runs on that clock.
   gAnimatTextureFrame = (r->legs->definition && r->legs->definition->Desc == 203 && r->legs->segment_walking)
                             ? static_cast<uint32_t>(gFrameCounter / 4)
                             : 0;
@@ -354,7 +351,6 @@ void Robot::Draw() {
   if (phase != 0 && phase < 64) {
     if (phase <= 32) {
       r->UpdateScreenRect();
-      gAnimatTextureFrame = savedTextureFrame;
       return;
     }
     gRenderState = (gRenderState & ~0x3FF00u) | 0x100u;
@@ -379,9 +375,9 @@ void Robot::Draw() {
 
   const float x = r->pos[0], y = r->pos[1], z = r->pos[2];
   const int heading = (r->heading - 128) & 255;
-  const bool stopping = inStopAnimation(r);
-  const int legsAnim = stopping ? 0 : r->legs->animation;
-  const int legsFrame = stopping ? 29 - r->stop_counter : r->legs->frame;
+  // While it materialises the legs show their own animation and frame, the fold's included (only the
+  // normal drawing below swaps in the fold's frames).
+  const int legsAnim = r->legs->animation, legsFrame = r->legs->frame;
   const int desc = legsDesc(r);
   int drawn = 0;
   // The clip flags the frame's placement found for the legs and the head, where the build's renderers
@@ -398,14 +394,14 @@ void Robot::Draw() {
     gConstantColor = 0x00FFFFFFu | (static_cast<uint32_t>(alpha1) << 24);
     robotLook(RobotLook::BirthTextured, gConstantColor, age);
     drawn |= drawModel(r->legs->model, ModelWay::Effect, x, y, z, heading, legsAnim, legsFrame, d.light, legsFlags);
-    if (desc != LEGS_NO_HEAD)
+    if (desc != LEGS_DESC_CUBE)
       drawn |= drawModel(r->head->model, ModelWay::Effect, x, y, d.headHeight, (heading + r->head->head_turn) & 255,
                          r->head->animation, r->head->frame, d.light, headFlags);
     if (alpha2 >= 0) {
       gConstantColor = 0x00FFFFFFu | (static_cast<uint32_t>(alpha2) << 24);
       robotLook(RobotLook::BirthFlat, gConstantColor);
       drawModel(r->legs->model, ModelWay::NoTexture, x, y, z, heading, legsAnim, legsFrame, d.light, legsFlags);
-      if (desc != LEGS_NO_HEAD)
+      if (desc != LEGS_DESC_CUBE)
         drawModel(r->head->model, ModelWay::NoTexture, x, y, d.headHeight, (heading + r->head->head_turn) & 255,
                   r->head->animation, r->head->frame, d.light, headFlags);
     }
@@ -433,7 +429,7 @@ void Robot::Draw() {
     // A frozen head shows the frame it stopped at: its update does not advance it while frozen.
     const int headFrame = r->head->frame;
     const int headHeading = (heading + r->head->head_turn) & 255;
-    if (desc == LEGS_NO_HEAD) {
+    if (desc == LEGS_DESC_CUBE) {
       // The cube shows its head only while it stands open or folds: shrinking as it folds, whole when
       // open (counter 0); frozen or not, always textured.
       const float k = 1.0f - static_cast<float>(r->stop_counter) * (1.0f / 30.0f);
@@ -463,7 +459,6 @@ void Robot::Draw() {
                    r->heading & 255, full);
   }
   for (int32_t& c : gAnimatAmbient) c = 0;  // the robot's colour goes back to none
-  gAnimatTextureFrame = savedTextureFrame;
   gRenderState = savedState;
   gConstantColor = savedColour;
 }
@@ -474,9 +469,11 @@ GlowPulse dangerGlowPulse() {
 }
 
 void drawGlowSprites(float x, float y, float z) {
-  const int alpha = dangerGlowPulse().alpha;
-  drawSprite(8, x, y, z, danger_glow_size, gFrameCounter, danger_glow_alpha * alpha / 256);
-  drawSprite(10, x, y, z, static_cast<float>(danger_indicator_scale), gFrameCounter / 2, alpha);
+  const GlowPulse pulse = dangerGlowPulse();
+  // Both sprites in full red, the pulse's green and no blue.
+  const uint32_t colour = 0x00FF0000u | static_cast<uint32_t>(pulse.green & 0xFF) << 8;
+  drawSprite(8, x, y, z, danger_glow_size, gFrameCounter, danger_glow_alpha * pulse.alpha / 256, colour);
+  drawSprite(10, x, y, z, static_cast<float>(danger_indicator_scale), gFrameCounter / 2, pulse.alpha, colour);
 }
 
 void placePulseRingCorners(Vertex out[12], float x, float y, float zLow, float zHigh) {
@@ -664,7 +661,7 @@ int placeRobotShadow(const Robot* r, int tilt, int* slot, bool* alien) {
   *alien = false;
   if (!r->draw.visible || !r->legs || !r->head) return ROBOT_SHADOW_NONE;
   const int desc = legsDesc(r);
-  if (desc == LEGS_NO_HEAD) return ROBOT_SHADOW_NONE;
+  if (desc == LEGS_DESC_CUBE) return ROBOT_SHADOW_NONE;
   if (tilt <= -ROBOT_SHADOW_TILT_LIMIT || tilt >= ROBOT_SHADOW_TILT_LIMIT) return ROBOT_SHADOW_RESET;
   const bool walker = desc == LEGS_ALIEN;
   const float x = r->pos[0], y = r->pos[1];
@@ -737,7 +734,7 @@ bool robotScreenRect(const Robot* r, int rect[4]) {
   }
   // Not placed by the last drawing (no models, or nothing drawn yet): the same square where the head
   // would sit.
-  const float z = r->legs ? seatHeight(r, r->pos[2]) : r->pos[2];
+  const float z = r->legs ? headSeatHeight(r, r->pos[2]) : r->pos[2];
   int32_t square[4];
   if (!headSquare(r->pos[0], r->pos[1], z, square)) return false;
   for (int i = 0; i < 4; ++i) rect[i] = square[i];

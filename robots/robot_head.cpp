@@ -68,7 +68,6 @@ static FloatAdjustable adj_alien_rocket_level("alien_rocket_level", &alien_rocke
 
 namespace {
 constexpr int HEAD_DESC_BUZZER = 111;
-constexpr int LEGS_DESC_CUBE = 215;
 }  // namespace
 
 RobotHead::RobotHead(HeadDefinition* def, const char* name) : RobotPart(def) { className = name; }

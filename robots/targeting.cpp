@@ -153,7 +153,7 @@ void Robot::UpdateEnemyList() {
   collectInRange(this, static_cast<float>(range));
   EntryFinder entries(enemies, enemy_count);
   for (Robot* r : gInRange) {
-    assertRobot(r, __FILE__, __LINE__, "other");
+    assertRobot(r, ROBOT_MODULE, __LINE__, "other");
     const float d2 = DistanceSq(r);
     const int i = entries.Find(r);
     if (i >= 0) {

@@ -158,7 +158,7 @@ int dispatchGameInput(const InputMessage& message) {
     // The retrace wait of the renderers that wait for it: 2 becomes 0, 0 becomes 2.
     gSwapInterval = gSwapInterval == 2 ? 0 : gSwapInterval == 0 ? 2 : gSwapInterval;
   } else if (key == letter('S')) {
-    gShadows = !gShadows;
+    gShadows ^= 1;
   } else if (key == letter('T')) {
     cheatKey();
   } else if (key == letter('Y') && unlocked() && gEditorEntry) {

@@ -159,7 +159,6 @@ void spriteTrailColours(bool begin) {
     rs(PRS_SHADEMODE, PSHADE_GOURAUD);
   }
 }
-bool fadedTrailPointKeepsItsMidpoint() { return true; }
 bool pipePulsesByCosine() { return true; }
 bool effectTexturesLoadClickRing() { return true; }
 bool speedPickUpTurnsByFrameCounter() { return false; }

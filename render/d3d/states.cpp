@@ -188,6 +188,12 @@ void beginMeshBlendDevice(bool passDrawing) {
   takeMaskStep();
 }
 
+void endMeshBlendDevice() {
+  dxEndBlend();
+  // The depth writes the translucent word turned off come back when the next drawing's word is applied.
+  dxForgetEngineState();
+}
+
 uint32_t dxLitColor(float r, float g, float b, uint32_t mask, uint32_t base) {
   // Channels round to nearest; out-of-range values saturate.
   auto ch = [](float v) -> uint32_t {

@@ -60,6 +60,19 @@ float surfaceHeight(int row, int column) {
   return SurfaceDepth[lv] + SurfaceAmplitude[lv] * gSinTable[surfacePhase(row, column)];
 }
 
+bool visibleVertexColumns(int r, int* c0, int* c1) {
+  const VisibleGroundArea& vg = VisibleGround;
+  if (r < vg.firstRow || r > vg.lastRow || r < 0 || r >= MAX_MAP_SIZE) return false;
+  const bool above = r > vg.firstRow && r > 0;  // the cell row above shares this vertex row
+  const int prevFirst = above ? vg.rowFirst[r - 1] : 100000;
+  const int prevLast = above ? vg.rowLast[r - 1] : 0;
+  *c0 = vg.rowFirst[r] < prevFirst ? vg.rowFirst[r] : prevFirst;
+  *c1 = vg.rowLast[r] > prevLast ? vg.rowLast[r] : prevLast;
+  if (*c0 < 0) *c0 = 0;
+  if (*c1 > MAX_MAP_SIZE - 1) *c1 = MAX_MAP_SIZE - 1;
+  return true;
+}
+
 namespace {
 void classifyAndProject(int r, int c) {
   GroundCell& g = GroundMap[r][c];
@@ -99,13 +112,8 @@ template <typename Visit>
 void forEachVisibleVertex(Visit visit) {
   const VisibleGroundArea& vg = VisibleGround;
   for (int r = vg.firstRow; r <= vg.lastRow; ++r) {
-    if (r < 0 || r >= MAX_MAP_SIZE) continue;
-    const int prevFirst = r == vg.firstRow ? 100000 : vg.rowFirst[r - 1];
-    const int prevLast = r == vg.firstRow ? 0 : vg.rowLast[r - 1];
-    int c0 = vg.rowFirst[r] < prevFirst ? vg.rowFirst[r] : prevFirst;
-    int c1 = vg.rowLast[r] > prevLast ? vg.rowLast[r] : prevLast;
-    if (c0 < 0) c0 = 0;
-    if (c1 > MAX_MAP_SIZE - 1) c1 = MAX_MAP_SIZE - 1;
+    int c0 = 0, c1 = -1;
+    if (!visibleVertexColumns(r, &c0, &c1)) continue;
     for (int c = c0; c <= c1; ++c) visit(r, c);
   }
 }

@@ -283,6 +283,79 @@ TEST_F(Bases, LightsReachingABaseFallOnTheSideFacingThem) {
   animat_dynamic_light_multiplicator = savedMult;
 }
 
+// The base's ambient starts every one of the 18 light sums, the dynamic lights are added to it, and each
+// sum goes to its byte at the nearest whole number (held to 0..255).
+TEST_F(Bases, TheBaseAmbientStartsEveryLightSumAndTheSumsAreRounded) {
+  resetDynamicLightsForTests();
+  const float savedAmbient = animat_ambient, savedMult = animat_dynamic_light_multiplicator;
+  animat_dynamic_light_multiplicator = 1.0f;
+  placeMainBase(0, 5, 5, 1000, 0);
+  const MainBase& b = gMainBases[0];
+  struct Case {
+    const char* name;
+    float ambient;
+    float red;  // red of one light straight along +x inside its inner reach; 0: no light
+    int lit, unlit;  // the red byte of group 0 and of every other group
+  } cases[] = {
+      {"sample ambient, no light", 64.0f, 0.0f, 64, 64},
+      {"ambient rounded up", 10.6f, 0.0f, 11, 11},
+      {"ambient rounded down", 10.4f, 0.0f, 10, 10},
+      {"ambient above 255", 300.0f, 0.0f, 255, 255},
+      {"ambient below 0", -20.0f, 0.0f, 0, 0},
+      {"a light on the ambient", 64.0f, 100.0f, 164, 64},
+      {"a light's fraction rounded", 0.0f, 40.7f, 41, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    resetDynamicLightsForTests();
+    animat_ambient = c.ambient;
+    if (c.red > 0.0f) activeLight(b.position[0] + 400.0f, b.position[1], b.position[2], 1e6f, 5e5f, c.red, 0, 0);
+    uint8_t light[18];
+    mainBaseLight(b, light);
+    EXPECT_EQ(light[0], c.lit);
+    for (int k = 1; k < 18; ++k) EXPECT_EQ(light[k], c.unlit) << "byte " << k;
+  }
+  resetDynamicLightsForTests();
+  animat_ambient = savedAmbient;
+  animat_dynamic_light_multiplicator = savedMult;
+}
+
+// With the sample ambient of 64 and no light, the top is shaded by its normals: a face along an axis
+// comes out at 68 and one along a diagonal of all three axes at 102 (the ramp's entries 4 and 6), and the
+// renderer adds no flat ambient while the bases are drawn.
+TEST_F(Bases, TheTopIsShadedByItsNormalsWithoutTheRenderersAmbient) {
+  initLookupTables();
+  initShadingTables();
+  resetDynamicLightsForTests();
+  const float savedAmbient = animat_ambient;
+  animat_ambient = 64.0f;
+  placeMainBase(0, 5, 5, 1000, 0);
+  uint8_t light[18];
+  mainBaseLight(gMainBases[0], light);
+  setupAnimatLight(light, 0);
+  const auto shaded = [](int qx, int qy, int qz) {
+    Vertex v{};
+    v.cr = static_cast<uint8_t>(qx & 31), v.cg = static_cast<uint8_t>(qy & 31), v.cb = static_cast<uint8_t>(qz & 0xFF);
+    shadeAnimatVertex(&v);
+    return v.r;
+  };
+  EXPECT_EQ(shaded(15, 0, 0), 68.0f);
+  EXPECT_EQ(shaded(0, 0, -15), 68.0f);
+  EXPECT_EQ(shaded(9, 9, 9), 102.0f);
+  // The ambient each model is drawn under: the callback runs just before every ring and top is drawn.
+  static std::vector<int32_t> ambientAtDraw;
+  ambientAtDraw.clear();
+  Animat top;  // no frames: nothing reaches the screen
+  for (Animat*& t : gBaseTops) t = &top;
+  MainBaseLook look{{0x40FFFFFFu, 0x40FFFFFFu, 0x40FFFFFFu}, false, 0xFFFFFFFFu};
+  look.setColour = [](uint32_t) { ambientAtDraw.push_back(gAnimatAmbient[0]); };
+  drawMainBaseModels(look);
+  for (Animat*& t : gBaseTops) t = nullptr;
+  ASSERT_FALSE(ambientAtDraw.empty());
+  for (int32_t a : ambientAtDraw) EXPECT_EQ(a, 0);
+  animat_ambient = savedAmbient;
+}
+
 TEST_F(Bases, DrawingRestoresTheRenderStateAndTheAmbient) {
   placeMainBase(0, 5, 5, 1000, 0);
   placeMainBase(2, 9, 5, 1000, 0);

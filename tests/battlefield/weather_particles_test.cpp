@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -472,6 +473,24 @@ TEST_F(Weather, FlakesStayAboveTheGround) {
     EXPECT_LT(gWeatherParticles[i].newDrop, 4) << i;  // the flake picture
     EXPECT_LT(gWeatherParticles[i].wobbleIndex, 9) << i;
   }
+}
+
+// The flakes' wobble step and drift period take the settings' product with a draw whole, also for
+// settings past 65535 whose product passes a signed int: 2^26 gives a step of 3 + 256 × draw, a byte of
+// ±3, and 2^23 a period of 256 × draw, a byte of 0 (a new drift every tick).
+TEST_F(Weather, LargeWobbleAndDriftSettingsKeepTheFormulasBytes) {
+  snow_rot_speed_diff = 1 << 26;
+  snow_change_timeout = 1 << 23;
+  enable_snow = 1;
+  disable_wind = 1;
+  run(3);
+  ASSERT_EQ(gSnowReady, 1);
+  for (int i = 0; i < num_snow_drops; ++i) {
+    EXPECT_EQ(std::abs(gWeatherParticles[i].wobbleStep), 3) << i;
+    EXPECT_EQ(gWeatherParticles[i].driftTimer, 0) << i;
+  }
+  snow_rot_speed_diff = 32;
+  snow_change_timeout = 40;
 }
 
 // The first fill lies around the ground point of the view it is drawn in, not around a centre left from

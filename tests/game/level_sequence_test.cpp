@@ -156,19 +156,25 @@ TEST_F(LevelSequence, TheNextLevelsPlayersStartFromTheFilesValues) {
   computer_prod_time = computerPace;
 }
 
-// A quit question still on the screen when a level starts is gone: the level's first key is its own.
-TEST_F(LevelSequence, ALevelStartsWithNoQuitQuestion) {
+// A quit question or a key-help panel still on the screen when a level starts is gone: the level's
+// first key is its own, and the level is not shown behind the panel and the pause stipple.
+TEST_F(LevelSequence, ALevelStartsWithNoQuitQuestionAndNoKeyHelp) {
   InitGame();
   ASSERT_EQ(enginetest::gFatalCount, 0) << log();
   gdata.side = 0;
   gdata.level = 0;
   gQuitQuestion = 1;
+  gKeyHelpVisible = 1;
   ASSERT_EQ(RunLoadLevel(), GUI_MODE_BRIEFING) << log();
   EXPECT_EQ(gQuitQuestion, 0);
+  EXPECT_EQ(gKeyHelpVisible, 0);
   gQuitQuestion = 1;
+  gKeyHelpVisible = 1;
   ASSERT_EQ(RunReloadLevel(), GUI_MODE_GAMEPLAY) << log();
   EXPECT_EQ(gQuitQuestion, 0);
+  EXPECT_EQ(gKeyHelpVisible, 0);
   gQuitQuestion = 0;
+  gKeyHelpVisible = 0;
 }
 
 // The level viewer and the tests start a level by running the start-up's loaders again (obstacle

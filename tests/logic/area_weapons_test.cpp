@@ -11,6 +11,7 @@
 #include "engine3d/dynamic_lights.h"
 #include "engine3d/render_counters.h"
 #include "logic/delayed_spawn.h"
+#include "logic/area_common.h"
 #include "logic/base_services.h"
 #include "logic/disturber.h"
 #include "logic/effect_draw.h"
@@ -310,6 +311,28 @@ TEST_F(AreaWeapons, RingsNearAnEnemyBaseHitTheBaseAndSpareTheRobots) {
   EXPECT_EQ(countObjects<Disturber>(), 0);
   EXPECT_EQ(gMainBases[1].energy, 10000 - 3 * 300);
   EXPECT_EQ(enemy->disturbed_timer, 0);
+}
+
+// A ring's light takes (colour byte × alpha) >> 8 as its fade gives it, past 256 too, as the nuke's ring
+// does; the ring is drawn at the fade's low byte.
+TEST_F(AreaWeapons, ARingsLightFollowsItsFadeUnboundedAsTheNukesDoes) {
+  Robot* shooter = robotAt(0, 10, 10, HEAD_DISTURB);
+  const float at[3] = {shooter->pos[0], shooter->pos[1], -60.0f};
+  disturb_ring_no = 1;
+  disturber_alpha = 400;
+  disturb_color[0] = 200, disturb_color[1] = 100, disturb_color[2] = 0;
+  fireDisturber(shooter, at, 0);
+  Disturber* ring = firstObject<Disturber>();
+  ASSERT_NE(ring, nullptr);
+  ASSERT_GE(ring->light, 0);
+  stepObjects();
+  // 0.2 + 0.25 of the way from 0.2 to 5.0: 400 × (1 - 0.25 / 4.8), rounded.
+  ASSERT_EQ(ring->alpha, 379);
+  const DynamicLight& l = gDynamicLights[ring->light];
+  EXPECT_EQ(l.r, static_cast<float>(200 * 379 >> 8));
+  EXPECT_EQ(l.g, static_cast<float>(100 * 379 >> 8));
+  EXPECT_EQ(l.b, 0.0f);
+  EXPECT_EQ(withAlphaByte(0xFFFFFFu, ring->alpha), 0x7BFFFFFFu);  // 379 & 255 = 123
 }
 
 TEST_F(AreaWeapons, RingsOfARemovedShooterEndWithoutActingAlsoWhileWaiting) {

@@ -1,6 +1,7 @@
 // Combat: one shooter of each weapon head against a robot, a main base and an obstacle; the head's
 // reload and turning rules; rocket flight, hit tests and steering; trails and explosions, and their drawing.
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -512,6 +513,28 @@ TEST_F(WorldTest, ARocketHittingAMissingRobotStopsNamingItsModule) {
   Rocket shot(nullptr, 0, start, 0, target);
   EXPECT_EXIT(shot.HitTheRobot(nullptr), ::testing::ExitedWithCode(EXIT_FATAL),
               "Robot assertion failed \\(rockets: [0-9]+\\) r = ");
+}
+
+// The robot's own checks (attack and target orders, the distance to another robot) name the robot module
+// too, not the path of the file they were compiled from.
+TEST_F(WorldTest, TheRobotsOwnAssertionsNameTheRobotModule) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  Robot* r = robotAt(0, 5, 5);
+  ASSERT_NE(r, nullptr);
+  const struct {
+    const char* what;
+    std::function<void()> call;
+    const char* pattern;
+  } cases[] = {
+      {"OrderAttack", [r] { r->OrderAttack(nullptr); }, "Robot assertion failed \\(robot: [0-9]+\\) atarget = "},
+      {"SetTarget", [r] { r->SetTarget(nullptr); }, "Robot assertion failed \\(robot: [0-9]+\\) atarget = "},
+      {"DistanceSq", [r] { (void)r->DistanceSq(nullptr); }, "Robot assertion failed \\(robot: [0-9]+\\) other = "},
+      {"Distance", [r] { (void)r->Distance(nullptr); }, "Robot assertion failed \\(robot: [0-9]+\\) other = "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EXIT(c.call(), ::testing::ExitedWithCode(EXIT_FATAL), c.pattern);
+  }
 }
 
 // A ring longer than its room ends the program.

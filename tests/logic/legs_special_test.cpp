@@ -279,6 +279,50 @@ TEST_F(SpecialLegsTest, TheKangarooJumpsAlongARowButNotOverATunnel) {
   EXPECT_EQ(Battlefield[0][3][6].flags & (CELL_ROBOT | CELL_BLOCKED), 0u);
 }
 
+// Legs deleted while still on the grid leave none of the cells their own kind took holding the freed
+// robot: the open cube's four side cells, the kangaroo's landing cell in mid-jump and its marked take-off.
+TEST_F(SpecialLegsTest, LegsDeletedOnTheGridGiveBackEveryCellTheirKindTook) {
+  const struct {
+    const char* what;
+    int legs;
+    std::vector<RoutePoint> cells;  // the cells the robot holds before it is deleted
+  } cases[] = {
+      {"open cube", CUBE, {at(3, 3), at(3, 2), at(3, 4), at(2, 3), at(4, 3)}},
+      {"kangaroo in mid-jump", KANGAROO, {at(6, 3)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    freshWorld();
+    Robot* r = robotAt(0, 3, 3, 0, c.legs);
+    ASSERT_NE(r, nullptr);
+    if (c.legs == CUBE) {
+      for (int i = 0; i < 30; ++i) stepLegs();
+      ASSERT_EQ(r->stop_counter, 0);
+    } else {
+      RobotLegs* l = r->legs;
+      l->Hide();
+      l->segment_walking = 1;
+      const RoutePoint from = at(3, 3), to = at(6, 3);
+      l->SetSegment(&from, &to);
+      l->Show();
+      ASSERT_EQ(static_cast<Legs_Kangaroo*>(l)->long_jump, 1);
+      ASSERT_EQ(Battlefield[0][3][3].flags & CELL_BLOCKED, CELL_BLOCKED);  // the marked take-off
+    }
+    for (const RoutePoint& p : c.cells) ASSERT_EQ(RobotMap[0][p.y][p.x], r) << p.x << "," << p.y;
+    // Out of the list without the removal pass's Hide, as a robot freed by other code would be.
+    if (r->prev) r->prev->next = r->next;
+    else gRobots = r->next;
+    if (r->next) r->next->prev = r->prev;
+    r->deleted = 1;
+    delete r;
+    for (const RoutePoint& p : c.cells) {
+      EXPECT_EQ(RobotMap[0][p.y][p.x], nullptr) << p.x << "," << p.y;
+      EXPECT_EQ(Battlefield[0][p.y][p.x].flags & (CELL_ROBOT | CELL_BLOCKED), 0u) << p.x << "," << p.y;
+    }
+    EXPECT_EQ(Battlefield[0][3][3].flags & CELL_BLOCKED, 0u);
+  }
+}
+
 TEST_F(SpecialLegsTest, AKangarooJumpIsThirtyFramesAndMovesInItsWindow) {
   Robot* r = robotAt(0, 3, 3, 0, KANGAROO);
   RobotLegs* l = r->legs;

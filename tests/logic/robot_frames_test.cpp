@@ -104,6 +104,18 @@ class RobotFrames : public EngineTest {
     if (r) markRobotLongBuilt(r);
     return r;
   }
+  // A cube robot (legs 15) with head 10 on cell (12, 12), long past its fade-in, and the rolling cube's
+  // model loaded with the marks; null (the failure noted) when either is missing.
+  Robot* placeCubeWithItsModel() {
+    {
+      SampleMarkScales scales;
+      loadMarkModels();
+    }
+    EXPECT_NE(gCubeModel, nullptr) << log();
+    Robot* r = gCubeModel ? place(0, 12, 12, 10, 15) : nullptr;
+    EXPECT_NE(r, nullptr);
+    return r;
+  }
   static ViewParams cameraAt(float cellX, float cellY, float height) {
     return robotstates::cameraAt(cellX, cellY, height);
   }
@@ -1156,15 +1168,8 @@ TEST_F(RobotFrames, AMaterialisingRobotFadesInWhileTeleportingAndLeavesNoColour)
 // stands whole once the cube is open (counter 0); folded (30) the legs' own animation and frame are drawn
 // and no head.
 TEST_F(RobotFrames, TheCubeFoldsAsItsOwnLegsModelAndStandsOpenWithItsWholeHead) {
-  constexpr int CUBE = 15;
-  {
-    SampleMarkScales scales;
-    loadMarkModels();
-  }
-  ASSERT_NE(gCubeModel, nullptr) << log();
-  Robot* r = place(0, 12, 12, 10, CUBE);
+  Robot* r = placeCubeWithItsModel();
   ASSERT_NE(r, nullptr);
-  markRobotLongBuilt(r);
   const ViewParams camera = cameraAt(12.0f, 12.0f, 900.0f);
   const float x = r->pos[0], y = r->pos[1], z = r->pos[2];
   const int heading = (r->heading - 128) & 255;
@@ -1735,4 +1740,111 @@ TEST_F(RobotFrames, EveryBlurGhostCarriesItsHead) {
     for (const SeenTriangle& t : head) shown += amongReference(t, seen);
     EXPECT_EQ(shown, static_cast<int>(head.size()));
   }
+}
+
+// While a cube robot materialises its legs are drawn at their own animation and frame, also while its
+// stop counter folds them (only the normal drawing shows the fold's frames). The sample legs keep one pose
+// in every frame, so the legs here wear the rolling cube's model, whose frames rock it.
+TEST_F(RobotFrames, AMaterialisingCubeShowsItsLegsOwnAnimationAndFrame) {
+  Robot* r = placeCubeWithItsModel();
+  ASSERT_NE(r, nullptr);
+  Animat* const legsModel = r->legs->model;
+  r->legs->model = gCubeModel;
+  r->stop_counter = 12;  // folding: the fold's frame would be 17 of animation 0
+  const ViewParams camera = cameraAt(12.0f, 12.0f, 900.0f);
+  const float x = r->pos[0], y = r->pos[1], z = r->pos[2];
+  const int heading = (r->heading - 128) & 255;
+  const uint8_t* light = r->draw.light;
+  auto pose = [&](int frame) {
+    return trianglesOf(camera, [&] { gCubeModel->DrawEffect(x, y, z, heading, 0, frame, light, -1); });
+  };
+  // A frame of the legs' own in which they stand otherwise than at the fold's frame.
+  const std::vector<SeenTriangle> fold = pose(17);
+  int ownFrame = -1;
+  for (int f = 0; f < gCubeModel->frameCount[0] && ownFrame < 0; ++f) {
+    const std::vector<SeenTriangle> at = pose(f);
+    int apart = 0;
+    for (const SeenTriangle& t : at) apart += !amongReference(t, fold);
+    if (!at.empty() && apart > 0) ownFrame = f;
+  }
+  ASSERT_GE(ownFrame, 0) << "the rolling cube's frames rock it";
+  r->legs->animation = 0;
+  r->legs->frame = ownFrame;
+  platSetClock([] { return 50000u; });
+  r->creation_tick = 50000u - 12 * 8;  // step 12: the textured pass alone, at alpha 96
+  const std::vector<SeenTriangle> drawn = trianglesOf(camera, [r] {
+    r->PrepareDraw();
+    r->Draw();
+  });
+  platSetClock(nullptr);
+  const std::vector<SeenTriangle> own = pose(ownFrame);
+  int shown = 0;
+  for (const SeenTriangle& t : own) shown += amongReference(t, drawn);
+  EXPECT_EQ(shown, static_cast<int>(own.size()));
+  EXPECT_EQ(drawn.size(), own.size()) << "the cube's head is not drawn while it materialises";
+  r->legs->model = legsModel;
+  r->stop_counter = 30;
+  r->legs->frame = 0;
+}
+
+// A robot leaves the animated textures' clock where its drawing set it: the display frame / 4 after
+// walking legs 203, 0 after any other; what is drawn after the robots runs on that clock.
+TEST_F(RobotFrames, ARobotLeavesTheAnimatedTexturesClockAsItSetIt) {
+  constexpr int TRACKS = 3;  // legs 203
+  Robot* r = place(0, 12, 12, 0, TRACKS);
+  ASSERT_NE(r, nullptr);
+  ASSERT_EQ(r->legs->definition->Desc, 203);
+  const ViewParams camera = cameraAt(12.0f, 12.0f, 900.0f);
+  const int32_t savedFrame = gFrameCounter;
+  const uint32_t savedClock = gAnimatTextureFrame;
+  const struct {
+    uint8_t walking;
+    uint32_t clock;
+  } cases[] = {{1, 10}, {0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.walking));
+    r->legs->segment_walking = c.walking;
+    uint32_t after = 0xFFFFu;
+    trianglesOf(camera, [&] {
+      gFrameCounter = 41;
+      gAnimatTextureFrame = 7;  // what the drawing before the robots left
+      r->PrepareDraw();
+      ASSERT_TRUE(r->draw.visible);
+      r->Draw();
+      after = gAnimatTextureFrame;
+    });
+    EXPECT_EQ(after, c.clock);
+  }
+  r->legs->segment_walking = 0;
+  gFrameCounter = savedFrame;
+  gAnimatTextureFrame = savedClock;
+}
+
+// The danger glow's two sprites are full red with the pulse's green and no blue, in every frame of the pulse.
+namespace {
+std::vector<uint32_t> gSpriteColours;
+void collectSpriteColour(const SpriteQuad&, int, uint32_t colour) { gSpriteColours.push_back(colour); }
+}  // namespace
+
+TEST_F(RobotFrames, TheDangerGlowIsRedWithThePulsesGreen) {
+  ASSERT_NE(gEffectBitmaps[8], nullptr);
+  ASSERT_NE(gEffectBitmaps[10], nullptr);
+  const ViewParams camera = cameraAt(12.0f, 12.0f, 900.0f);
+  const int32_t savedFrame = gFrameCounter;
+  for (int frame : {0, 4, 8, 24}) {
+    SCOPED_TRACE(frame);
+    int green = -1;
+    gSpriteColours.clear();
+    trianglesOf(camera, [&] {
+      gFrameCounter = frame;
+      green = dangerGlowPulse().green;
+      gSpriteObserver = collectSpriteColour;
+      drawGlow(cellCentre(12), cellCentre(12), -80.0f);
+      gSpriteObserver = nullptr;
+    });
+    ASSERT_EQ(gSpriteColours.size(), 2u);
+    const uint32_t colour = 0x00FF0000u | static_cast<uint32_t>(green) << 8;
+    for (uint32_t c : gSpriteColours) EXPECT_EQ(c & 0x00FFFFFFu, colour) << std::hex << c;
+  }
+  gFrameCounter = savedFrame;
 }

@@ -241,6 +241,24 @@ TEST_F(RobotUpdate, TheShotHeightsCountBothPartsPivots) {
   r->legs->definition->PivotZ = savedLegs;
 }
 
+// The shots leave from where the head is drawn: on the pivots for most legs, at z itself for the cube
+// (legs 215), whose catalogue row gives its legs a PivotZ of 60 all the same.
+TEST_F(RobotUpdate, ShotsLeaveFromWhereTheHeadIsDrawnTheCubesTooAtItsZ) {
+  constexpr int BIPED = 0, CUBE = 15;
+  for (int legs : {BIPED, CUBE}) {
+    SCOPED_TRACE(legs);
+    Robot* r = robotAt(0, 5 + legs / 5, 5, 0, legs);
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->legs->definition->Desc == LEGS_DESC_CUBE, legs == CUBE);
+    ASSERT_GT(r->legs->definition->PivotZ, 0.0f);
+    r->UpdateShotHeights();
+    r->PrepareDraw();
+    EXPECT_FLOAT_EQ(r->head_height, r->draw.headHeight);
+    const float pivots = r->legs->definition->PivotZ + r->head->definition->PivotZ;
+    EXPECT_FLOAT_EQ(r->head_height, legs == CUBE ? r->pos[2] : r->pos[2] - pivots);
+  }
+}
+
 TEST_F(RobotUpdate, TrailedRocketTimeoutOfOneEndsWithoutABlast) {
   struct Case {
     int timeout, countdown, blasts;

@@ -91,6 +91,48 @@ TEST_F(Spots, ClearEmptiesTheMap) {
   EXPECT_EQ(LightSpotTable[8][10].r, 0);
 }
 
+// A storm flash tints every corner the visible cells read: a view of 2 × 3 cells (vertex rows 2..4,
+// columns 3..6) has its 12 corners tinted, the last row and column included, and nothing outside.
+TEST_F(Spots, TheFlashTintReachesEveryCornerOfTheVisibleCells) {
+  const VisibleGroundArea saved = VisibleGround;
+  std::memset(LightSpotTable, 0, sizeof LightSpotTable);
+  LightSpotTable[3][4].r = 250;  // saturates
+  VisibleGround.firstRow = 2;
+  VisibleGround.lastRow = 4;
+  for (int r = 2; r <= 4; ++r) {
+    VisibleGround.rowFirst[r] = 3;
+    VisibleGround.rowLast[r] = 6;
+  }
+  tintSpotMap(0x102030u);
+  int tinted = 0;
+  for (int row = 0; row < 8; ++row)
+    for (int col = 0; col < 10; ++col) {
+      const LightSpot& s = LightSpotTable[row][col];
+      const bool inside = row >= 2 && row <= 4 && col >= 3 && col <= 6;
+      SCOPED_TRACE(std::to_string(row) + "," + std::to_string(col));
+      EXPECT_EQ(s.g, inside ? 0x20 : 0);
+      EXPECT_EQ(s.b, inside ? 0x30 : 0);
+      tinted += s.g != 0;
+    }
+  EXPECT_EQ(tinted, 12);
+  EXPECT_EQ(LightSpotTable[3][4].r, 255);
+  EXPECT_EQ(LightSpotTable[2][3].r, 0x10);
+  // A vertex row shared by cell rows of other spans takes the corners of both: row 3 under cells 3..5 of
+  // row 2 and its own 5..7.
+  std::memset(LightSpotTable, 0, sizeof LightSpotTable);
+  VisibleGround.rowFirst[3] = 5, VisibleGround.rowLast[3] = 8;
+  tintSpotMap(0x000100u);
+  for (int col = 2; col <= 9; ++col) EXPECT_EQ(LightSpotTable[3][col].g, col >= 3 && col <= 8 ? 1 : 0) << col;
+  // A view reaching the map's last row and column tints them and nothing past the map.
+  VisibleGround.firstRow = 126;
+  VisibleGround.lastRow = 127;
+  for (int r = 126; r <= 127; ++r) VisibleGround.rowFirst[r] = 126, VisibleGround.rowLast[r] = 127;
+  tintSpotMap(0x000001u);
+  EXPECT_EQ(LightSpotTable[127][127].b, 1);
+  std::memset(LightSpotTable, 0, sizeof LightSpotTable);
+  VisibleGround = saved;
+}
+
 struct BmdCase {
   const char* name;
   const char* text;

@@ -1,7 +1,10 @@
 // The local transport: the local slot, empty slots, queued orders and refused sizes.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "core/memory.h"
+#include "core/startup.h"
 #include "logic/logic_loop.h"
 #include "logic/transport.h"
 #include "robots/robot.h"
@@ -156,4 +159,30 @@ TEST_F(WorldTest, AnOrderNumberedByAnEarlierNumberingReachesItsRobotsLater) {
   setMaskBit(wanted, b->number);
   EXPECT_EQ(std::vector<uint8_t>(sent + 6, sent + 6 + ACTION_MASK_BYTES), std::vector<uint8_t>(wanted, wanted + ACTION_MASK_BYTES));
   EXPECT_EQ(static_cast<int16_t>(sent[4] | sent[5] << 8), -1);
+}
+
+// The local transport comes from the game's allocator: the memory count holds it while it lives, gives it
+// back with it, and a heap that cannot give it ends the program with the allocator's "Out of memory".
+TEST_F(WorldTest, TheLocalTransportIsCountedByTheGamesAllocator) {
+  destroyTransport();
+  const int32_t before = memoryCurrent();
+  createLocalTransport();
+  EXPECT_EQ(memoryCurrent() - before, static_cast<int32_t>(sizeof(LocalTransport)));
+  destroyTransport();
+  EXPECT_EQ(memoryCurrent(), before);
+  createLocalTransport();
+}
+
+TEST_F(WorldTest, ALocalTransportTheHeapCannotGiveEndsWithOutOfMemory) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        resetQuitStateForTests();
+        setExitFunctionForTests(nullptr);
+        setFatalEchoForTests(true);
+        destroyTransport();
+        setMemoryLimitForTests(static_cast<size_t>(std::max(memoryCurrent(), 0)) + sizeof(LocalTransport) / 2);
+        createLocalTransport();
+      },
+      ::testing::ExitedWithCode(EXIT_FATAL), "Out of memory");
 }

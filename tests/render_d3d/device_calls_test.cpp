@@ -1195,6 +1195,36 @@ namespace {
 // The three vertices of the last face the whole-mesh road emitted.
 Vertex gEmitted[3];
 void keepFace(const Face& f, Vertex* v) { gEmitted[0] = v[f.a], gEmitted[1] = v[f.b], gEmitted[2] = v[f.c]; }
+
+// A common-vertex table of one entry, at (1, 2, 100) with light index 2 and colour 40, 50, 60, under a
+// camera whose screen x and y follow world x and y (made after the test's camera); the table, the camera
+// and the light term of index 2 go back as they were.
+class OneTableEntry {
+ public:
+  OneTableEntry() {
+    gCamXX = 2.0f, gCamYY = 3.0f;
+    beginVertexMerge(&run_);
+    gCommonVertices[0] = CommonVertex{1.0f, 2.0f, 100.0f, 2, 40, 50, 60};
+    gCommonVertexCount = 1;
+  }
+  ~OneTableEntry() {
+    gCommonVertexCount = 0;
+    gDirectionalLight[2] = savedLight_;
+    gCamXX = savedXX_, gCamYY = savedYY_;
+  }
+  // The screen place of the entry's position.
+  static Vertex projected() {
+    Vertex at{};
+    at.x = 1.0f, at.y = 2.0f, at.z = 100.0f;
+    projectVertex(at);
+    return at;
+  }
+
+ private:
+  float savedXX_ = gCamXX, savedYY_ = gCamYY;
+  DirectionalTerm savedLight_ = gDirectionalLight[2];
+  VertexMergeRun run_;
+};
 }  // namespace
 
 // On the wholly-inside road too, a shared corner takes the table entry's position and lit colour: the
@@ -1202,14 +1232,8 @@ void keepFace(const Face& f, Vertex* v) { gEmitted[0] = v[f.a], gEmitted[1] = v[
 // both show the entry; the unshared vertex 2 shows its own colour.
 TEST_F(D3dRecording, WholeMeshCornersTakeTheTablesPlaceAndColour) {
   LookingDown camera;
-  const float savedXX = gCamXX, savedYY = gCamYY;
-  gCamXX = 2.0f, gCamYY = 3.0f;
-  const DirectionalTerm savedLight = gDirectionalLight[2];
+  OneTableEntry table;
   gDirectionalLight[2] = DirectionalTerm{10, 20, 30, 0};
-  VertexMergeRun run;
-  beginVertexMerge(&run);
-  gCommonVertices[0] = CommonVertex{1.0f, 2.0f, 100.0f, 2, 40, 50, 60};
-  gCommonVertexCount = 1;
   MeshObject mesh;
   mesh.Allocate(3, 1);
   Vertex* v = mesh.vertices;
@@ -1224,9 +1248,7 @@ TEST_F(D3dRecording, WholeMeshCornersTakeTheTablesPlaceAndColour) {
   ++gVertexStamp;
   drawWholeMesh(mesh, true, keepFace);
   gCommonVertexOwners[0] = nullptr;
-  Vertex at{};
-  at.x = 1.0f, at.y = 2.0f, at.z = 100.0f;
-  projectVertex(at);
+  const Vertex at = OneTableEntry::projected();
   // The face's corners in order: the member 1, the stand-in 0, the unshared 2.
   for (const int i : {0, 1}) {
     SCOPED_TRACE(i == 0 ? "the member" : "the stand-in");
@@ -1237,7 +1259,98 @@ TEST_F(D3dRecording, WholeMeshCornersTakeTheTablesPlaceAndColour) {
     EXPECT_EQ(gEmitted[i].b, 90.0f);
   }
   EXPECT_EQ(gEmitted[2].r, 7.0f) << "a vertex of its own keeps its colour";
+}
+
+// An obstacle crossing the view's edge, drawn before a wholly-visible neighbour that shares a corner,
+// leaves that corner's group vertex projected at its own place and lit with its own mesh's terms; the
+// neighbour drawn after it in the same stamp still shows the corner at the table's place and in the
+// table's colour lit by its own terms (the entry's 40, 50, 60 plus 10, 20, 30).
+TEST_F(D3dRecording, AWholeMeshAfterAClippedNeighbourTakesTheSharedCornerFromTheTable) {
+  LookingDown camera;
+  const int32_t savedClipping = clipping;
+  initLookupTables();  // the clipper's pool
+  clipping = 1;
+  OneTableEntry table;
+  // The first mesh: its vertex 0 stands for the entry, a few units off it, in a colour of its own.
+  MeshObject first;
+  first.Allocate(3, 1);
+  Vertex* a = first.vertices;
+  a[0].x = -2.0f, a[0].y = -1.0f, a[0].z = 100.0f, a[0].cr = 200, a[0].dir = 2, a[0].commonIndex = 0;
+  a[1].x = 30.0f, a[1].y = 0.0f, a[1].z = 100.0f, a[1].commonIndex = -1;
+  a[2].x = 0.0f, a[2].y = 30.0f, a[2].z = 100.0f, a[2].commonIndex = -1;
+  gCommonVertexOwners[0] = &a[0];
+  Face& fa = first.faces[0];
+  fa.a = 0, fa.b = 1, fa.c = 2;
+  fa.nx = gCamEye[0] - a[0].x, fa.ny = gCamEye[1] - a[0].y, fa.nz = gCamEye[2] - a[0].z;
+  // The neighbour: its vertex 1 is a member of the entry's group, on the other side of it.
+  MeshObject second;
+  second.Allocate(3, 1);
+  Vertex* b = second.vertices;
+  b[0].x = 20.0f, b[0].y = 20.0f, b[0].z = 100.0f, b[0].commonIndex = -1;
+  b[1].x = 4.0f, b[1].y = 5.0f, b[1].z = 100.0f, b[1].cr = 100, b[1].common = 1, b[1].commonIndex = 0;
+  b[2].x = 30.0f, b[2].y = 10.0f, b[2].z = 100.0f, b[2].commonIndex = -1;
+  Face& fb = second.faces[0];
+  fb.a = 1, fb.b = 0, fb.c = 2, fb.commonA = 0;
+  fb.nx = gCamEye[0] - b[1].x, fb.ny = gCamEye[1] - b[1].y, fb.nz = gCamEye[2] - b[1].z;
+  ++gVertexStamp;
+  gDirectionalLight[2] = DirectionalTerm{100, 100, 100, 0};  // the first mesh's light
+  dev().calls.clear();
+  drawMeshFaces(first.faces, 1, first.vertices, 3, 0);
+  dxFlushTriangles();
+  EXPECT_EQ(draws().size(), 1u) << "the first mesh went through the clipper";
+  gDirectionalLight[2] = DirectionalTerm{10, 20, 30, 0};  // the neighbour's
+  drawWholeMesh(second, true, keepFace);
+  gCommonVertexOwners[0] = nullptr;
+  const Vertex at = OneTableEntry::projected();
+  EXPECT_FLOAT_EQ(gEmitted[0].sx, at.sx);
+  EXPECT_FLOAT_EQ(gEmitted[0].sy, at.sy);
+  EXPECT_FLOAT_EQ(gEmitted[0].oow, at.oow);
+  EXPECT_EQ(gEmitted[0].r, 50.0f);
+  EXPECT_EQ(gEmitted[0].g, 70.0f);
+  EXPECT_EQ(gEmitted[0].b, 90.0f);
+  clipping = savedClipping;
+}
+
+// The pass drawing's wholly-inside road judges a face at the table's place of its common index: the
+// face turns to +x and its first vertex stands at x 3, on the hidden side for the eye above the origin;
+// the entry a few units off decides. A vertex that takes no corner from the table is judged where it
+// stands.
+TEST_F(D3dRecording, WholeMeshFacesAreCulledAtTheTablesPlace) {
+  LookingDown camera;
+  VertexMergeRun run;
+  beginVertexMerge(&run);
+  struct Case {
+    const char* name;
+    float entryX;
+    bool member;  // the first vertex belongs to the entry's group
+    bool drawn;
+  } cases[] = {
+      {"entry on the seen side", -2.0f, true, true},
+      {"entry on the hidden side", 8.0f, true, false},
+      {"no group: the vertex's own place", -2.0f, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gCommonVertices[0] = CommonVertex{c.entryX, 0.0f, 100.0f, 2, 40, 50, 60};
+    gCommonVertexCount = 1;
+    MeshObject mesh;
+    mesh.Allocate(3, 1);
+    Vertex* v = mesh.vertices;
+    Vertex owner{};
+    owner.commonIndex = 0;
+    v[0].x = 3.0f, v[0].y = 0.0f, v[0].z = 100.0f, v[0].commonIndex = 0, v[0].common = c.member ? 1 : 0;
+    v[1].x = 3.0f, v[1].y = 30.0f, v[1].z = 100.0f, v[1].commonIndex = -1;
+    v[2].x = 3.0f, v[2].y = 0.0f, v[2].z = 130.0f, v[2].commonIndex = -1;
+    gCommonVertexOwners[0] = &owner;
+    Face& f = mesh.faces[0];
+    f.a = 0, f.b = 1, f.c = 2, f.commonA = 0;
+    f.nx = 1.0f, f.ny = 0.0f, f.nz = 0.0f;
+    gEmitted[0] = Vertex{};
+    gEmitted[0].sx = -12345.0f;
+    ++gVertexStamp;
+    drawWholeMesh(mesh, true, keepFace);
+    gCommonVertexOwners[0] = nullptr;
+    EXPECT_EQ(gEmitted[0].sx != -12345.0f, c.drawn);
+  }
   gCommonVertexCount = 0;
-  gDirectionalLight[2] = savedLight;
-  gCamXX = savedXX, gCamYY = savedYY;
 }

@@ -55,6 +55,36 @@ TEST_F(D3dMeshBlend, BlendedMeshesAreDrawnTransparent) {
     EXPECT_FALSE(stateSet(PRS_SRCBLEND, PBLEND_SRCALPHA)) << "never the source-alpha blend";
   }
 }
+// A blended mesh ends its blend when it has been drawn: after its last triangles go out the blend is
+// switched off (and, under the stippled fall-back, the stippling), before any other drawing.
+TEST_F(D3dMeshBlend, BlendedMeshesEndTheirBlend) {
+  struct Case {
+    const char* name;
+    int pass;  // -1: Draw
+    bool stippled;
+  } cases[] = {{"Draw", -1, false}, {"DrawPass", 0x4000, false}, {"Draw, stippled", -1, true},
+               {"DrawPass, stippled", 0x4000, true}};
+  setBlended(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    noBlending = stipple = c.stippled;
+    drawFresh(c.pass);
+    const auto& calls = dev().calls;
+    size_t lastDraw = calls.size();
+    for (size_t i = 0; i < calls.size(); ++i)
+      if (calls[i].kind == PlatDeviceCall::Draw) lastDraw = i;
+    ASSERT_LT(lastDraw, calls.size());
+    const auto setAfter = [&](uint32_t state, uint32_t value) {
+      for (size_t i = lastDraw + 1; i < calls.size(); ++i)
+        if (calls[i].kind == PlatDeviceCall::SetRenderState && calls[i].a == state && calls[i].b == value) return true;
+      return false;
+    };
+    EXPECT_TRUE(setAfter(PRS_ALPHABLENDENABLE, 0));
+    EXPECT_EQ(setAfter(PRS_STIPPLEDALPHA, 0), c.stippled);
+  }
+  noBlending = stipple = false;
+}
+
 // A blended mesh's vertex-colour mask keeps its lit colour's channels and takes the alpha from the
 // constant: the drawing clears the mask's alpha byte, the pass drawing sets the mask to exactly the colour
 // channels and shades Gouraud before it draws. An opaque mesh touches neither.

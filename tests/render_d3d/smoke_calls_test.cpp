@@ -38,6 +38,14 @@ class D3dSmoke : public D3dRecording {
     sample_effect_models::unloadEffectScene();
     D3dRecording::TearDown();
   }
+  // A new cloud of the given strength and a life of 100 frames over cell (5, 5): the newest free object.
+  static FreeObject* startCloud(int alpha) {
+    smoke_alpha = alpha;
+    smoke_timeout = 100;
+    smoke_pos[0] = 5, smoke_pos[1] = 5;
+    startSmoke();
+    return gFreeObjects;
+  }
 };
 
 TEST_F(D3dSmoke, TheCloudIsOneTintWithoutDepthWrites) {
@@ -63,11 +71,7 @@ TEST_F(D3dSmoke, TheCloudIsOneTintWithoutDepthWrites) {
 
 TEST_F(D3dSmoke, AFadedOrTimelessCloudDrawsNothing) {
   // A cloud fades with its age: at the start of its life its strength is smoke_alpha.
-  smoke_alpha = 2;
-  smoke_timeout = 100;
-  smoke_pos[0] = 5, smoke_pos[1] = 5;
-  startSmoke();
-  ASSERT_NE(gFreeObjects, nullptr);
+  ASSERT_NE(startCloud(2), nullptr);
   gFreeObjects->Draw();
   EXPECT_TRUE(dev().calls.empty());
   // A timeout of 0 would divide by zero: such a cloud is not drawn.
@@ -78,6 +82,20 @@ TEST_F(D3dSmoke, AFadedOrTimelessCloudDrawsNothing) {
   smoke_timeout = 100;
   gFreeObjects->Draw();
   EXPECT_FALSE(draws().empty());
+  smoke_alpha = 0;
+  smoke_timeout = 0;
+}
+
+// A cloud's tint strength is held at 256: with smoke_alpha 512 each channel is its colour byte, where
+// (byte × 512) >> 8 would pass 255 and carry into the next channel and the alpha.
+TEST_F(D3dSmoke, AStrengthPastTheFullTintIsHeldAtIt) {
+  FreeObject* cloud = startCloud(512);
+  ASSERT_NE(cloud, nullptr);
+  cloud->Draw();
+  const auto d = draws();
+  ASSERT_FALSE(d.empty());
+  for (const PlatDeviceCall* c : d)
+    for (uint16_t i : c->indices) ASSERT_EQ(c->vertices[i].color, 0xFFC8A064u) << std::hex << c->vertices[i].color;
   smoke_alpha = 0;
   smoke_timeout = 0;
 }

@@ -301,17 +301,18 @@ TEST_F(D3dWeather, RainAndSnowEndTheirBlendAndTheEngineSetsItsStatesAgain) {
   }
 }
 
-// A storm flash tints the visible cells' entries of the light-spot map, each channel held at 255 and the
-// fourth byte left alone; cells outside the visible spans, the frame's ground light and the cells' own
-// light bytes stay as they were, and the next clearing of the spot map ends the tint.
+// A storm flash tints the entries of the light-spot map at every corner the visible cells read (each
+// vertex row over the columns of both cell rows that share it, the last ones included), each channel
+// held at 255 and the fourth byte left alone; entries outside, the frame's ground light and the cells'
+// own light bytes stay as they were, and the next clearing of the spot map ends the tint.
 TEST_F(D3dWeather, AFlashTintsTheVisibleSpotMap) {
   std::memset(LightSpotTable, 0, sizeof LightSpotTable);
   const VisibleGroundArea savedArea = VisibleGround;
   const GroundCell savedCell = GroundMap[10][21];
   gGroundFlash = 0;
-  VisibleGround.firstRow = 10, VisibleGround.lastRow = 12;
+  VisibleGround.firstRow = 10, VisibleGround.lastRow = 11;
   VisibleGround.rowFirst[10] = 20, VisibleGround.rowLast[10] = 23;
-  VisibleGround.rowFirst[11] = 5, VisibleGround.rowLast[11] = 5;  // an empty row
+  VisibleGround.rowFirst[11] = 21, VisibleGround.rowLast[11] = 24;  // shares row 10's cells' corners too
   VisibleGround.rowFirst[12] = 0, VisibleGround.rowLast[12] = 100;  // past the last visible row
   LightSpotTable[10][21] = LightSpot{40, 250, 0, 7};
   brightenVisibleGround(0xFF0000u);
@@ -319,8 +320,9 @@ TEST_F(D3dWeather, AFlashTintsTheVisibleSpotMap) {
   const struct {
     int row, col;
     LightSpot want;
-  } cases[] = {{10, 20, {255, 10, 40, 0}}, {10, 21, {255, 255, 40, 7}}, {10, 22, {255, 10, 40, 0}},
-               {10, 23, {0, 0, 0, 0}},     {10, 19, {0, 0, 0, 0}},      {11, 5, {0, 0, 0, 0}},
+  } cases[] = {{10, 20, {255, 10, 40, 0}}, {10, 21, {255, 255, 40, 7}}, {10, 23, {255, 10, 40, 0}},
+               {10, 24, {0, 0, 0, 0}},     {10, 19, {0, 0, 0, 0}},      {11, 20, {255, 10, 40, 0}},
+               {11, 24, {255, 10, 40, 0}}, {11, 25, {0, 0, 0, 0}},      {11, 19, {0, 0, 0, 0}},
                {12, 50, {0, 0, 0, 0}},     {9, 21, {0, 0, 0, 0}}};
   for (const auto& c : cases) {
     const LightSpot& got = LightSpotTable[c.row][c.col];

@@ -362,4 +362,18 @@ TEST_F(GameFrame, AnyOtherKeyOnlyClearsTheQuitQuestion) {
   EXPECT_NE(gShadows, shadows);
   gShadows = shadows;
 }
+
+// S turns the lowest bit of the shadows setting over: a setting korvane.ini gave as 2 turns to 3 and back.
+TEST_F(GameFrame, KeySTurnsTheShadowSettingsLowestBit) {
+  const int shadows = gShadows;
+  const struct {
+    int before, after;
+  } cases[] = {{1, 0}, {0, 1}, {2, 3}, {3, 2}};
+  for (const auto& c : cases) {
+    gShadows = c.before;
+    dispatchGameInput(keyDown(letterKey('S')));
+    EXPECT_EQ(gShadows, c.after) << c.before;
+  }
+  gShadows = shadows;
+}
 }  // namespace
