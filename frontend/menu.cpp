@@ -642,7 +642,8 @@ void drawMenuBackground(float left, float top, float right, float bottom, int r,
 }
 
 // The live level behind the menus: the game frame seen from the menu camera, with no small map, no
-// overlay, no logic step, no input and no present of its own; its sounds go on.
+// overlay, no logic step, no input and no present of its own; its sounds go on, and so does an earthquake
+// (shaking the menu camera), which is thus spent behind the menus rather than carried into the next level.
 void drawMenuBackdropQuad() {
   clearFrame();
   // The next two frames take the view as changed (the ground's visible area is computed anew).
@@ -650,11 +651,9 @@ void drawMenuBackdropQuad() {
   setupCamera();
   calcVisibleArea();
   gMenuBackdropFrame = 1;
-  gBorrowedGameFrame = 1;
   gHideSmallMap = 1;
   displayFrame(false);
   gHideSmallMap = 0;
-  gBorrowedGameFrame = 0;
   gMenuBackdropFrame = 0;
   // The menu's objects stand in front of the level whatever their depth, as over the flat picture.
   clearDepth();

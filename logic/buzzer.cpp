@@ -1,5 +1,6 @@
 // The buzzer beam: after a delay it damages, every frame for a while, each enemy on the line from the
 // shooter to the point and the base there; a hit robot standing in water spreads damage through the water.
+#include <algorithm>
 #include <cmath>
 
 #include "logic/weapons2.h"
@@ -172,7 +173,8 @@ void BuzzerBeam::Draw() {
     u += du;
   }
   const int alpha = static_cast<int>(std::nearbyint(63.0f * gSinTable[buzzerFlashStep(f, buzzer_flash_speed)] + 192.0f));
-  const uint32_t grey = static_cast<uint32_t>(buzzer_intensity & 255);
+  // The grey held within 0..255: a larger one would spill into the neighbouring channels and the alpha.
+  const uint32_t grey = static_cast<uint32_t>(std::clamp(buzzer_intensity, 0, 255));
   drawEffectStrip(v, 12, static_cast<uint32_t>(alpha & 255) << 24 | grey * 0x010101u, buzzerTextureNo);
 }
 

@@ -1,5 +1,6 @@
 // The eraser: three comets to one point, one arcing over the straight line and two weaving beside it,
 // speeding up as they go, each with a smoke ribbon; they fly through obstacles and hills.
+#include <algorithm>
 #include <cmath>
 
 #include "engine3d/animat.h"
@@ -184,7 +185,8 @@ void Eraser::Draw() {
   // The comet body, lit in the grey of its intensity, while the shot is alive: a model like any other
   // (no effect look), blended by its alpha when that is below full.
   if (deleteCountdown < 0) {
-    const uint32_t g = static_cast<uint32_t>(eraser_intensity & 255);
+    // The grey held within 0..255: a larger one would spill into the neighbouring channels and the alpha.
+    const uint32_t g = static_cast<uint32_t>(std::clamp(eraser_intensity, 0, 255));
     if (comet) {
       drawEraserCometModel(comet, x, y, z, hs, static_cast<uint32_t>(eraser_alpha & 255) << 24 | g * 0x010101u);
     } else {

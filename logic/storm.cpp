@@ -29,7 +29,10 @@ class StormFlash : public FreeObject {
       l.x = storm_light_x;
       l.y = storm_light_y;
       l.z = storm_light_z;
-      l.range2 = storm_light_range;
+      // A slot at 10 or less counts as free: a flash of smaller reach keeps its slot at 11 (which lights
+      // nothing, as its own reach would), or the next light taken would share it and the flash's end would
+      // put that light out.
+      l.range2 = storm_light_range > 11.0f ? storm_light_range : 11.0f;
       l.inner2 = 0.5625f * storm_light_range;
       l.r = l.g = l.b = 0.0f;
     }

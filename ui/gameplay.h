@@ -62,9 +62,8 @@ extern bool gRepeatedDisplay;
 // Set around the menus' live backdrop, a battlefield-only frame: a build that draws it (the Direct3D-style
 // build) shows the whole scene, weather and pending robot included, but not the small map.
 extern uint8_t gMenuBackdropFrame;
-// Set while another screen (the level editor, the menus' live backdrop) draws the level through the game
-// frame's passes: such a frame leaves the game's camera shake alone (neither turns its own view nor uses
-// up the game's shake frames).
+// Set while the level editor draws the level through the game frame's passes: such a frame leaves the
+// game's camera shake alone (neither turns the editor's view nor uses up the game's shake frames).
 extern uint8_t gBorrowedGameFrame;
 extern uint8_t gNoDrawMode, gForceRedraw, gForceFullClear, gKeyHelpVisible, gRecordLabel;
 // The next frame is drawn as the first of the process: the last frame's view and half-resolution choice

@@ -26,8 +26,8 @@ void letterStates() {
 void runCreditsScene() {
   creditsViewChangeTest();
   if (beginScreenScene()) {
-    // The ground decals set their own states (the oil slick is screened without the depth test); no word
-    // or span flush around them here, as the game frame's device drawing needs none.
+    // The ground-decal pass turns the depth test and writes off around the decals and on again after
+    // them; no word or span flush around it here, as the game frame's device drawing needs none.
     setupCamera();
     clearGameView(false);
     prepareRobotsDraw();

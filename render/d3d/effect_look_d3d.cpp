@@ -52,12 +52,15 @@ void beginEffectLook(EffectLook look) {
     dxRgbFromConstant();
     rs(PRS_SHADEMODE, PSHADE_FLAT);
     dxAlphaFromConstant();
+  } else if (look == EffectLook::AddedKeepDepth) {
+    // The grenade: red, green, blue and alpha from the constant, flat.
+    dxRgbFromConstant();
+    rs(PRS_SHADEMODE, PSHADE_FLAT);
+    dxAlphaFromConstant();
   } else if (look == EffectLook::Slick) {
     // Oil on the ground: its lit vertices times the texture screened over the ground (the sheen only
-    // lightens), opaque white alpha, with neither depth test nor depth writes as the decal pass draws.
+    // lightens), opaque white alpha; the decal pass around it has turned the depth test and writes off.
     dxFlushTriangles();
-    rs(PRS_ZENABLE, 0);
-    rs(PRS_ZWRITEENABLE, 0);
     dxRgbFromVertices();
     rs(PRS_SHADEMODE, PSHADE_GOURAUD);
     dxAlphaFromConstant();
@@ -96,6 +99,12 @@ void endEffectDrawing(EffectLook look) {
 
 void endEffectLook(EffectLook look) {
   if (gLookDepth > 0) --gLookDepth;
+  if (look == EffectLook::AddedKeepDepth) {
+    // The grenade gives red, green and blue back to the vertices, Gouraud-shaded, before its blend ends.
+    dxFlushTriangles();
+    dxRgbFromVertices();
+    rs(PRS_SHADEMODE, PSHADE_GOURAUD);
+  }
   endEffectDrawing(look);
   if (look == EffectLook::Debris) {
     dxColorMask = gMaskBeforeDebris;

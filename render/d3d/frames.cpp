@@ -123,6 +123,8 @@ void unlockFrame() {
     gWrittenMasks = m;
   }
   gLockWrites = false;
+  // Whichever lock this ends, a read lock's included, no read lock is left standing.
+  gReadLockTaken = false;
   gScreenPtr = nullptr;
 }
 
@@ -152,6 +154,12 @@ void unlockFrameForRead() {
 
 void dxCheckFocus() {
   if (!noFocus) return;
+  // Still in the background: the GL framebuffer and textures are never lost, so there is nothing to test
+  // or restore; the present shows nothing and waits half a second, as the other builds' presents do there.
+  if (!gAppActive) {
+    platSleep(500);
+    return;
+  }
   const bool lastNoFocus = noFocus;
   // The GL framebuffer is never lost: the surfaces are always intact again.
   const int bad = 0;
@@ -179,8 +187,8 @@ void presentFrame() {
   device->Flip();
   platPresentFrame(gPrimary.data(), 640, 480, 1280);
 }
-// Without focus the present returns at once.
-bool presentWaitsInBackground() { return false; }
+// A present after a refused scene or frame lock waits by itself while the program is in the background.
+bool presentWaitsInBackground() { return true; }
 
 int lockVideoFrame() {
   if (videoFrameLocked) return 1;

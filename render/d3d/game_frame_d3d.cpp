@@ -62,12 +62,8 @@ void drawScene(bool onlyBattlefield) {
   prepareRobotsDraw();
   prepareGround();
   addObjectLights();
-  // Ground and its decals: drawGroundPasses draws the decals without depth test or writes.
+  // Ground and its decals (drawFreeObjectsGround turns the depth test and writes off around them).
   drawGroundPasses();
-  dxFlushTriangles();
-  rs(PRS_ZWRITEENABLE, 1);
-  rs(PRS_ZENABLE, 1);
-  dxForgetEngineState();
   shadowPass();
   opaqueReset();
   newTransformGeneration();
@@ -126,8 +122,18 @@ void drawFreeObjects() {
   dxForgetEngineState();
 }
 
+// The ground decals lie on the ground: neither depth tested nor written, both on again after them for
+// whatever is drawn next (the credits scene's robots draw under states of their own).
 void drawFreeObjectsGround() {
+  dxFlushTriangles();
+  rs(PRS_ZENABLE, 0);
+  rs(PRS_ZWRITEENABLE, 0);
+  dxForgetEngineState();
   for (FreeObject* o = gFreeObjects; o; o = o->next) o->DrawGround();
+  dxFlushTriangles();
+  rs(PRS_ZWRITEENABLE, 1);
+  rs(PRS_ZENABLE, 1);
+  dxForgetEngineState();
 }
 
 void drawRobots() {

@@ -126,7 +126,7 @@ void floorCells(bool lakeBed) {
   const VisibleGroundArea& vg = VisibleGround;
   const TextureSelectionSite texture(GROUND_TEXTURE);
   const DrawSiteScope calls(GROUND_QUADS);
-  beginGroundClip(GroundClipKind::Floor);
+  beginGroundClip(lakeBed ? GroundClipKind::LakeBed : GroundClipKind::Floor);
   for (int r = vg.firstRow; r < vg.lastRow; ++r) {
     if (r < 0 || r + 1 >= MAX_MAP_SIZE) continue;
     const int c1 = vg.rowLast[r] < MAX_MAP_SIZE - 1 ? vg.rowLast[r] : MAX_MAP_SIZE - 1;
@@ -173,12 +173,7 @@ void floorCells(bool lakeBed) {
     }
   }
   if (ground_no_clipping) return;
-  // The clipped lake bed gets the same depth scaling as the cells drawn directly.
-  const float savedZmul = dxZmul;
-  if (lakeBed) dxZmul = dxZmul * (1.0f / lakeBedDepthFactor());
   drawGroundClip();
-  if (lakeBed) lastTextureNo = -1;
-  dxZmul = savedZmul;
 }
 
 // The device states of the ground passes: Gouraud, no blending, no colour key, depth test and writes.
@@ -271,6 +266,11 @@ void useTexture(int slot) { dxSelectTexture(slot); }
 
 void drawGroundClip() {
   GroundClipBatch& b = gGroundClip;
+  // The clipped lake bed gets the same depth scaling as its cells drawn directly, in every batch of it
+  // (the lists drawn early when they fill up included); its rhw stays the clipper's own.
+  const bool lakeBed = b.kind == GroundClipKind::LakeBed;
+  const float savedZmul = dxZmul;
+  if (lakeBed) dxZmul = dxZmul * (1.0f / lakeBedDepthFactor());
   if (b.faceCount > 0) {
     // The floor's faces name the planes all their corners lie inside; the liquid's are clipped fully.
     const int32_t savedMask = gClipFaceMask;
@@ -281,6 +281,8 @@ void drawGroundClip() {
   } else {
     ++gVertexStamp;
   }
+  if (lakeBed) lastTextureNo = -1;
+  dxZmul = savedZmul;
   b.vertexCount = 0;
   b.faceCount = 0;
 }

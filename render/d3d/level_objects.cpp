@@ -89,7 +89,10 @@ void drawJetFlame(Animat* flame, float x, float y, float z, int angle, int frame
   dxSetConstantColor(0xFFFFFFFFu);
   // The flame keeps its own lit colour: the model draws with the states set here.
   dxWithOwnStates([&] { flame->Draw(x, y, z, angle, 0, frame, nullptr, -1); });
-  opaqueAgain();
+  // Flat shading and red, green and blue from the constant stay for the effects after it, each of which
+  // sets what it needs; the effects pass gives the lit colours back at its end.
+  dxEndBlend();
+  dxSetRenderState(PRS_ZWRITEENABLE, 1);
 }
 
 void drawShadowPass() {

@@ -65,9 +65,10 @@ void setapEnumMode(SetapDialog& dialog, const SetapMode& m, bool hardware) {
 
 void setapUseDevices(const std::vector<PlatGlDevice>* devices) { gTestDevices = devices; }
 
+// Opening fills the new dialog's lists and ticks option 1; the rest of the module's selection (options 2
+// to 4, the applied flag) stays as an earlier dialog left it.
 void setapInitDialog(SetapDialog& dialog) {
   dialog = SetapDialog{};
-  gSetap = SetapSelection{};
   const std::vector<PlatGlDevice> devices = listDevices();
   if (devices.empty()) setapMessage("Unable to enumerate DirectDraw drivers\n");
   setapEnumDriver(dialog, devices);
@@ -85,15 +86,19 @@ void setapSelectDriver(SetapDialog& dialog, int index) {
   dialog.devices.clear();
   int defaultIndex = 0;
   for (const PlatGlDevice& d : listDevices()) setapEnumDevice(dialog, d, &defaultIndex);
-  setapSelectDevice(dialog, dialog.devices.empty() ? -1 : defaultIndex);
+  setapSelectDevice(dialog, defaultIndex);
 }
 
+// A negative index only clears the device list's selection. An index past the devices listed (a driver
+// without devices) selects no device and empties the mode list, as an entry without render depths would.
 void setapSelectDevice(SetapDialog& dialog, int index) {
-  dialog.deviceSelection = index;
+  const bool listed = index >= 0 && index < static_cast<int>(gDevices.size());
+  dialog.deviceSelection = listed ? index : -1;
+  if (index < 0) return;
   dialog.modes.clear();
   dialog.modeSelection = -1;
   gModes.clear();
-  if (index < 0 || index >= static_cast<int>(gDevices.size())) {
+  if (!listed) {
     gSetap.device = -1;
     return;
   }

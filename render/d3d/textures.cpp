@@ -88,22 +88,29 @@ void releaseSlot(int slot) {
   dxTextureHandles[slot] = 0;
 }
 
-// Creates the slot's device texture from its converted levels; a failure leaves the slot without one.
-bool createFromLevels(int slot) {
-  SlotTexture& t = gSlotTextures[slot];
-  const uint32_t h = device->CreateTexture(t.width, t.height, t.levels);
-  if (!h) {
-    debugLog("CreateSurface failed\n");
-    return false;
-  }
+// The slot's device texture of its size and level count, empty; 0 when the device cannot make it.
+uint32_t createSlotTexture(int slot) {
+  const SlotTexture& t = gSlotTextures[slot];
+  return device->CreateTexture(t.width, t.height, t.levels);
+}
+
+// Loads the slot's converted levels into the device texture h; a refused load gives h back.
+bool loadSlotTexture(int slot, uint32_t h) {
+  const SlotTexture& t = gSlotTextures[slot];
   for (int l = 0; l < t.levels; ++l)
     if (device->LoadTextureLevel(h, l, t.texels[static_cast<size_t>(l)].data()) != PDD_OK) {
-      debugLog("Load failed\n");
       device->ReleaseTexture(h);
       return false;
     }
-  dxTextureHandles[slot] = h;
   return true;
+}
+
+// The texture memory as the device reports it, logged; a refused query ends the program.
+void logTextureMemory(int line) {
+  uint32_t total = 0, free = 0;
+  checkDxResult(device->AvailableTextureMemory(&total, &free), DX_SOURCE_PATH, line,
+                "directDraw2->GetAvailableVidMem(&dc,(LPDWORD)&total,(LPDWORD)&free)");
+  debugLog("Texture memory: %d, free: %d\n", static_cast<int>(total), static_cast<int>(free));
 }
 }  // namespace
 
@@ -204,9 +211,7 @@ bool dxNameWantsColorKey(const char* fileName) {
 void downloadTexture(int slot, TextureSlot* given) {
   if (!validSlot(slot) || !given || !device) return;
   setTextureScale(slot);
-  uint32_t total = 0, free = 0;
-  device->AvailableTextureMemory(&total, &free);
-  debugLog("Texture memory: %d, free: %d\n", static_cast<int>(total), static_cast<int>(free));
+  logTextureMemory(__LINE__);
   if (given->width == 0 || given->height == 0 || !given->data || given->width > 4096 || given->height > 4096) {
     debugLog("Texture %d has no texels\n", slot);
     releaseSlot(slot);
@@ -298,17 +303,25 @@ void downloadTexture(int slot, TextureSlot* given) {
   // The chain is the file's: the device samples no level below its smallest (a short chain stays short).
   t.levels = static_cast<int>(t.texels.size());
   debugLog("%s = %d\n", "textureMemoryUsed", textureMemoryUsed);
+  const uint32_t handle = createSlotTexture(slot);
+  if (!handle) {
+    debugLog("CreateSurface failed\n");
+    t = SlotTexture{};
+    return;
+  }
   if (keyed) {
     debugLog("Applying color key\n");
     debugLog("Color key index: %d\n", static_cast<int>(key));
     debugLog("ok\n");
   }
   debugLog("Loading...\n");
-  if (!createFromLevels(slot)) {
+  if (!loadSlotTexture(slot, handle)) {
+    debugLog("Load failed\n");
     t = SlotTexture{};
     return;
   }
   debugLog("Obtaining handle\n");
+  dxTextureHandles[slot] = handle;
   debugLog("Texture located in %s memory\n", "video");
   debugLog("Load ok\n");
 }
@@ -335,11 +348,14 @@ void createDynamicTexture(int slot) {
   t.height = static_cast<int>(s.height);
   t.levels = 1;
   t.texels.assign(1, std::vector<uint32_t>(static_cast<size_t>(t.width) * t.height, 0xFF000000u));
-  if (!createFromLevels(slot)) {
+  // The surface starts black; one the device cannot make, or fill, leaves the slot without a texture.
+  const uint32_t h = createSlotTexture(slot);
+  if (!h || !loadSlotTexture(slot, h)) {
     debugLog("dxCreateTexture failed\n");
     t = SlotTexture{};
     return;
   }
+  dxTextureHandles[slot] = h;
   setTextureScale(slot);
 }
 
@@ -393,11 +409,7 @@ void releaseAllTexturesQuietly() { releaseAllSlots(false); }
 void clearTextureMemory() {
   debugLog("Clearing texture memory\n");
   releaseAllSlots(true);
-  if (device) {
-    uint32_t total = 0, free = 0;
-    device->AvailableTextureMemory(&total, &free);
-    debugLog("Texture memory: %d, free: %d\n", static_cast<int>(total), static_cast<int>(free));
-  }
+  if (device) logTextureMemory(__LINE__);
 }
 
 void dxSelectTexture(int slot) {

@@ -267,7 +267,8 @@ void drawStormSmoke(float x, float y, float z, float scale, int alpha) {
   dxColourFromConstant = false;
   gConstantColor = savedColour;
   dxEndBlend();
-  dxSetRenderState(PRS_ZWRITEENABLE, 1);
+  // Depth writes come back only outside the free-object pass, which keeps them off for its whole list.
+  dxSetRenderState(PRS_ZWRITEENABLE, dxNoDepthWrites ? 0 : 1);
   // Triangles drawn after the cloud are shaded across their corners and coloured by their vertices.
   dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD);
   dxRgbFromVertices();

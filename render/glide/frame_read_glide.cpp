@@ -28,16 +28,15 @@ void lockFrameForRead() {
   gScreenPitch = static_cast<int>(gLfbInfo.strideInBytes);
 }
 
+// The 2D target goes back to what the caller held before the read lock (a write lock it goes on drawing
+// through, or none), whether the board gave the read lock or refused it.
 void unlockFrameForRead() {
-  if (!gReadLocked) {
-    // Whatever lock a caller held before stays as it was.
-    gScreenPtr = gReadSavedPtr;
-    gScreenPitch = gReadSavedPitch;
-    return;
+  if (gReadLocked) {
+    gReadLocked = false;
+    if (gGlide) gGlide->LfbUnlock(PGR_LFB_READ_ONLY, PGR_BUFFER_BACKBUFFER);
   }
-  gReadLocked = false;
-  if (gGlide) gGlide->LfbUnlock(PGR_LFB_READ_ONLY, PGR_BUFFER_BACKBUFFER);
-  gScreenPtr = nullptr;
+  gScreenPtr = gReadSavedPtr;
+  gScreenPitch = gReadSavedPitch;
 }
 
 void blendingModeKey() {}

@@ -427,6 +427,24 @@ TEST_F(Weather, AFlashWithoutAFreeLightLeavesOtherLightsAlone) {
   for (int i = 1; i < DYNAMIC_LIGHT_COUNT; ++i) ASSERT_EQ(gDynamicLights[i].range2, 500.0f) << i;
 }
 
+// A flash of small reach (a storm_light_range of 10 or less; 0 when adjust.ini lacks it) keeps its light
+// slot: the next light taken is another one, and the flash's end leaves that light alone.
+TEST_F(Weather, AFlashOfSmallReachKeepsItsLightSlot) {
+  for (const float range : {0.0f, 10.0f}) {
+    SCOPED_TRACE(range);
+    storm_light_range = range;
+    startStorm();
+    ASSERT_EQ(liveStormFlashes(), 1);
+    const int other = allocLight();
+    ASSERT_GE(other, 0);
+    gDynamicLights[other].range2 = 500.0f;
+    markAllFreeObjectsDeleted();
+    deleteFreeObjects();
+    EXPECT_EQ(gDynamicLights[other].range2, 500.0f) << "the other light is still on";
+    gDynamicLights[other].range2 = 0.0f;
+  }
+}
+
 TEST_F(Weather, SmokeCloudsGrowAndGoAway) {
   enable_rain = 1;
   disable_storm = 1;

@@ -1395,9 +1395,10 @@ TEST_F(RobotFrames, TheEraserCometIsDrawnLitInItsGrey) {
   struct Case {
     int intensity, alpha;
   };
-  float meanRed[2] = {0.0f, 0.0f};
+  float meanRed[3] = {0.0f, 0.0f, 0.0f};
   int k = 0;
-  for (const Case c : {Case{250, 255}, Case{100, 128}}) {
+  // An intensity past 255 is held at white rather than taken by its low byte.
+  for (const Case c : {Case{250, 255}, Case{100, 128}, Case{300, 255}}) {
     SCOPED_TRACE(c.alpha);
     ASSERT_TRUE(setOrShowAdjustable("eraser_intensity", std::to_string(c.intensity).c_str()));
     ASSERT_TRUE(setOrShowAdjustable("eraser_alpha", std::to_string(c.alpha).c_str()));
@@ -1418,7 +1419,8 @@ TEST_F(RobotFrames, TheEraserCometIsDrawnLitInItsGrey) {
       ++body;
       EXPECT_EQ(t.state & RS_ADDITIVE, 0u) << "not added as a glow";
       EXPECT_EQ((t.state & RS_TRANSLUCENT) != 0, c.alpha < 255);
-      EXPECT_EQ(t.constant, static_cast<uint32_t>(c.alpha) << 24 | static_cast<uint32_t>(c.intensity) * 0x010101u);
+      EXPECT_EQ(t.constant,
+                static_cast<uint32_t>(c.alpha) << 24 | static_cast<uint32_t>(std::min(c.intensity, 255)) * 0x010101u);
       for (const Vertex& v : t.v) red += v.r;
     }
     EXPECT_EQ(body, static_cast<int>(reference.size())) << "the whole comet";
@@ -1427,6 +1429,27 @@ TEST_F(RobotFrames, TheEraserCometIsDrawnLitInItsGrey) {
     deleteFreeObjects();
   }
   EXPECT_GT(meanRed[0], meanRed[1]) << "the comet is lit by its grey";
+}
+
+// The buzzer's strip is drawn in the grey of buzzer_intensity held within 0..255: 300 gives white, not
+// the grey of its low byte.
+TEST_F(RobotFrames, TheBuzzerStripsGreyIsHeldWithinAByte) {
+  Robot* r = place(0, 12, 12, 11, 0);
+  ASSERT_NE(r, nullptr);
+  const float target[4] = {cellCentre(16), cellCentre(12), 0.0f, 0.0f};
+  auto* beam = new BuzzerBeam(r, target);
+  addFreeObject(beam);
+  const ViewParams camera = cameraAt(14.0f, 10.0f, 900.0f);
+  for (const int intensity : {100, 300}) {
+    SCOPED_TRACE(intensity);
+    ASSERT_TRUE(setOrShowAdjustable("buzzer_intensity", std::to_string(intensity).c_str()));
+    const std::vector<SeenTriangle> drawn = trianglesOf(camera, [beam] { beam->Draw(); });
+    ASSERT_FALSE(drawn.empty()) << "the strip is in view";
+    for (const SeenTriangle& t : drawn)
+      EXPECT_EQ(t.constant & 0x00FFFFFFu, static_cast<uint32_t>(std::min(intensity, 255)) * 0x010101u);
+  }
+  markAllFreeObjectsDeleted();
+  deleteFreeObjects();
 }
 
 // A trail drawn at given sizes takes size s0 x f^i by each entry's place i in the ring, the entries a

@@ -329,8 +329,8 @@ TEST_F(D3dAnimat, FlyingPartsAreBlendedByTheirAlphaInTheConstantsWhite) {
 }
 
 // How the looks of single effects turn the translucent word into device states: the nitrogen grenade is
-// added and leaves depth writes as they are, the alien rocket's body is opaque without depth writes, a
-// glow is added.
+// flat and added and leaves depth writes as they are, the alien rocket's body is opaque without depth
+// writes, a glow is added.
 TEST_F(D3dAnimat, EffectLooksTurnTheWordIntoTheirOwnStates) {
   struct Case {
     EffectLook look;
@@ -338,7 +338,7 @@ TEST_F(D3dAnimat, EffectLooksTurnTheWordIntoTheirOwnStates) {
     RS expected;
   } cases[] = {
       {EffectLook::AddedKeepDepth, RS_TRANSLUCENT,
-       {{PRS_ZENABLE, 1}, {PRS_ALPHABLENDENABLE, 1}, {PRS_SRCBLEND, PBLEND_SRCALPHA}, {PRS_DESTBLEND, PBLEND_ONE},
+       {{PRS_SHADEMODE, PSHADE_FLAT}, {PRS_ZENABLE, 1}, {PRS_ALPHABLENDENABLE, 1}, {PRS_SRCBLEND, PBLEND_SRCALPHA}, {PRS_DESTBLEND, PBLEND_ONE},
         {PRS_COLORKEYENABLE, 0}}},
       {EffectLook::Body, RS_TRANSLUCENT | RS_ADDITIVE,
        {{PRS_ZENABLE, 1}, {PRS_ZWRITEENABLE, 0}, {PRS_ALPHABLENDENABLE, 0}, {PRS_COLORKEYENABLE, 0}}},

@@ -25,6 +25,7 @@
 #include "tests/support/fatal_capture.h"
 #include "tests/support/sample_effect_models.h"
 #include "tests/support/test_paths.h"
+#include "ui/gameplay.h"
 
 namespace {
 class D3dAreaModels : public D3dRecording {
@@ -131,8 +132,9 @@ TEST_F(D3dAreaModels, TheBombsBallIsAddedWritingDepthAfterItsTrail) {
 }
 
 // An oil or glue slick is screened over the ground (one, inverse source colour): its lit vertices' colours
-// with the constant's full alpha, Gouraud-shaded, without depth test or depth writes; the blend is
-// switched off after it.
+// with the constant's full alpha, Gouraud-shaded; the blend is switched off after it. The slick sets no
+// depth state itself: the ground-decal pass around it turns the depth test and writes off, and on again
+// after the decals.
 TEST_F(D3dAreaModels, TheSlickIsScreenedOverTheGround) {
   static const float ground[3] = {1000.0f, 1000.0f, 0.0f};
   for (const bool glue : {false, true}) {
@@ -145,25 +147,44 @@ TEST_F(D3dAreaModels, TheSlickIsScreenedOverTheGround) {
     // A slick grows from nothing over the frames after its birth.
     const int32_t frame = gFrameCounter;
     gFrameCounter += 5;
-    slick->DrawGround();
+    drawFreeObjectsGround();
     gFrameCounter = frame;
-    dxFlushTriangles();
     std::map<uint32_t, uint32_t> st;
     int drawn = 0;
-    for (const PlatDeviceCall& c : dev().calls) {
+    size_t firstDraw = 0, lastDraw = 0;
+    for (size_t i = 0; i < dev().calls.size(); ++i) {
+      const PlatDeviceCall& c = dev().calls[i];
       if (c.kind == PlatDeviceCall::SetRenderState) st[c.a] = c.b;
       if (c.kind != PlatDeviceCall::Draw) continue;
-      ++drawn;
+      if (drawn++ == 0) firstDraw = i;
+      lastDraw = i;
       EXPECT_EQ(st[PRS_ALPHABLENDENABLE], 1u);
       EXPECT_EQ(st[PRS_SRCBLEND], uint32_t{PBLEND_ONE});
       EXPECT_EQ(st[PRS_DESTBLEND], uint32_t{PBLEND_INVSRCCOLOR});
       EXPECT_EQ(st[PRS_ZENABLE], 0u);
       EXPECT_EQ(st[PRS_ZWRITEENABLE], 0u);
       EXPECT_EQ(st[PRS_SHADEMODE], uint32_t{PSHADE_GOURAUD});
-      for (uint16_t i : c.indices) EXPECT_EQ(c.vertices[i].color >> 24, 0xFFu);
+      for (uint16_t k : c.indices) EXPECT_EQ(c.vertices[k].color >> 24, 0xFFu);
     }
-    EXPECT_GT(drawn, 0);
+    ASSERT_GT(drawn, 0);
     EXPECT_EQ(st[PRS_ALPHABLENDENABLE], 0u) << "the blend is switched off after the slick";
+    EXPECT_EQ(st[PRS_ZENABLE], 1u) << "depth tested again after the decals";
+    EXPECT_EQ(st[PRS_ZWRITEENABLE], 1u) << "depth written again after the decals";
+    // Between its first and last draw the slick touches no depth state: the pass's are in force.
+    for (size_t i = firstDraw; i < lastDraw; ++i) {
+      const PlatDeviceCall& c = dev().calls[i];
+      if (c.kind != PlatDeviceCall::SetRenderState) continue;
+      EXPECT_TRUE(c.a != PRS_ZENABLE && c.a != PRS_ZWRITEENABLE) << "state " << c.a << " inside the decals";
+    }
+    // Drawn by itself, outside the pass, the slick leaves the depth states as it found them.
+    dev().calls.clear();
+    gFrameCounter += 5;
+    slick->DrawGround();
+    gFrameCounter = frame;
+    dxFlushTriangles();
+    EXPECT_FALSE(draws().empty());
+    for (const auto& state : states())
+      EXPECT_TRUE(state.first != PRS_ZENABLE && state.first != PRS_ZWRITEENABLE) << "state " << state.first;
     markAllFreeObjectsDeleted();
     deleteFreeObjects();
   }
@@ -310,8 +331,9 @@ TEST_F(D3dAreaModels, TheOilCanKeepsTheDepthWritesTheDrawingBeforeItLeft) {
   deleteFreeObjects();
 }
 // A storm's smoke cloud is a free object of the same pass: it draws flat in its tint with the colour taken
-// from the constant, and the oil can after it in the list, which sets no shading or colour source of its
-// own, is drawn lit from its vertices with Gouraud shading, not flat in the cloud's tint.
+// from the constant, and the oil can after it in the list, which sets no shading, colour source or depth
+// writes of its own, is drawn lit from its vertices with Gouraud shading, not flat in the cloud's tint,
+// and writes no depth, as the pass has it.
 TEST_F(D3dAreaModels, TheOilCanAfterASmokeCloudIsNotDrawnInTheCloudsTint) {
   static const float air[3] = {1000.0f, 1000.0f, -150.0f}, ground[3] = {1000.0f, 1000.0f, 0.0f};
   struct Restore {
@@ -344,8 +366,36 @@ TEST_F(D3dAreaModels, TheOilCanAfterASmokeCloudIsNotDrawnInTheCloudsTint) {
     ++canDraws;
     EXPECT_EQ(shade, uint32_t{PSHADE_GOURAUD}) << "the can is shaded across its corners";
   }
+  // Inside the pass the cloud leaves depth writes off: the can, which sets none, writes no depth either.
+  for (uint32_t w : depthWritesOfDraws(dev().calls, 0)) EXPECT_EQ(w, 0u) << "depth writes after the cloud";
   EXPECT_GT(canDraws, 0) << "the can is in view";
   EXPECT_EQ(dxColorMask & 0x00FFFFFFu, 0x00FFFFFFu) << "the can's colour comes from its vertices";
+  markAllFreeObjectsDeleted();
+  deleteFreeObjects();
+}
+
+// The nitrogen grenade is added flat in the constant's white and then gives red, green and blue back to
+// the vertices with Gouraud shading, whatever the drawing before it left.
+TEST_F(D3dAreaModels, TheGrenadeGivesTheVertexColoursBackAfterItsGlow) {
+  static const float air[3] = {1000.0f, 1000.0f, -150.0f}, ground[3] = {1000.0f, 1000.0f, 0.0f};
+  FreeObject* grenade = new NitrogenGrenade(0, air, ground, false);
+  addFreeObject(grenade);
+  // Flat, colour from the constant, as a drawing before it may leave them.
+  dxRgbFromConstant();
+  dxSetRenderState(PRS_SHADEMODE, PSHADE_FLAT);
+  dxForgetEngineState();
+  gRenderState = 0;
+  dev().calls.clear();
+  grenade->Draw();
+  dxFlushTriangles();
+  ASSERT_FALSE(draws().empty()) << "the grenade is in view";
+  StatesAtDraw s = statesAroundFirstDraw();
+  std::map<uint32_t, uint32_t>&atDraw = s.atFirstDraw, &after = s.after;
+  EXPECT_EQ(atDraw[PRS_SHADEMODE], uint32_t{PSHADE_FLAT});
+  EXPECT_EQ(atDraw[PRS_DESTBLEND], uint32_t{PBLEND_ONE}) << "added";
+  EXPECT_EQ(after[PRS_SHADEMODE], uint32_t{PSHADE_GOURAUD});
+  EXPECT_EQ(after[PRS_ALPHABLENDENABLE], 0u) << "end blend";
+  EXPECT_EQ(dxColorMask, 0x00FFFFFFu) << "red, green and blue from the vertices, alpha from the constant";
   markAllFreeObjectsDeleted();
   deleteFreeObjects();
 }

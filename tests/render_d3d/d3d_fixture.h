@@ -13,6 +13,7 @@
 #include "ui/view.h"
 
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -70,6 +71,22 @@ class D3dRecording : public ::testing::Test {
     std::vector<std::pair<uint32_t, uint32_t>> out;
     for (const PlatDeviceCall& c : dev_->calls)
       if (c.kind == PlatDeviceCall::SetRenderState) out.emplace_back(c.a, c.b);
+    return out;
+  }
+  // The render states set since the last clear as they stood at the first draw, and after the last call.
+  struct StatesAtDraw {
+    std::map<uint32_t, uint32_t> atFirstDraw, after;
+  };
+  StatesAtDraw statesAroundFirstDraw() const {
+    StatesAtDraw out;
+    bool drawn = false;
+    for (const PlatDeviceCall& c : dev_->calls) {
+      if (c.kind == PlatDeviceCall::Draw && !drawn) {
+        out.atFirstDraw = out.after;
+        drawn = true;
+      }
+      if (c.kind == PlatDeviceCall::SetRenderState) out.after[c.a] = c.b;
+    }
     return out;
   }
   // The draws recorded since the last clear.

@@ -1,6 +1,7 @@
 // The Direct3D-style flip on the recording device: a frame whose locked copy went back into the render
 // target with nothing drawn since is presented from that copy, any other frame is read back first.
 #include "tests/render_d3d/d3d_fixture.h"
+#include "tests/support/fatal_capture.h"
 
 #include <string>
 
@@ -60,19 +61,29 @@ TEST_F(D3dPresent, WhatChangesTheTargetBetweenWriteBackAndFlipDecidesTheReadBack
   }
 }
 
-// In the background the present does not wait: it flips and shows the frame at once, so a screen loop
-// whose frame lock was refused pauses by itself or it spins.
-TEST_F(D3dPresent, InTheBackgroundThePresentDoesNotWait) {
+// In the background a frame whose scene or lock was refused presents nothing: each present waits half a
+// second and writes nothing to the log (nothing is lost, nothing restored). Back in front, the next present
+// ends the lost state with its lines once and shows the frame.
+TEST_F(D3dPresent, InTheBackgroundThePresentWaitsQuietly) {
   platSetClock(standingClock);
+  FatalCapture log;
   const int wasActive = gAppActive;
   gAppActive = 0;
+  EXPECT_EQ(beginScene(0), 0);
+  EXPECT_EQ(lockFrame(), 0);
   dev().calls.clear();
   const uint64_t before = platSleptMilliseconds();
+  for (int frame = 0; frame < 3; ++frame) presentFrame();
+  EXPECT_EQ(platSleptMilliseconds() - before, 1500u) << "half a second a present";
+  EXPECT_TRUE(dev().of(Call::Flip).empty()) << "nothing shown";
+  EXPECT_EQ(log.takeLog(), "") << "no lines in the background";
+  EXPECT_TRUE(presentWaitsInBackground()) << "what the screen loops are told";
+  gAppActive = 1;
   presentFrame();
-  EXPECT_EQ(platSleptMilliseconds() - before, 0u) << "no pause inside the present";
+  EXPECT_EQ(log.takeLog(), "bad = 0\nlastNoFocus = 1\nnoFocus = 0\nRestoring textures\n");
   EXPECT_EQ(dev().of(Call::Flip).size(), 1u);
-  EXPECT_EQ(platLastFrame().size(), 640u * 480u);
-  EXPECT_FALSE(presentWaitsInBackground()) << "what the screen loops are told";
+  EXPECT_FALSE(noFocus);
+  EXPECT_EQ(platSleptMilliseconds() - before, 1500u) << "no wait in front";
   gAppActive = wasActive;
   platSetClock(nullptr);
 }

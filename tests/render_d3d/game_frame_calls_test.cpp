@@ -4,16 +4,22 @@
 #include "tests/support/level_data_fixture.h"
 #include "tests/support/level_view_start.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/startup.h"
 #include "engine3d/camera.h"
+#include "frontend/credits.h"
+#include "frontend/menu.h"
+#include "logic/oil.h"
 #include "logic/logic_loop.h"
 #include "platform/d3d_device.h"
+#include "platform/platform.h"
 #include "render/d3d/dx_internal.h"
 #include "robots/robot.h"
+#include "robots/robot_draw.h"
 #include "tests/support/frame_probe.h"
 #include "tests/support/interface_scene.h"
 #include "tests/support/robot_in_view.h"
@@ -95,7 +101,10 @@ TEST_F(D3dGameFrame, SwitchedAwayTheFrameDrawsNothingAndTheGameStandsStill) {
   const uint32_t logic = gLogicFrame;
   gAppActive = 0;
   dev_->calls.clear();
+  // The presents in the background wait half a second each: a clock that stands makes that instant here.
+  platSetClock([] { return 0u; });
   for (int i = 0; i < 3; ++i) displayFrame(false);
+  platSetClock(nullptr);
   EXPECT_TRUE(at(PlatDeviceCall::BeginScene).empty());
   EXPECT_EQ(lastDraw(), -1) << "no triangle while switched away";
   EXPECT_TRUE(at(PlatDeviceCall::WriteFrame).empty()) << "no overlay";
@@ -249,5 +258,72 @@ TEST_F(D3dGameFrame, ARobotComingIntoViewCastsItsShadowInItsFirstFrame) {
   gShadows = savedShadows;
   hide_shadows = savedHide;
   kvtest::endRobotInView();
+}
+}  // namespace
+
+namespace {
+// In the credits scene the ground decals are drawn first and the robots right after them: a frozen robot
+// (drawn under device states of its own, which say nothing of depth) standing on an oil slick is depth
+// tested and writes depth, as the decal pass turns both back on after the decals.
+TEST_F(D3dGameFrame, InTheCreditsARobotDrawnAfterASlickIsDepthTestedAndWritten) {
+  const int32_t savedIntensity = frozen_robot_intensity;
+  const int32_t savedFrame = gFrameCounter;
+  gLogicRunning = false;
+  Robot* r = kvtest::placeRobotInView();
+  ASSERT_NE(r, nullptr);
+  frozen_robot_intensity = 100;
+  r->frozen_timer = 50;
+  constexpr uint32_t FROZEN_GREY = 0xFF646464u;
+  auto* slick = new OilSplash(0, r->pos, false);
+  addFreeObject(slick);
+  // A slick grows from nothing over the frames after its birth.
+  gFrameCounter += 5;
+  dev_->calls.clear();
+  runCreditsScene();
+  std::map<uint32_t, uint32_t> st;
+  int slickDraws = 0, robotDraws = 0;
+  for (const PlatDeviceCall& c : dev_->calls) {
+    if (c.kind == PlatDeviceCall::SetRenderState) st[c.a] = c.b;
+    if (c.kind != PlatDeviceCall::Draw || c.indices.empty()) continue;
+    bool frozen = true;
+    for (uint16_t i : c.indices) frozen = frozen && c.vertices[i].color == FROZEN_GREY;
+    if (frozen) {
+      ++robotDraws;
+      EXPECT_EQ(st[PRS_ZENABLE], 1u) << "the robot is depth tested";
+      EXPECT_EQ(st[PRS_ZWRITEENABLE], 1u) << "the robot writes depth";
+    } else if (robotDraws == 0 && st[PRS_ALPHABLENDENABLE] == 1) {
+      ++slickDraws;
+    }
+  }
+  EXPECT_GT(slickDraws, 0) << "the slick is drawn before the robot";
+  EXPECT_GT(robotDraws, 0) << "the frozen robot is drawn";
+  markAllFreeObjectsDeleted();
+  deleteFreeObjects();
+  gFrameCounter = savedFrame;
+  frozen_robot_intensity = savedIntensity;
+  kvtest::endRobotInView();
+}
+}  // namespace
+
+namespace {
+// The menus' live backdrop runs the game frame's earthquake step: a quake running when the menus open
+// turns the view behind them by at most one step a frame, and is spent there instead of carried into the
+// next level.
+TEST_F(D3dGameFrame, AQuakeRunningWhenTheMenusOpenIsSpentBehindThem) {
+  const int32_t savedDelta = earthquake_delta;
+  earthquake_delta = 3;
+  gEarthquakeCounter = 4;
+  for (int frame = 0; frame < 4; ++frame) {
+    ASSERT_EQ(beginScreenScene(), 1);
+    const uint8_t before = view.rotation;
+    drawMenuBackdropQuad();
+    endScreenScene();
+    const int step = static_cast<int8_t>(static_cast<uint8_t>(view.rotation - before));
+    EXPECT_TRUE(step == 0 || step == 3 || step == -3) << "frame " << frame << " turned by " << step;
+    EXPECT_EQ(gEarthquakeCounter, 3 - frame);
+  }
+  EXPECT_EQ(gEarthquakeCounter, 0) << "nothing left for the next level";
+  gEarthquakeCounter = 0;
+  earthquake_delta = savedDelta;
 }
 }  // namespace

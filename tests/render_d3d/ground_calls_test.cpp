@@ -173,6 +173,47 @@ TEST_F(D3dGround, AHalfCoveredCellIsDrawnInTwoHalvesByTheTwoPasses) {
   }
 }
 
+// A lake bed with more cells across the view's edge than the clip lists hold is drawn in several
+// batches: each of them, the ones drawn early because the lists filled up included, lies at the lake
+// bed's depth (the view depth scaled by 1 / oow_mult), not at the floor's.
+TEST_F(D3dGround, EveryClippedLakeBedBatchLiesAtTheLakeBedsDepth) {
+  const int32_t savedClipping = clipping;
+  clipping = 1;
+  initLookupTables();  // the clip pool
+  initClipping();
+  view.z = -6000.0f;
+  setupCamera();
+  constexpr int SIDE = 24;  // 576 cells, more than the 512 the lists hold
+  VisibleGround.firstRow = 0;
+  VisibleGround.lastRow = SIDE;
+  for (int r = 0; r <= SIDE; ++r) {
+    VisibleGround.rowFirst[r] = 0;
+    VisibleGround.rowLast[r] = SIDE;
+    for (int c = 0; c <= SIDE; ++c) {
+      GroundMap[r][c].lightR = GroundMap[r][c].lightG = GroundMap[r][c].lightB = 100;
+      // Every other column of corners named outside one view plane: each cell crosses the edge.
+      GroundMap[r][c].groundClip = (c & 1) ? 2 : 0;
+      if (r < SIDE && c < SIDE) LiquidTriangleMap[r][c] = 3;
+    }
+  }
+  oow_mult = 2.0f;
+  gGroundClip.flushes = 0;
+  drawBottom();
+  dxFlushTriangles();
+  EXPECT_GE(gGroundClip.flushes, 1) << "the lists filled up";
+  EXPECT_GE(gDxGround.clipBatches, 2);
+  int vertices = 0;
+  for (const PlatDeviceCall* d : draws())
+    for (uint16_t i : d->indices) {
+      const PlatTLVertex& v = d->vertices[i];
+      ++vertices;
+      // sz is the view depth (12 / rhw) times dxZmul, divided by oow_mult.
+      ASSERT_NEAR(v.sz * v.rhw, 12.0f * dxZmul / 2.0f, 1e-5f) << "vertex " << vertices;
+    }
+  EXPECT_GT(vertices, 3 * 512) << "the bed's triangles reached the device";
+  clipping = savedClipping;
+}
+
 TEST_F(D3dGround, AFlippedCellStartsAtItsSecondCornerAndCutAwayTilesAreSkipped) {
   GroundMap[0][0].flipDiagonal = 1;
   GroundMap[0][1].groundTile = TILE_CUT_AWAY;

@@ -301,7 +301,12 @@ TEST_F(D3dScreens, ScreenReadBackReadsTheFrameAndWritesNothingBack) {
 
 class Setap : public ::testing::Test {
  protected:
-  void TearDown() override { setapUseDevices(nullptr); }
+  // The module's selection is zero when the program starts.
+  void SetUp() override { gSetap = SetapSelection{}; }
+  void TearDown() override {
+    setapUseDevices(nullptr);
+    gSetap = SetapSelection{};
+  }
   static PlatGlDevice device(const char* name, int index, PlatDeviceKind kind) {
     return PlatGlDevice{name, platMakeDeviceId(index, kind)};
   }
@@ -413,6 +418,44 @@ TEST_F(Setap, NoDeviceIsAppliedAsTheEmptyChoice) {
   EXPECT_EQ(dialog_.driverSelection, -1);
 }
 
+// A negative device index (the list's "no selection") clears the device list's selection and ends there:
+// the mode list, its selection and the module's choice stay as they were.
+TEST_F(Setap, ANegativeDeviceIndexLeavesTheModesAndTheChoice) {
+  const std::vector<PlatGlDevice> devices = {device("OpenGL on /dev/dri/card0", 0, PDEV_GPU),
+                                             device("Software OpenGL (Mesa)", 1, PDEV_SOFTWARE)};
+  setapUseDevices(&devices);
+  setapInitDialog(dialog_);
+  setapSelectMode(dialog_, 1);
+  const std::vector<std::string> modes = dialog_.modes;
+  ASSERT_FALSE(modes.empty());
+  setapSelectDevice(dialog_, -1);
+  EXPECT_EQ(dialog_.deviceSelection, -1);
+  EXPECT_EQ(dialog_.modes, modes);
+  EXPECT_EQ(dialog_.modeSelection, 1);
+  EXPECT_EQ(gSetap.device, 0);
+  EXPECT_EQ(gSetap.mode.bitsPerPixel, 32);
+  // The mode list still chooses from the device's modes.
+  setapSelectMode(dialog_, 0);
+  EXPECT_EQ(gSetap.mode.bitsPerPixel, 16);
+}
+
+// Opening the dialog ticks option 1; options 2 to 4 and the applied flag keep what an earlier dialog left.
+TEST_F(Setap, OpeningTheDialogAgainSetsOnlyOptionOne) {
+  const std::vector<PlatGlDevice> devices = {device("Software OpenGL (Mesa)", 0, PDEV_SOFTWARE)};
+  setapUseDevices(&devices);
+  setapInitDialog(dialog_);
+  setapCheck(dialog_, SETAP_OPTION1, false);
+  setapCheck(dialog_, SETAP_OPTION1 + 2, true);
+  setapApply();
+  setapClose(dialog_);
+  setapInitDialog(dialog_);
+  const int options[4] = {1, 0, 1, 0};
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(gSetap.options[k], options[k]) << "option " << k + 1;
+  EXPECT_TRUE(gSetap.applied);
+  EXPECT_EQ(dialog_.checked[0], 1);
+  EXPECT_EQ(dialog_.checked[2], 0) << "a new dialog's box starts unticked";
+}
+
 // This machine's list: EGL offers at least Mesa's software renderer, and choosing it makes it the
 // selection that apply marks.
 TEST_F(Setap, ThisMachineListsMesasSoftwareRenderer) {
@@ -440,6 +483,26 @@ TEST_F(D3dScreens, ReadBackInsideAWriteLockLeavesThatLockAlone) {
   dev().calls.clear();
   unlockFrame();
   EXPECT_EQ(count(PlatDeviceCall::WriteFrame), 1u);
+}
+
+// A read lock ended by the writer's unlock leaves no read lock behind: a write lock taken afterwards is
+// not taken for it, so the reader's unlock leaves that lock alone and its drawing reaches the frame.
+TEST_F(D3dScreens, AReadLockEndedByUnlockFrameLeavesNoReadLockBehind) {
+  lockFrameForRead();
+  unlockFrame();
+  EXPECT_FALSE(frameLocked);
+  ASSERT_EQ(lockFrame(), 1);
+  gScreenPtr[7] = 0x4321;
+  unlockFrameForRead();
+  EXPECT_TRUE(frameLocked) << "the writer's lock still holds";
+  dev().calls.clear();
+  unlockFrame();
+  EXPECT_EQ(count(PlatDeviceCall::WriteFrame), 1u) << "what was drawn goes back into the frame";
+  lockFrameForRead();
+  ASSERT_NE(gScreenPtr, nullptr);
+  EXPECT_EQ(gScreenPtr[7], 0x4321);
+  unlockFrameForRead();
+  EXPECT_FALSE(frameLocked);
 }
 
 TEST_F(D3dScreens, FileListFrameTurnsBlendingAndTheDepthTestOffWithAWhiteConstant) {

@@ -8,6 +8,7 @@
 #include "core/log.h"
 #include "core/vfs.h"
 #include "engine3d/texture_bank.h"
+#include "tests/support/fatal_capture.h"
 
 #include <vector>
 
@@ -73,6 +74,74 @@ TEST_F(D3dRecording, AFailedDownloadLeavesNoHandle) {
   dev().calls.clear();
   selectTexture(4);
   EXPECT_EQ(states(), (RS{{PRS_TEXTUREHANDLE, 0}}));
+}
+
+// The download's lines in their order: the memory, the size, the count, then the device texture made, the
+// colour key put on it, the load and the handle.
+TEST_F(D3dRecording, ADownloadLogsItsStepsInOrder) {
+  FatalCapture log;
+  Texture t = make(8, 8, 1);
+  gTextureColorKey = 1;
+  downloadTexture(4, &t.slot);
+  ASSERT_NE(dxTextureHandles[4], 0u);
+  const std::string text = log.takeLog();
+  size_t at = 0;
+  for (const char* line : {"Texture memory: ", "8,8 - mip: 1\n", "textureMemoryUsed = ", "Applying color key\n",
+                           "Color key index: ", "ok\n", "Loading...\n", "Obtaining handle\n",
+                           "Texture located in video memory\n", "Load ok\n"}) {
+    const size_t found = text.find(line, at);
+    ASSERT_NE(found, std::string::npos) << "\"" << line << "\" after offset " << at << " in\n" << text;
+    at = found + 1;
+  }
+}
+
+// A device texture that cannot be made ends the download at once: no key, load or handle lines before or
+// after "CreateSurface failed". A dynamic texture that cannot be made says only "dxCreateTexture failed".
+TEST_F(D3dRecording, ATextureTheDeviceCannotMakeLogsOnlyItsFailure) {
+  FatalCapture log;
+  Texture t = make(8, 8, 1);
+  gTextureColorKey = 1;
+  dev().failCreateTexture = true;
+  downloadTexture(4, &t.slot);
+  std::string text = log.takeLog();
+  EXPECT_NE(text.find("textureMemoryUsed = "), std::string::npos) << text;
+  EXPECT_NE(text.find("CreateSurface failed\n"), std::string::npos) << text;
+  for (const char* line : {"Applying color key", "Color key index", "ok\n", "Loading...", "Load failed", "Obtaining handle"})
+    EXPECT_EQ(text.find(line), std::string::npos) << line << " in\n" << text;
+  EXPECT_EQ(dxTextureHandles[4], 0u);
+
+  TextureSlot& s = gTextureSlots[11];
+  const TextureSlot saved = s;
+  s = TextureSlot{};
+  s.width = s.height = 16;
+  s.format = TEXFMT_INTENSITY_8;
+  createDynamicTexture(11);
+  text = log.takeLog();
+  EXPECT_EQ(text, "dxCreateTexture failed\n");
+  EXPECT_EQ(dxTextureHandles[11], 0u);
+  dev().failCreateTexture = false;
+  s = saved;
+}
+
+// The texture memory the download and the clearing log is asked for through the checked call: a device
+// that refuses it ends the program with the report quoting the call.
+TEST_F(D3dRecording, ARefusedTextureMemoryQueryIsReported) {
+  Texture t = make(8, 8, 1);
+  const char* text = "directDraw2->GetAvailableVidMem(&dc,(LPDWORD)&total,(LPDWORD)&free)";
+  dev().textureMemoryResult = static_cast<int32_t>(0x887601C2u);
+  {
+    FatalCapture fatal;
+    downloadTexture(4, &t.slot);
+    EXPECT_GE(fatal.exitCount(), 1);
+    EXPECT_TRUE(reportedFrom(fatal.fatalMessage(), "render/d3d/textures.cpp", text));
+  }
+  {
+    FatalCapture fatal;
+    clearTextureMemory();
+    EXPECT_GE(fatal.exitCount(), 1);
+    EXPECT_TRUE(reportedFrom(fatal.fatalMessage(), "render/d3d/textures.cpp", text));
+  }
+  dev().textureMemoryResult = 0;
 }
 
 TEST_F(D3dRecording, EnlargementAndGammaWorkOnCopiesOfTheCallersTexels) {

@@ -131,6 +131,25 @@ TEST_F(GlideIntro, ARefusedReadLockReadsNothingAndGivesTheCallersTargetBack) {
   gScreenPtr = nullptr;
 }
 
+// A read lock the board gives is ended with the caller's own 2D target handed back (the write lock it
+// goes on drawing through), not with no target at all.
+TEST_F(GlideIntro, AGrantedReadLockGivesTheCallersTargetBack) {
+  glidetest::fillBackBuffer(RED);
+  dev_->calls.clear();
+  std::vector<uint16_t> own(640 * 480, BLUE);
+  gScreenPtr = own.data();
+  gScreenPitch = 1280;
+  lockFrameForRead();
+  ASSERT_NE(gScreenPtr, nullptr);
+  ASSERT_NE(gScreenPtr, own.data()) << "the read lock's own pointer";
+  EXPECT_EQ(gScreenPtr[0], RED);
+  unlockFrameForRead();
+  EXPECT_EQ(dev_->of("grLfbUnlock").size(), 1u);
+  EXPECT_EQ(gScreenPtr, own.data());
+  EXPECT_EQ(gScreenPitch, 1280);
+  gScreenPtr = nullptr;
+}
+
 TEST_F(GlideIntro, TheTalkWindowsDKeyWritesTheBackBufferInTheBackgroundTooAndEndsTheSeries) {
   glidetest::fillBackBuffer(BLUE);
   gAppActive = 0;

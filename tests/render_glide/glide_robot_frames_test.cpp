@@ -4,6 +4,7 @@
 #include "tests/logic/effect_scenes.h"
 #include "tests/logic/robot_states_scene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -137,7 +138,8 @@ TEST_F(GlideRobotFrames, TheEraserCometIsAddedInItsGreyWithoutDepthWrites) {
     EXPECT_EQ(t.blend[1], PGR_BLEND_ONE);
     EXPECT_FALSE(t.depthWrites);
     EXPECT_EQ(t.colourLocal, PGR_COMBINE_LOCAL_CONSTANT);
-    EXPECT_EQ(t.constant, static_cast<uint32_t>(eraser_alpha & 255) << 24 | (eraser_intensity & 255) * 0x010101u);
+    EXPECT_EQ(t.constant, static_cast<uint32_t>(eraser_alpha & 255) << 24 |
+                              static_cast<uint32_t>(std::clamp(eraser_intensity, 0, 255)) * 0x010101u);
   }
   EXPECT_EQ(body, static_cast<int>(reference.size()));
   markAllFreeObjectsDeleted();
