@@ -1692,6 +1692,12 @@ TEST_F(EditorTest, EditorFramesLeaveTheLevelUnchanged) {
 // tile's texture whatever its size: a tile of 128 x 128 texels shows there the 64 x 64 texels the floor
 // shows of it (its red top-left quarter), in every orientation, not the whole picture.
 TEST_F(EditorTest, TheCornerPreviewShowsTheTexelsTheFloorShows) {
+  // The texture's palette goes through the gamma table as it loads.
+  const float savedGamma = gGamma;
+  uint8_t savedTable[256];
+  std::memcpy(savedTable, gGammaTable, sizeof savedTable);
+  gGamma = 1.0f;
+  initGammaTable();
   std::vector<uint8_t> texels(128 * 128);
   for (int y = 0; y < 128; ++y)
     for (int x = 0; x < 128; ++x) texels[y * 128 + x] = x < 64 && y < 64 ? 0xE0 : 0x03;
@@ -1729,5 +1735,7 @@ TEST_F(EditorTest, TheCornerPreviewShowsTheTexelsTheFloorShows) {
   }
   nommx_light_mult = savedLight;
   gTileCatalogue[0] = savedTile;
+  gGamma = savedGamma;
+  std::memcpy(gGammaTable, savedTable, sizeof savedTable);
 }
 }  // namespace
