@@ -543,8 +543,67 @@ int addEditorPlacement(int x, int y, int head, int legs, int booster, int player
   return gRobotPlacementCount++;
 }
 
+namespace {
+// What a save of the level would write (the nine files' contents, lights and bases as their values),
+// taken at the editor's start and after each save, load and new level: the level has changes to discard
+// only when it differs from that.
+std::string gUnchangedLevel;
+bool gUnchangedLevelKnown = false;
+
+template <class T>
+void appendValue(std::string& out, const T& value) {
+  out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+std::string editedLevelContents() {
+  std::string s = obstaclesMapText();
+  s += '\0';
+  s += battlefieldDctText();
+  s += '\0';
+  const std::vector<uint8_t> bf = battlefieldBfBytes(), flp = battlefieldFlpBytes();
+  s.append(bf.begin(), bf.end());
+  s.append(flp.begin(), flp.end());
+  appendValue(s, gLevelLightCount);
+  for (int i = 0; i < gLevelLightCount && i < LEVEL_LIGHT_MAX; ++i) {
+    const LightSource& l = gLevelLights[i];
+    for (float v : {l.x, l.y, l.z, l.r, l.g, l.b, l.intensity, l.range}) appendValue(s, v);
+    appendValue(s, l.shadow);
+  }
+  s += triggersText();
+  s += '\0';
+  s += levelIniText();
+  // The bases as the editor changes them (the drawing's own bytes of the record left out).
+  for (const MainBase& b : gMainBases) {
+    appendValue(s, b.state);
+    for (float v : b.position) appendValue(s, v);
+    appendValue(s, b.energy);
+    appendValue(s, b.lives);
+    appendValue(s, b.cellX);
+    appendValue(s, b.cellY);
+  }
+  appendValue(s, gRobotPlacementCount);
+  for (int i = 0; i < gRobotPlacementCount && i < MAX_ROBOT_PLACEMENTS; ++i) {
+    const RobotPlacement& p = gRobotPlacements[i];
+    for (int32_t v : {p.x, p.y, p.player, p.head, p.legs, p.booster}) appendValue(s, v);
+  }
+  return s;
+}
+
+// New and Load ask before they drop the level only when it has changes: right after a save, a load or a
+// new level there is nothing to lose.
+bool mayDiscardTheLevel() {
+  if (gUnchangedLevelKnown && editedLevelContents() == gUnchangedLevel) return true;
+  return askYesNo("Do you want to discard your changes ?\n");
+}
+}  // namespace
+
+void markEditedLevelUnchanged() {
+  gUnchangedLevel = editedLevelContents();
+  gUnchangedLevelKnown = true;
+}
+
 void onEditorNew(int) {
-  if (!askYesNo("Do you want to discard your changes ?\n")) return;
+  if (!mayDiscardTheLevel()) return;
   deleteAllObstacles();
   new_level_size = std::clamp(new_level_size, 1, 100);
   setMapSize(new_level_size + 1, new_level_size + 1);
@@ -558,10 +617,11 @@ void onEditorNew(int) {
   // The held obstacle's slot is empty now (Delete would end the program on it), and the chosen base and
   // robot belong to the level just discarded.
   gSelectedPlacement = gSelectedBase = gHeldObstacle = -1;
+  markEditedLevelUnchanged();
 }
 
 void onEditorLoad(int) {
-  if (!askYesNo("Do you want to discard your changes ?\n")) return;
+  if (!mayDiscardTheLevel()) return;
   char name[EDITOR_PATH_MAX + 1];
   if (!browseDirectory(name, sizeof name, "maps\\*.map")) return;
   deleteAllObstacles();
@@ -573,6 +633,7 @@ void onEditorLoad(int) {
   // The robots of the list stay off the maps while the level is edited.
   hideRobots();
   gSelectedPlacement = gSelectedBase = gHeldObstacle = -1;
+  markEditedLevelUnchanged();
 }
 
 namespace {
@@ -638,6 +699,7 @@ void onEditorSave(int) {
   const bool ok = saveEditedLevel(path.c_str());
   // A save that failed must not pass for one that worked.
   if (!ok) editorPrintf("Could not save all of %s\n", path.c_str());
+  else markEditedLevelUnchanged();
 }
 
 void onEditorQuit(int) { editorPrintf(askYesNo(nullptr) ? "Goodbye!\n" : "OK.\n"); }
@@ -846,6 +908,7 @@ int RunEditor() {
   gHeldObstacle = -1;
   gPaused = true;
   gEditorMode = 1;
+  markEditedLevelUnchanged();
   enterEditor();
   bool running = true;
   while (running && !gQuitWhileEditing) {
@@ -900,4 +963,6 @@ void resetEditorForTests() {
   gEditorCopy.width = gEditorCopy.height = 0;
   gTileChooserRow = 0;
   gQuitWhileEditing = false;
+  gUnchangedLevel.clear();
+  gUnchangedLevelKnown = false;
 }

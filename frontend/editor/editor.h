@@ -108,6 +108,9 @@ bool saveEditedLevel(const char* path);
 // directory under `maps`, a set whose new files were all written is finished, then temporary files of
 // interrupted writes are removed.
 void finishInterruptedLevelSaves();
+// Takes the level as it stands for the one last saved or loaded: New and Load ask whether to discard
+// changes only when the level differs from it (they ask always before the editor first took it).
+void markEditedLevelUnchanged();
 void onEditorNew(int);
 void onEditorLoad(int);
 void onEditorSave(int);
@@ -194,6 +197,18 @@ bool tilePreviewAnimatesByTextureTable();
 // succeeded (the software and Direct3D-style builds); false where it is drawn after the 2D pass in every
 // frame that draws (the Glide-style build).
 bool tilePreviewNeedsTheLock();
+// Per build: the scene of the corner preview, opened after the frame's 2D pass and closed after it with
+// no state of its own (the preview draws in the state the frame's 3D part left; 0: no scene this frame).
+int beginTilePreviewScene();
+void endTilePreviewScene();
+// Per build: what a coordinate of the tile-orientation table is multiplied by to be the build's texture
+// coordinate, as its floor takes it: 1 in the software build (texels), 256 / 64 on the hardware builds'
+// boards, whatever the size of the tile's texture.
+float tileCornerScale();
+// Per build: whether an editor frame without a scene (the program in the background) still advances
+// the frame counter as it presents (the Direct3D-style build; the software build always has a scene);
+// the Glide-style build's only presents.
+bool editorFrameWithoutSceneCounts();
 // The editor's drawing passes that a build may give board state of its own (the Glide-style build sets
 // its board around them and draws the pass's own triangles in that state; the other
 // Direct3D-style build sets its device states for the cell markers and the selected light's marker; the

@@ -245,12 +245,17 @@ int tileSlot(int tile) {
 constexpr float WHOLE_TILE_CORNERS[4][2] = {{0.0f, 0.0f}, {63.75f, 0.0f}, {63.75f, 63.75f}, {0.0f, 63.75f}};
 
 // A textured square, opaque, with the texture coordinates of an orientation (negative: the whole
-// picture), in the slot given (the tile's own by default); the chooser's squares say so.
+// picture), in the slot given (the tile's own by default); the chooser's squares say so. An orientation's
+// coordinates are taken as the floor takes them, so the preview shows what painting gives whatever the
+// size of the tile's texture; the whole picture spans the slot's own scale.
 void drawTileSquare(int tile, float x0, float y0, float size, int orientation, int slot = -1, bool chooser = false) {
   if (slot < 0) slot = tileSlot(tile);
   if (slot < 0 || slot >= 512) return;
-  const float su = gTextureScale[slot][0] / 64.0f, sv = gTextureScale[slot][1] / 64.0f;
-  const float (*uv)[2] = orientation < 0 ? WHOLE_TILE_CORNERS : TileTexCoords[orientation & 15];
+  const bool whole = orientation < 0;
+  const float su = whole ? gTextureScale[slot][0] / 64.0f : tileCornerScale();
+  const float sv = whole ? gTextureScale[slot][1] / 64.0f : tileCornerScale();
+  // The brush comes from a level's orientation byte (P picks it up): only the table's 16 entries are read.
+  const float (*uv)[2] = whole ? WHOLE_TILE_CORNERS : TileTexCoords[orientation & 15];
   const float px[4] = {x0, x0 + size, x0 + size, x0};
   const float py[4] = {y0, y0, y0 + size, y0 + size};
   const float scaled[4][2] = {{uv[0][0] * su, uv[0][1] * sv},
@@ -291,9 +296,9 @@ void drawTilePreview() {
 
 void drawTilePreviewScene() {
   // The tile preview goes on top of the 2D pass in a scene of its own.
-  if (beginScreenScene()) {
+  if (beginTilePreviewScene()) {
     drawTilePreview();
-    endScreenScene();
+    endTilePreviewScene();
   }
 }
 
@@ -488,8 +493,8 @@ void chooseObstacleDef() {
     gCameraChanged = 1;
     gForceRedraw = 1;
     gForceFullClear = 2;
-    // Without a scene this frame only presents.
-    const bool scene = beginScreenScene() != 0;
+    // Without a scene this frame only presents. The previews draw in the chooser pass's own state.
+    const bool scene = beginScreenSceneBare() != 0;
     if (scene) {
       clearSpotMap();
       beginEditorPass(EditorPass::ObstacleChooser);
@@ -504,7 +509,7 @@ void chooseObstacleDef() {
     flushSpans();
     if (scene) {
       endEditorPass(EditorPass::ObstacleChooser);
-      endScreenScene();
+      endScreenSceneBare();
     }
     gViewX = 0, gViewY = 0, gViewWidth = 640, gViewHeight = 480;
     if (scene && lockFrame()) {
@@ -551,7 +556,7 @@ void drawEditorInfo() {
   // Without a scene the frame only presents: no drawing and no editing by held keys or the mouse.
   if (!beginScreenScene()) {
     presentFrame();
-    ++gFrameCounter;
+    if (editorFrameWithoutSceneCounts()) ++gFrameCounter;
     return;
   }
   gCameraChanged = 1;

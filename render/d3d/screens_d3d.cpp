@@ -46,18 +46,26 @@ bool drawScreenRect(float left, float top, float right, float bottom, uint32_t a
 
 bool menuBackdropShowsScene() { return device != nullptr; }
 
-int beginScreenScene() {
+namespace {
+// The device's scene, opened while the program has the focus; no state is set.
+bool openScreenScene() {
   gScreenSceneOwned = false;
-  if (!device) return 0;
+  if (!device) return false;
   if (!gAppActive) {
     noFocus = true;
-    return 0;
+    return false;
   }
-  if (noFocus) return 0;
+  if (noFocus) return false;
   const int32_t r = device->BeginScene();
-  if (r != PDD_OK && r != PD3DERR_SCENE_IN_SCENE) return 0;
+  if (r != PDD_OK && r != PD3DERR_SCENE_IN_SCENE) return false;
   gScreenSceneOwned = r == PDD_OK;
   if (gScreenSceneOwned) dxSceneOpen = true;
+  return true;
+}
+}  // namespace
+
+int beginScreenScene() {
+  if (!openScreenScene()) return 0;
   // The 3D pass: colours from the vertices, smooth shading, depth tested and written, no blending.
   dxRgbFromVertices();
   rs(PRS_SHADEMODE, PSHADE_GOURAUD);
@@ -91,6 +99,14 @@ void endScreenScene() {
 int beginScreenSceneBare() { return beginScreenScene(); }
 void endScreenSceneBare() { endScreenScene(); }
 
+// The corner preview draws in the flat state, colours from the constant, that the editor frame's 3D part
+// left, and leaves it so.
+int beginTilePreviewScene() { return openScreenScene() ? 1 : 0; }
+void endTilePreviewScene() {
+  if (device && gScreenSceneOwned) endScene();
+  gScreenSceneOwned = false;
+}
+
 namespace {
 // Whether the outermost menu frame opened the scene it closes after its 2D pass; kept apart from the
 // screens' own flag, which a screen drawn from within the 2D pass would take over.
@@ -117,6 +133,9 @@ void menuBackdropStates() {}
 // The help box is written black into the locked frame, under the help text.
 bool editorHelpBoxOpaque() { return true; }
 bool tilePreviewNeedsTheLock() { return true; }
+// The tile quad divides the coordinates by the slots' scale, 256.
+float tileCornerScale() { return 256.0f / 64.0f; }
+bool editorFrameWithoutSceneCounts() { return true; }
 // Without a scene the chooser's pass returns at once, as the next pass tries the scene again.
 bool tileChooserPresentsWithoutScene() { return false; }
 // Animated tile numbers resolve as the ground resolves them.

@@ -194,9 +194,11 @@ void switchTextureBank(int bank) {
   int loaded = 0;
   for (int slot = 0; slot < 512; ++slot) {
     const TextureBankEntry& e = gTextureBank[slot];
-    if (!(e.bankMask & static_cast<uint32_t>(bank)) || e.name[0] == 0) continue;
-    uploadTexture(slot, textureBankName(slot).c_str());
+    if (!(e.bankMask & static_cast<uint32_t>(bank))) continue;
     ++loaded;
+    // A slot marked into a bank by a material list but never loaded has no file to read.
+    if (e.name[0] == 0) continue;
+    uploadTexture(slot, textureBankName(slot).c_str());
   }
   createPlainBump();
   clearBumpTable();

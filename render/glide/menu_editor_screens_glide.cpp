@@ -98,8 +98,15 @@ void endMenuScene(bool) {}
 
 // 2D is written opaque into the locked frame here, so the box is black, not blended.
 bool editorHelpBoxOpaque() { return true; }
-// The corner preview is drawn after the frame's unlock whether the lock was taken or not.
+// The corner preview is drawn after the frame's unlock whether the lock was taken or not, in the
+// state the frame's 3D part left.
 bool tilePreviewNeedsTheLock() { return false; }
+int beginTilePreviewScene() { return beginScreenSceneBare(); }
+void endTilePreviewScene() {}
+// The board's range: 0..256 across the texture, as the floor's corners take it.
+float tileCornerScale() { return 256.0f / 64.0f; }
+// In the background an editor pass presents and returns: the frame counter stands still.
+bool editorFrameWithoutSceneCounts() { return false; }
 // The present waits half a second in the background: the chooser's loop keeps handling its keys at
 // that pace instead of spinning.
 bool tileChooserPresentsWithoutScene() { return true; }
@@ -164,6 +171,11 @@ void beginEditorPass(EditorPass pass) {
       glideOpaqueBlend();
       break;
     case EditorPass::ObstacleChooser:
+      // The state the editor frame's 3D drawing ends in, set here also for a chooser opened before the
+      // first frame: textures tinted by a white constant (flat), opaque; depth test less-than.
+      glideTintedTextureCombine();
+      glideConstant(0xFFFFFFFFu);
+      glideOpaqueBlend();
       glideDepthFunction(PGR_CMP_LESS);
       break;
     case EditorPass::Preview:

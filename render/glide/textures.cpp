@@ -149,6 +149,9 @@ void updateDynamicTexture(int slot, const void* texels) {
 
 void clearTextureMemory() {
   debugLog("Clearing texture memory\n");
+  // Every slot goes up again at a new place: the board's texture source still names the old one, so the
+  // next selection must be made even of the slot that was current.
+  gCurrentTexture = -1;
   if (!gGlide) return;
   gTmu0Next = gGlide->TexMinAddress(PGR_TMU0);
   gTmu0Top = gGlide->TexMaxAddress(PGR_TMU0);

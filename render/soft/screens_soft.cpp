@@ -15,6 +15,11 @@ void endMenuScene(bool) {}
 void menuBackdropStates() {}
 bool editorHelpBoxOpaque() { return false; }
 bool tilePreviewNeedsTheLock() { return true; }
+int beginTilePreviewScene() { return 1; }
+void endTilePreviewScene() {}
+// The floor takes the table's coordinates as texels.
+float tileCornerScale() { return 1.0f; }
+bool editorFrameWithoutSceneCounts() { return true; }
 bool tileChooserPresentsWithoutScene() { return false; }
 bool tileChooserAnimatesByTextureTable() { return false; }
 bool tilePreviewAnimatesByTextureTable() { return false; }

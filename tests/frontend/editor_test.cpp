@@ -1608,3 +1608,134 @@ TEST_F(EditorMapEdgeTest, AFarPickKeepsTheHeldObstaclesCell) {
   deleteAllObstacles();
   gHeldObstacle = -1;
 }
+
+namespace {
+// Whether the editor's message area shows the question of New and Load.
+bool askedToDiscard() {
+  for (int i = 0; i < 5; ++i)
+    if (std::strstr(editorMessageLine(i), "discard")) return true;
+  return false;
+}
+
+// New and Load ask whether to discard changes only when the level has some since the editor took it
+// (its start, a save, a load, New): right after a save, a load or New they go straight on; after an
+// edit they ask, and a "no" keeps the level.
+TEST_F(EditorTest, NewAndLoadAskOnlyWhenTheLevelHasChanges) {
+  const int32_t savedSize = new_level_size;
+  new_level_size = 20;
+  dir_->write("maps/keep.txt", "");
+  markEditedLevelUnchanged();  // as the editor's start takes the level
+  // An edit, then Load answered "no": asked, nothing loaded, the edit kept.
+  ASSERT_EQ(addEditorPlacement(4, 4, 0, 0, -1, 0), 0);
+  gLevelPath[0] = 0;
+  typeText("n");
+  onEditorLoad(1);
+  EXPECT_TRUE(askedToDiscard());
+  EXPECT_STREQ(gLevelPath, "");
+  EXPECT_EQ(gRobotPlacementCount, 1);
+  // Saved: the level is the saved one.
+  platClearInput();
+  typeText("one");
+  post(MSG_KEYDOWN, KEY_RETURN);
+  onEditorSave(2);
+  ASSERT_TRUE(dir_->exists("maps/one.map"));
+  // Load right after the save, then right after that load: no question, Return takes the file.
+  for (int load = 0; load < 2; ++load) {
+    SCOPED_TRACE(load ? "after a load" : "after a save");
+    resetEditorTextForTests();
+    platClearInput();
+    gLevelPath[0] = 0;
+    // ".", "..", "one.map".
+    for (uint32_t k : {KEY_DOWN, KEY_DOWN, KEY_RETURN}) post(MSG_KEYDOWN, k);
+    onEditorLoad(1);
+    EXPECT_FALSE(askedToDiscard());
+    EXPECT_STREQ(gLevelPath, "MAPS\\ONE");
+    EXPECT_EQ(gRobotPlacementCount, 1) << "the saved robot list came back";
+  }
+  // New right after the load: no question.
+  resetEditorTextForTests();
+  platClearInput();
+  onEditorNew(0);
+  EXPECT_FALSE(askedToDiscard());
+  EXPECT_EQ(map_size_x, 21);
+  // An edit of the new level, then New answered "no": asked, the level kept.
+  GroundMap[2][3].groundOrientation = 2;
+  new_level_size = 10;
+  platClearInput();
+  typeText("n");
+  onEditorNew(0);
+  EXPECT_TRUE(askedToDiscard());
+  EXPECT_EQ(map_size_x, 21);
+  EXPECT_EQ(GroundMap[2][3].groundOrientation, 2);
+  platClearInput();
+  deleteAllObstacles();
+  gRobotPlacementCount = 0;
+  new_level_size = savedSize;
+}
+
+// Editor frames change nothing a save writes: a Load after some frames still goes straight on.
+TEST_F(EditorTest, EditorFramesLeaveTheLevelUnchanged) {
+  ASSERT_EQ(addEditorPlacement(4, 4, 0, 0, -1, 0), 0);
+  gMainBases[1].state = 3, gMainBases[1].cellX = 5, gMainBases[1].cellY = 6;
+  markEditedLevelUnchanged();
+  for (int i = 0; i < 3; ++i) drawEditorInfo();
+  dir_->write("maps/none.txt", "");
+  gLevelPath[0] = 0;
+  post(MSG_KEYDOWN, KEY_ESCAPE);
+  onEditorLoad(1);
+  EXPECT_FALSE(askedToDiscard());
+  platClearInput();
+  gRobotPlacementCount = 0;
+}
+
+// The corner preview takes the orientation's texture coordinates as the floor takes them, texels of the
+// tile's texture whatever its size: a tile of 128 x 128 texels shows there the 64 x 64 texels the floor
+// shows of it (its red top-left quarter), in every orientation, not the whole picture.
+TEST_F(EditorTest, TheCornerPreviewShowsTheTexelsTheFloorShows) {
+  // The texture's palette goes through the gamma table as it loads.
+  const float savedGamma = gGamma;
+  uint8_t savedTable[256];
+  std::memcpy(savedTable, gGammaTable, sizeof savedTable);
+  gGamma = 1.0f;
+  initGammaTable();
+  std::vector<uint8_t> texels(128 * 128);
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 128; ++x) texels[y * 128 + x] = x < 64 && y < 64 ? 0xE0 : 0x03;
+  TextureSlot t{};
+  t.width = t.height = 128;
+  t.format = TEXFMT_RGB_332;
+  t.data = texels.data();
+  t.memRequired = 128 * 128;
+  downloadTexture(300, &t);
+  ASSERT_TRUE(gTextureLoaded[300]);
+  // The orientation table as the battlefield's start builds it.
+  initBattlefieldGrids();
+  ASSERT_NEAR(TileTexCoords[0][2][0], 63.75f, 1e-3f);
+  const TILE_DATA savedTile = gTileCatalogue[0];
+  const float savedLight = nommx_light_mult;
+  nommx_light_mult = 1.0f;  // the shade the vertices' white gives, as the sample settings have it
+  gTileCount = 1;
+  gTileCatalogue[0].firstSlot = 300, gTileCatalogue[0].frameCount = 1;
+  gCurrentTile = 0;
+  for (int orientation : {0, 1, 2, 3, 4, 6}) {
+    SCOPED_TRACE(orientation);
+    gTileBrush = orientation;
+    drawEditorInfo();
+    const std::vector<uint16_t>& f = platLastFrame();
+    ASSERT_EQ(f.size(), 640u * 480u);
+    int red = 0, blue = 0;
+    for (int y = 444; y < 468; ++y)
+      for (int x = 604; x < 628; ++x) {
+        const uint16_t p = f[static_cast<size_t>(y) * 640 + x];
+        red += (p >> 11) > 8 && (p & 31) == 0;
+        blue += (p & 31) > 8 && (p >> 11) == 0;
+      }
+    EXPECT_EQ(red, 24 * 24);
+    EXPECT_EQ(blue, 0);
+  }
+  nommx_light_mult = savedLight;
+  gTileCatalogue[0] = savedTile;
+  gGamma = savedGamma;
+  std::memcpy(gGammaTable, savedTable, sizeof savedTable);
+}
+}  // namespace

@@ -228,6 +228,35 @@ TEST_F(D3dEditorHelp, TheLevelPassesStartAndEndFlatAndDepthTested) {
   EXPECT_EQ(dxColorMask & 0x00FFFFFFu, 0u) << "no colour channel from the vertices";
 }
 
+// The corner preview is drawn in a scene of its own that sets no state: the editor frame ends as its 3D
+// part left the device, flat, with no colour channel from the vertices.
+TEST_F(D3dEditorHelp, TheFrameEndsFlatWithNoColourChannelFromTheVertices) {
+  const int32_t savedCount = gTileCount;
+  const TILE_DATA savedTile = gTileCatalogue[0];
+  gTileCount = 1;
+  gTileCatalogue[0].firstSlot = 0, gTileCatalogue[0].frameCount = 1;
+  gCurrentTile = 0;
+  dxColorMask = 0xFFFFFFFFu;
+  drawEditorInfo();
+  const std::vector<PlatDeviceCall>& calls = dev_->calls;
+  const auto [first, firstEnd] = firstScene(calls);
+  const size_t begin = firstCall(calls, PlatDeviceCall::BeginScene, firstEnd);
+  const size_t end = firstCall(calls, PlatDeviceCall::EndScene, begin);
+  ASSERT_LT(end, calls.size()) << "the preview's scene";
+  EXPECT_LT(firstCall(calls, PlatDeviceCall::Draw, begin), end) << "the preview is drawn in it";
+  for (size_t i = begin; i < end; ++i) {
+    if (calls[i].kind == PlatDeviceCall::SetRenderState) {
+      EXPECT_EQ(calls[i].a, uint32_t{PRS_TEXTUREHANDLE}) << "only the tile's texture is set in the scene";
+    }
+  }
+  EXPECT_EQ(lastState(calls, 0, calls.size(), PRS_SHADEMODE, 99), uint32_t{PSHADE_FLAT});
+  EXPECT_EQ(dxColorMask & 0x00FFFFFFu, 0u);
+  gCurrentTile = -1;
+  gTileCatalogue[0] = savedTile;
+  gTileCount = savedCount;
+  dxColorMask = 0;
+}
+
 // The obstacles' pass takes red, green and blue from the vertices; outside the lights mode its constant
 // is white of alpha 0, which lit faces drawn with alpha from the constant take; in the lights mode it
 // stays as it was.

@@ -5,6 +5,7 @@
 #include "tests/render_glide/vertex_recorder.h"
 #include "tests/support/test_robot.h"
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -217,5 +218,51 @@ TEST_F(GlideBankSwitch, ALoadedTextureReachesTheBoardOnlyWithItsBankAndOnce) {
   EXPECT_EQ(logCount("Loading texture into 3d card (7,"), 1);
   EXPECT_EQ(logCount("Loading texture into 3d card (6,"), 1);
   EXPECT_EQ(logCount("Loading texture into 3d card (5,"), 1);
+}
+}  // namespace
+
+namespace {
+// The switch counts every slot of the bank, also one a material list marked into it that no texture was
+// loaded into (nothing is read for it).
+TEST_F(GlideBankSwitch, TheSwitchCountsEverySlotOfTheBank) {
+  // The count of the bank as loaded, then with one slot more marked into it.
+  auto countOfSwitch = [this] {
+    texture_bank_test_mode = 1;
+    const int before = logCount("Loaded texture no: ");
+    switchTextureBank(2);
+    EXPECT_EQ(logCount("Loaded texture no: "), before + 1);
+    const std::string l = log();
+    const size_t at = l.rfind("Loaded texture no: ");
+    return at == std::string::npos ? -1 : std::atoi(l.c_str() + at + 19);
+  };
+  const int loaded = countOfSwitch();
+  ASSERT_GE(loaded, 1);
+  gTextureBankMask = 2;
+  markTextureInBank(300);
+  gTextureBankMask = 0xFFFFFFFFu;
+  EXPECT_EQ(countOfSwitch(), loaded + 1) << log();
+  EXPECT_EQ(logCount("Loading texture into 3d card (300,"), 0);
+}
+
+// After a switch the slot that was current is selected again by the drawing's own test: it came back at
+// another place of the board's memory, and the board's texture source must follow it there.
+TEST_F(GlideBankSwitch, TheCurrentSlotIsSelectedAgainAtItsNewPlace) {
+  const std::vector<uint8_t> file = kv_formats::flatTexture565(8, 0x0F0F);
+  write("tex/b.3df", std::string(file.begin(), file.end()));
+  gTextureBankMask = 2 | 4;
+  loadTexture(6, "tex/b.3df");
+  gTextureBankMask = 0xFFFFFFFFu;
+  switchTextureBank(2);
+  const uint32_t before = gTmuResidency[6].tmu0Address;
+  selectTexture(6);
+  switchTextureBank(4);
+  const uint32_t after = gTmuResidency[6].tmu0Address;
+  ASSERT_NE(after, before) << "slot 5 of bank 2 lay below it";
+  dev_->calls.clear();
+  // As every drawing path selects.
+  if (gCurrentTexture != 6) selectTexture(6);
+  const std::vector<PlatGlideCall> sources = dev_->of("grTexSource");
+  ASSERT_FALSE(sources.empty()) << "the selection was skipped";
+  EXPECT_EQ(static_cast<uint32_t>(sources.front().args.at(1)), after);
 }
 }  // namespace

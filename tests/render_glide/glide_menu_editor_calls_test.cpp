@@ -615,6 +615,7 @@ TEST_F(GlideEditorFrameCalls, InTheBackgroundTheEditorFrameDrawsAndEditsNothing)
   EXPECT_TRUE(dev_->triangles.empty());
   EXPECT_EQ(backBufferLocks(*dev_), 0u);
   EXPECT_EQ(dev_->of("grBufferSwap").size(), 1u);
+  EXPECT_EQ(gFrameCounter, 12) << "the pass only presents";
   gAppActive = 1;
   drawEditorInfo();
   EXPECT_EQ(gEditorCamera[0], 1030.0f);
@@ -738,15 +739,20 @@ struct TriangleDef : ObstacleDef {
 };
 
 // One pass of the obstacle chooser, then Escape: in the foreground the light spots are cleared, each
-// model is drawn depth tested inside its cell, and the depth test is set to always before the grid, the
-// names and the cursor go into the locked frame; in the background nothing is cleared, drawn or locked
-// and the pass still presents.
+// model is drawn depth tested inside its cell, flat, texels times a white constant and opaque whatever
+// combine the board was left in (here the vertex colours of a lit level pass, blended): the previews' own
+// vertex colours do not shade them. The depth test is set to always before the grid, the names and the
+// cursor go into the locked frame; in the background nothing is cleared, drawn or locked and the pass
+// still presents.
 TEST_F(GlideEditorFrameCalls, TheObstacleChooserDrawsEachModelDepthTestedThenItsGridOverThem) {
   TriangleDef defs[2];
   ObstacleDef* saved[2] = {gObstacleDefs[0], gObstacleDefs[1]};
   const int32_t savedCount = gObstacleDefCount;
   gObstacleDefs[0] = &defs[0], gObstacleDefs[1] = &defs[1];
   gObstacleDefCount = 2;
+  glideTexturedGouraudCombine();
+  glideTransparentBlend();
+  glideConstant(0x40102030u);
   dev_->escapeAtSwap = true;
   platSetInputScriptText("1000000 quit\n");
   for (const int active : {1, 0}) {
@@ -760,7 +766,14 @@ TEST_F(GlideEditorFrameCalls, TheObstacleChooserDrawsEachModelDepthTestedThenIts
     EXPECT_EQ(dev_->of("grBufferSwap").size(), 1u);
     EXPECT_EQ(backBufferLocks(*dev_), active ? 1u : 0u);
     EXPECT_EQ(dev_->states.size(), active ? 2u : 0u);
-    for (const PlatGlideState& st : dev_->states) EXPECT_EQ(st.depthFunc, PGR_CMP_LESS);
+    for (const PlatGlideState& st : dev_->states) {
+      EXPECT_EQ(st.depthFunc, PGR_CMP_LESS);
+      EXPECT_EQ(st.colorComb[2], PGR_COMBINE_LOCAL_CONSTANT) << "the constant's colour, not the vertices'";
+      EXPECT_EQ(st.colorComb[3], PGR_COMBINE_OTHER_TEXTURE);
+      EXPECT_EQ(st.constant & 0x00FFFFFFu, 0x00FFFFFFu);
+      EXPECT_EQ(st.blend[0], PGR_BLEND_ONE);
+      EXPECT_EQ(st.blend[1], PGR_BLEND_ZERO);
+    }
     if (!active) continue;
     // The last depth test set before the frame's lock is "always".
     int32_t func = -1;

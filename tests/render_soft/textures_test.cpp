@@ -228,6 +228,26 @@ TEST_F(SoftRender, BadTexturesAreRefusedAndLeaveTheSlotAlone) {
   downloadTexture(512, nullptr);
 }
 
+// A refused download leaves a slot that held a texture as it was: loaded, with its descriptor and
+// texels, drawing the old picture.
+TEST_F(SoftRender, ARefusedDownloadKeepsTheTextureTheSlotHeld) {
+  flatTexture(16, 0xe0);
+  const TextureDescriptor before = gTextureDescriptors[16];
+  std::vector<uint8_t> texels(64, 0x1c);
+  TextureSlot bad{};
+  bad.width = 12, bad.height = 8, bad.format = TEXFMT_RGB_332;
+  bad.data = texels.data();
+  bad.memRequired = 96;
+  downloadTexture(16, &bad);
+  EXPECT_TRUE(gTextureLoaded[16]);
+  EXPECT_EQ(gTextureDescriptors[16].block, before.block);
+  EXPECT_EQ(gTextureDescriptors[16].width, 8);
+  selectTexture(16);
+  rect(10, 10, 40, 40);
+  flushSpans();
+  EXPECT_EQ(px(20, 20), shade332(0xe0, 14));
+}
+
 TEST_F(SoftRender, SelectingAnUnloadedSlotKeepsThePreviousTexture) {
   flatTexture(17, 0xe0);
   selectTexture(17);

@@ -22,12 +22,16 @@ struct FontStyle {
   // Colour at the top and at the bottom of the glyph cell (a vertical gradient in eight bands).
   int top[3], bottom[3];
   int sheetWidth;
+  // A dark pixel below and right of every glyph pixel, so that the letters read on light ground as on
+  // dark (the editor's help lies on a half-white box in one build and on a black one in the others);
+  // the glyph's own pixels then all take their band's colour, the shadow giving the edge.
+  bool shadow = false;
 };
 
 // Our own look for each of the eleven fonts; eu_1 to eu_4 write the four players' names in their
 // colours (tessel.ini's fills: red, blue, yellow, green).
 const FontStyle kStyles[11] = {
-    {"plain", "DejaVuSansMono.ttf", 11, {235, 235, 235}, {200, 200, 200}, 256},
+    {"plain", "DejaVuSansMono.ttf", 11, {235, 235, 235}, {200, 200, 200}, 256, true},
     {"eusml1", "DejaVuSans-Bold.ttf", 12, {255, 236, 150}, {214, 150, 40}, 256},
     {"eusml2", "DejaVuSans.ttf", 12, {190, 255, 190}, {90, 200, 110}, 256},
     {"eusml3", "DejaVuSans-Bold.ttf", 13, {255, 190, 90}, {230, 90, 30}, 256},
@@ -41,6 +45,8 @@ const FontStyle kStyles[11] = {
 };
 
 constexpr int BANDS = 8, LEVELS = 15;
+// The palette entry of a shadow pixel: black, after the bands' ramps.
+constexpr int SHADOW_INDEX = 1 + BANDS * LEVELS;
 // Rows of transparent pixels between sheet rows: the menu inscriptions read four rows past a glyph.
 constexpr int ROW_GAP = 5, COLUMN_GAP = 2;
 
@@ -112,21 +118,23 @@ bool buildOne(FT_Library lib, const FontStyle& s, FontFiles* out, std::string* w
   int penX = COLUMN_GAP, penY = ROW_GAP;
   int32_t metrics[256][6] = {};
   std::vector<std::pair<int, int>> place(256, {-1, -1});
+  // A shadowed glyph's rectangle has one column more on the right for the shadow of its last column.
+  const int extra = s.shadow ? 1 : 0;
   for (int c = 0; c < 256; ++c) {
     const Rendered& r = glyphs[static_cast<size_t>(c)];
     if (r.coverage.empty()) continue;
-    if (penX + r.width + COLUMN_GAP > W) {
+    if (penX + r.width + extra + COLUMN_GAP > W) {
       penX = COLUMN_GAP;
       penY += cell + ROW_GAP;
     }
     place[static_cast<size_t>(c)] = {penX, penY};
     metrics[c][0] = penX;
     metrics[c][1] = penY;
-    metrics[c][2] = penX + r.width - 1;
+    metrics[c][2] = penX + r.width + extra - 1;
     metrics[c][3] = penY + cell - 1;
     metrics[c][4] = r.advance;
     metrics[c][5] = penY + ascent;
-    penX += r.width + COLUMN_GAP;
+    penX += r.width + extra + COLUMN_GAP;
   }
   const int H = penY + cell + ROW_GAP;
   out->name = s.name;
@@ -146,6 +154,14 @@ bool buildOne(FT_Library lib, const FontStyle& s, FontFiles* out, std::string* w
         const int band = std::min(BANDS - 1, y * BANDS / cell);
         out->indices[static_cast<size_t>(py + y) * W + px + x] = static_cast<uint8_t>(1 + band * LEVELS + level);
       }
+    if (!s.shadow) continue;
+    // Below and right of each glyph pixel, where the glyph has none; the cell's last row casts none.
+    for (int y = 0; y + 1 < cell; ++y)
+      for (int x = 0; x < r.width; ++x) {
+        const size_t from = static_cast<size_t>(py + y) * W + px + x, to = from + W + 1;
+        if (r.coverage[static_cast<size_t>(y) * r.width + x] >= 40 && out->indices[to] == 0)
+          out->indices[to] = SHADOW_INDEX;
+      }
   }
   // The palette: index 0 black (transparent), then per band a ramp from dark to the band's colour.
   out->palette.assign(768, 0);
@@ -154,8 +170,8 @@ bool buildOne(FT_Library lib, const FontStyle& s, FontFiles* out, std::string* w
       const int i = 1 + band * LEVELS + level;
       for (int k = 0; k < 3; ++k) {
         const int colour = s.top[k] + (s.bottom[k] - s.top[k]) * band / (BANDS - 1);
-        out->palette[static_cast<size_t>(i) * 3 + k] =
-            static_cast<uint8_t>(std::clamp(colour * (level + 2) / (LEVELS + 1), 1, 255));
+        const int shade = s.shadow ? colour : colour * (level + 2) / (LEVELS + 1);
+        out->palette[static_cast<size_t>(i) * 3 + k] = static_cast<uint8_t>(std::clamp(shade, 1, 255));
       }
     }
   // Unused codes point at the transparent corner pixel with no advance.
