@@ -189,7 +189,12 @@ void runExitHooks() {
   for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) (*it)();
 }
 
-void logFatalText(const char* text) { debugLog("%s", text); }
+// Some fatal texts have no line feed of their own ("Unsupported texture format", every errorBox text): the
+// log gets one, or the next line ("Stopping cd") would be written onto the end of the message.
+void logFatalText(const char* text) {
+  const size_t n = std::strlen(text);
+  debugLog("%s%s", text, n && text[n - 1] != '\n' ? "\n" : "");
+}
 
 // A fatal error names the packs that were refused as damaged (the file it could not find is usually
 // only a consequence) and the adjustables that read 0 for want of a row, each on a line of its own
@@ -482,6 +487,8 @@ void quitOnRequest(const char* message) {
   gNormalEnd = true;
   quitOnError("%s", message);
 }
+
+bool exitUnderWay() { return gQuitting.load(); }
 
 void quitOnError(const char* format, ...) {
   char message[2048];

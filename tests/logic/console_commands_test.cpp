@@ -523,6 +523,17 @@ TEST_F(ConsoleCommands, EngineDisplayAndLogicCommands) {
   view.x = 55.0f;
   EXPECT_NE(run("saveCamera").find("Cannot open camera.pos"), std::string::npos);
   EXPECT_EQ(camera_x, 55.0f);
+  // One whose line cannot be written (a full disk) is reported too, not taken for saved.
+  std::filesystem::remove_all("camera.pos");
+  if (std::filesystem::exists("/dev/full")) {
+    std::filesystem::create_symlink("/dev/full", "camera.pos");
+    view.x = 66.0f;
+    const std::string full = run("saveCamera");
+    EXPECT_NE(full.find("Cannot write camera.pos"), std::string::npos) << full;
+    EXPECT_EQ(full.find("Cannot open camera.pos"), std::string::npos) << full;
+    EXPECT_EQ(camera_x, 66.0f);
+    std::filesystem::remove("camera.pos");
+  }
 }
 
 // A remote command with no connection to send it on says it was not sent.
