@@ -404,13 +404,14 @@ void loadConfig() {
   gSoundFxVolume = ini.GetInt("SoundFXVolume", 95, &r[CFG_FX]);
   gFiltering = static_cast<uint8_t>(ini.GetInt("Filtering", 1, &r[CFG_FILTERING]));
   gMipmapping = static_cast<uint8_t>(ini.GetInt("Mipmapping", 1, &r[CFG_MIPMAPPING]));
-  gShadows = ini.GetInt("Shadows", 1, &r[CFG_SHADOWS]);
-  gLowQuality = ini.GetInt("LowQuality", 1, &r[CFG_LOW_QUALITY]);
-  gGamma = ini.GetFloat("Gamma", 1.0f, &r[CFG_GAMMA]);
+  // The build's own keys (the Glide-style build's bump and trilinear switches) stand after Mipmapping.
   for (BuildKey& k : buildKeys()) {
     k.refused = false;
     *k.value = static_cast<uint8_t>(ini.GetInt(k.key, k.defaultValue, &k.refused));
   }
+  gShadows = ini.GetInt("Shadows", 1, &r[CFG_SHADOWS]);
+  gLowQuality = ini.GetInt("LowQuality", 1, &r[CFG_LOW_QUALITY]);
+  gGamma = ini.GetFloat("Gamma", 1.0f, &r[CFG_GAMMA]);
   if (!ini.SectionFound()) {
     std::string text;
     if (!ini.ReadAll(&text) || iniTextIsJunk(text)) {
