@@ -329,7 +329,7 @@ struct StreamPass {
 };
 
 bool refuseModel(const char* path, const char* why, int value) {
-  quitOnError("Bad animated model %s: %s (%d)\n", path, why, value);
+  quitOnError("Bad animated model %s: %s (%d)\n", path, MSHFailureOr(why), value);
   return false;
 }
 }  // namespace

@@ -25,6 +25,7 @@ void* alignedBlock(size_t bytes, void** raw, const char* source) {
 }
 
 bool refuse(const char* why, int value) {
+  why = MSHFailureOr(why);
   debugLog("Mesh refused: %s (%d)\n", why, value);
   quitOnError("Bad mesh file: %s (%d)\n", why, value);
   return false;

@@ -42,8 +42,7 @@ void normalise(float* v) {
 }
 
 bool refuseScene(const char* what, const char* why, int value) {
-  debugLog("Scene file %s refused: %s (%d)\n", what, why, value);
-  quitOnError("Bad scene file %s: %s (%d)\n", what, why, value);
+  quitOnError("Bad scene file %s: %s (%d)\n", what, MSHFailureOr(why), value);
   return false;
 }
 
@@ -199,7 +198,6 @@ bool Scene::LoadGeometry(const char* path) {
   }
   // A stream refused at its header ends at once: without this, the scene would pass for loaded and empty.
   if (ok && MSHFailed()) {
-    debugLog("Scene file %s refused: %s\n", path, MSHFailureReason());
     quitOnError("Bad scene file %s: %s\n", path, MSHFailureReason());
     ok = false;
   }
@@ -275,7 +273,6 @@ bool Scene::SetAnimation(int slot, const char* path) {
   char why[200];
   if (!parseMsa(data, size, &msa, gSceneNameTable, why, sizeof(why))) {
     freeMemory(data);
-    debugLog("Scene animation '%s' refused: %s\n", path, why);
     quitOnError("Bad animation file %s: %s\n", path, why);
     return false;
   }
