@@ -264,9 +264,11 @@ bool Scene::SetAnimation(int slot, const char* path) {
   FreeAnimation(slot);
   debugLog("Loading animation from file: %s\n", path);
   size_t size = 0;
-  uint8_t* data = readAnimationFile(path, &size);
+  bool tooLarge = false;
+  uint8_t* data = readAnimationFile(path, &size, &tooLarge);
   if (!data) {
-    quitOnError("Unable to open: %s\n", path);
+    if (tooLarge) quitOnError("Bad animation file %s: %s\n", path, "larger than 64 MB");
+    else quitOnError("Unable to open: %s\n", path);
     return false;
   }
   MsaFile msa;

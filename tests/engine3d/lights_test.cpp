@@ -269,6 +269,30 @@ TEST_F(LightsTest, ShadowsFromTheLight) {
   EXPECT_EQ(gShadowQuadFaces[0].flags, 0x40);
 }
 
+// Both quad templates of the engine, the shadow's and the light spot's: two faces (0, 1, 2) and (0, 2, 3)
+// selected for drawing, each marked 1 in its spare byte, the corners' texels 4 to 252.
+TEST_F(LightsTest, TheQuadTemplatesAreMarked) {
+  TextureSprite* const savedSpot = bmpEffects[8];
+  bmpEffects[8] = nullptr;
+  std::memset(static_cast<void*>(gShadowQuadFaces), 0xEE, sizeof(gShadowQuadFaces));
+  std::memset(static_cast<void*>(gSpotQuadFaces), 0xEE, sizeof(gSpotQuadFaces));
+  initShadowQuads();
+  initLightEffects();
+  bmpEffects[8] = savedSpot;
+  for (const Face* faces : {gShadowQuadFaces, gSpotQuadFaces})
+    for (int f = 0; f < 2; ++f) {
+      SCOPED_TRACE(testing::Message() << (faces == gShadowQuadFaces ? "shadow" : "spot") << " face " << f);
+      EXPECT_EQ(faces[f].a, 0);
+      EXPECT_EQ(faces[f].b, f + 1);
+      EXPECT_EQ(faces[f].c, f + 2);
+      EXPECT_EQ(faces[f].flags, 0x40);
+      EXPECT_EQ(faces[f].spare, 1);
+    }
+  EXPECT_EQ(gSpotQuadFaces[0].texture, 0);  // no spot sprite: slot 0
+  EXPECT_EQ(gSpotQuadVertices[2].tu, 252);
+  EXPECT_EQ(gSpotQuadVertices[0].tv, 4);
+}
+
 // A shadow face is filled as the span converter fills a mask: corners rounded from (u + 0.5, v + 0.5),
 // right ends exclusive, the bottom row of a flat-bottomed triangle empty, a triangle in one row filled
 // between its first two corners.
@@ -444,6 +468,60 @@ TEST_F(LightsTest, DrawPassesLightAndShareSeams) {
     m->~MeshObject();
     freeMemory(m);
   }
+}
+
+// A seam corner shared by an opaque and a blended mesh is projected by the blended pass at the end of a
+// frame; the next frame's opaque pass, with a turned camera and nothing drawn in between (no ground, no
+// robots, no free objects), projects it again with the new camera instead of taking it as done.
+TEST_F(LightsTest, TheNextFramesOpaquePassProjectsASeamCornerTheBlendedPassDrew) {
+  const uint32_t savedStamp = gVertexStamp, savedPasses = gDrawPassCounter;
+  initLookupTables();
+  clipping = 1;
+  obstacle_lights = 0;
+  auto a = shape(makeBox("a", 100, 100, 100, "mat"));
+  auto b = shape(makeBox("b", 100, 100, 100, "mat"));
+  ASSERT_TRUE(a && b);
+  b->Translate(102, 0, 0);
+  b->Update();
+  MeshObject* ca = a->Clone();
+  MeshObject* cb = b->Clone();
+  MeshObject* list[2] = {ca, cb};
+  ASSERT_TRUE(preprocessMeshVertices(list, 2));
+  // b is the blended one: its faces name an animated texture.
+  for (int j = 0; j < cb->faceCount; ++j) cb->faces[j].texture |= ANIMATED_TEXTURE_BIT;
+  const ViewParams views[2] = {ViewParams{0, 20, 400, 50, -1500}, ViewParams{3, 24, 420, 40, -1400}};
+  for (int frame = 0; frame < 2; ++frame) {
+    view = views[frame];
+    setupCamera();
+    gViewChanged = 1;
+    newTransformGeneration();
+    for (MeshObject* m : list) m->DrawPass(0);
+    ASSERT_EQ(ca->outcode, 0x400);
+    if (frame == 1) {
+      // Every corner of a drawn in this pass stands where this frame's camera puts it.
+      int drawn = 0;
+      for (int i = 0; i < ca->vertexCount; ++i) {
+        const Vertex& v = ca->vertices[i];
+        if (v.stamp != gVertexStamp) continue;
+        Vertex fresh = v;
+        projectVertex(fresh);
+        EXPECT_EQ(v.sx, fresh.sx) << i;
+        EXPECT_EQ(v.sy, fresh.sy) << i;
+        ++drawn;
+      }
+      EXPECT_GT(drawn, 0);
+      break;
+    }
+    stampPastBlend();
+    for (MeshObject* m : list) m->DrawPass(0x4000);
+    ASSERT_EQ(cb->outcode, 0x400);
+  }
+  for (MeshObject* m : list) {
+    m->~MeshObject();
+    freeMemory(m);
+  }
+  gVertexStamp = savedStamp;
+  gDrawPassCounter = savedPasses;
 }
 
 // A mesh freed after the merge takes its seam vertices with it: the neighbour's vertices merged with
