@@ -266,16 +266,21 @@ void destroyAnimat(Animat* a) {
   if (block) freeMemory(block);
 }
 
-Animat* createAnimat(const char* meshPath, const char* vuePath, float loadScale, int restFrame) {
-  if (freeRegistryEntry() < 0) {
-    quitOnError("MAX_ANIMATED_OBJECTS - za malo\n");
-    return nullptr;
-  }
+Animat* newAnimatInBlock(float loadScale) {
   gLoadScale = loadScale;
   void* block = allocMemory(sizeof(Animat) + 32, "..\\animat", __LINE__);
   uintptr_t p = (reinterpret_cast<uintptr_t>(block) + 31) & ~static_cast<uintptr_t>(31);
   Animat* a = new (reinterpret_cast<void*>(p)) Animat();
   a->ownBlock = block;
+  return a;
+}
+
+Animat* createAnimat(const char* meshPath, const char* vuePath, float loadScale, int restFrame) {
+  if (freeRegistryEntry() < 0) {
+    quitOnError("MAX_ANIMATED_OBJECTS - za malo\n");
+    return nullptr;
+  }
+  Animat* a = newAnimatInBlock(loadScale);
   AnimatRef made;
   made.Hold(a);
   if (!a->LoadMesh(meshPath) || !a->LoadAnimation(0, vuePath, restFrame)) {

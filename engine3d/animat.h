@@ -164,6 +164,9 @@ class Animat {
   void ReleaseSlot(int slot);
 };
 
+// The creation sequence's first steps: the load scale set, a block of the allocator, the record built at
+// its first 32-byte boundary and owning the block. Nothing is read yet.
+Animat* newAnimatInBlock(float loadScale);
 // The creation sequence: the block, the record, the mesh and animation slot 0 with its rest frame.
 // Returns nullptr when the registry is full or a file was refused (the error is already reported).
 Animat* createAnimat(const char* meshPath, const char* vuePath, float loadScale, int restFrame = 0);

@@ -125,11 +125,7 @@ TEST_F(AnimatTest, RestFrameBeyondTheLastIsClampedAndUnknownNamesAreSkipped) {
   AnimatModelDesc d = walkerModel();
   writeModel(d);
   ASSERT_TRUE(loadMaterials("robots\\kvwalker.txt", 0));
-  gLoadScale = 1.0f;
-  void* block = allocMemory(sizeof(Animat) + 32, "test", __LINE__);
-  uintptr_t p = (reinterpret_cast<uintptr_t>(block) + 31) & ~static_cast<uintptr_t>(31);
-  Animat* a = new (reinterpret_cast<void*>(p)) Animat();
-  a->ownBlock = block;
+  Animat* a = newAnimatInBlock(1.0f);
   ASSERT_TRUE(a->LoadMesh("robots\\kvwalker.msh"));
   ASSERT_TRUE(a->LoadAnimation(0, "robots\\kvwalker.vue", 80));
   EXPECT_EQ(a->restFrame, 15);
@@ -311,11 +307,7 @@ TEST_F(AnimatTest, MalformedAnimationsAreRefusedAtLoad) {
     gFatalCount = 0;
     rearm();
     write("bad.msa", c.bytes);
-    gLoadScale = 1.0f;
-    void* block = allocMemory(sizeof(Animat) + 32, "test", __LINE__);
-    uintptr_t p = (reinterpret_cast<uintptr_t>(block) + 31) & ~static_cast<uintptr_t>(31);
-    Animat* a = new (reinterpret_cast<void*>(p)) Animat();
-    a->ownBlock = block;
+    Animat* a = newAnimatInBlock(1.0f);
     ASSERT_TRUE(a->LoadMesh("tri.msh"));
     EXPECT_FALSE(a->LoadAnimation(0, "bad.vue", 0));
     EXPECT_EQ(gFatalCount, 1);
@@ -355,11 +347,7 @@ TEST_F(AnimatTest, BytesAfterTheRecordsAreIgnored) {
       bytes.erase(bytes.end() + c.extra, bytes.end());
     }
     write("tail.msa", bytes);
-    gLoadScale = 2.0f;
-    void* block = allocMemory(sizeof(Animat) + 32, "test", __LINE__);
-    uintptr_t p = (reinterpret_cast<uintptr_t>(block) + 31) & ~static_cast<uintptr_t>(31);
-    Animat* a = new (reinterpret_cast<void*>(p)) Animat();
-    a->ownBlock = block;
+    Animat* a = newAnimatInBlock(2.0f);
     ASSERT_TRUE(a->LoadMesh("tri.msh"));
     const bool loaded = a->LoadAnimation(0, "tail.vue", 0);
     EXPECT_EQ(loaded, c.loads) << log();
@@ -419,11 +407,7 @@ TEST_F(AnimatTest, AnAnimationFileAbove64MegabytesIsRefused) {
   write("big.msa", "");
   std::filesystem::resize_file(dir().path() + "/big.msa", static_cast<uintmax_t>(MSA_MAX_FILE_SIZE) + 1);
   installQuitHooks();
-  gLoadScale = 1.0f;
-  void* block = allocMemory(sizeof(Animat) + 32, "test", __LINE__);
-  uintptr_t p = (reinterpret_cast<uintptr_t>(block) + 31) & ~static_cast<uintptr_t>(31);
-  Animat* a = new (reinterpret_cast<void*>(p)) Animat();
-  a->ownBlock = block;
+  Animat* a = newAnimatInBlock(1.0f);
   ASSERT_TRUE(a->LoadMesh("tri.msh"));
   EXPECT_FALSE(a->LoadAnimation(0, "big.vue", 0));
   EXPECT_EQ(gFatalCount, 1);
@@ -467,10 +451,7 @@ TEST_F(AnimatTest, AModelWithoutFramesDrawsNothing) {
   AnimatModelDesc d = threePartModel();
   writeModel(d);
   ASSERT_TRUE(loadMaterials("tri.txt", 0));
-  void* block = allocMemory(sizeof(Animat) + 32, "test", __LINE__);
-  uintptr_t p = (reinterpret_cast<uintptr_t>(block) + 31) & ~static_cast<uintptr_t>(31);
-  Animat* a = new (reinterpret_cast<void*>(p)) Animat();
-  a->ownBlock = block;
+  Animat* a = newAnimatInBlock(gLoadScale);
   ASSERT_TRUE(a->LoadMesh("tri.msh"));
   // No animation slot is loaded: there is no frame count to reduce by, and nothing is drawn.
   EXPECT_EQ(a->Draw(0, 0, 0, 0, 0, 5, nullptr, 1024), 0);

@@ -36,6 +36,17 @@ class LightsTest : public EngineTest {
     gLevelLightCount = 0;
     EngineTest::TearDown();
   }
+  // Two boxes 100 units a side, b 102 units along x from a, as clones with their seam corners merged.
+  void mergedPair(MeshObject* list[2]) {
+    auto a = shape(makeBox("a", 100, 100, 100, "mat"));
+    auto b = shape(makeBox("b", 100, 100, 100, "mat"));
+    ASSERT_TRUE(a && b);
+    b->Translate(102, 0, 0);
+    b->Update();
+    list[0] = a->Clone();
+    list[1] = b->Clone();
+    ASSERT_TRUE(preprocessMeshVertices(list, 2));
+  }
   std::unique_ptr<MeshObject> shape(const MeshSectionDesc& s) {
     MeshFileDesc desc;
     desc.sections.push_back(s);
@@ -392,15 +403,11 @@ TEST_F(LightsTest, DrawPassesLightAndShareSeams) {
   gViewChanged = 1;
   clipping = 1;
   gTriangleObserver = countTriangle;
-  auto a = shape(makeBox("a", 100, 100, 100, "mat"));
-  auto b = shape(makeBox("b", 100, 100, 100, "mat"));
-  ASSERT_TRUE(a && b);
-  b->Translate(102, 0, 0);
-  b->Update();
-  MeshObject* ca = a->Clone();
-  MeshObject* cb = b->Clone();
-  MeshObject* list[2] = {ca, cb};
-  ASSERT_TRUE(preprocessMeshVertices(list, 2));
+  MeshObject* list[2] = {nullptr, nullptr};
+  mergedPair(list);
+  ASSERT_TRUE(list[1]);
+  MeshObject* ca = list[0];
+  MeshObject* cb = list[1];
   for (MeshObject* m : list)
     for (int i = 0; i < m->vertexCount; ++i) m->vertices[i].cr = m->vertices[i].cg = m->vertices[i].cb = 90;
 
@@ -457,10 +464,10 @@ TEST_F(LightsTest, DrawPassesLightAndShareSeams) {
   // With obstacle lights off no dynamic term is added.
   obstacle_lights = 0;
   ++gVertexStamp;
-  a->Draw();
-  for (int i = 0; i < a->vertexCount; ++i) {
-    if (a->vertices[i].stamp == gVertexStamp) {
-      EXPECT_EQ(a->vertices[i].r, static_cast<float>(a->vertices[i].cr));
+  ca->Draw();
+  for (int i = 0; i < ca->vertexCount; ++i) {
+    if (ca->vertices[i].stamp == gVertexStamp) {
+      EXPECT_EQ(ca->vertices[i].r, static_cast<float>(ca->vertices[i].cr));
     }
   }
   gTriangleObserver = nullptr;
@@ -478,15 +485,11 @@ TEST_F(LightsTest, TheNextFramesOpaquePassProjectsASeamCornerTheBlendedPassDrew)
   initLookupTables();
   clipping = 1;
   obstacle_lights = 0;
-  auto a = shape(makeBox("a", 100, 100, 100, "mat"));
-  auto b = shape(makeBox("b", 100, 100, 100, "mat"));
-  ASSERT_TRUE(a && b);
-  b->Translate(102, 0, 0);
-  b->Update();
-  MeshObject* ca = a->Clone();
-  MeshObject* cb = b->Clone();
-  MeshObject* list[2] = {ca, cb};
-  ASSERT_TRUE(preprocessMeshVertices(list, 2));
+  MeshObject* list[2] = {nullptr, nullptr};
+  mergedPair(list);
+  ASSERT_TRUE(list[1]);
+  MeshObject* ca = list[0];
+  MeshObject* cb = list[1];
   // b is the blended one: its faces name an animated texture.
   for (int j = 0; j < cb->faceCount; ++j) cb->faces[j].texture |= ANIMATED_TEXTURE_BIT;
   const ViewParams views[2] = {ViewParams{0, 20, 400, 50, -1500}, ViewParams{3, 24, 420, 40, -1400}};
