@@ -192,6 +192,7 @@ int MSHBegin(VfsFile& stream) {
     if (read == NameRead::Refused) return 1;
     if (read == NameRead::Ended) {
       gMaterialRows[i].materialName[0] = 0;
+      gMaterialRows[i].textureName[0] = 0;
       endStream();
       return 1;
     }

@@ -289,19 +289,27 @@ TEST_F(MeshStreamTest, ABinaryStreamEndingInItsTableOrAHeaderEndsCleanly) {
     const char* what;
     std::string stream;
     int rows;
+    bool cutInRow;  // the stream ends inside row `rows`
   } cases[] = {
-      {"only the tag", "BMSH", 0},
-      {"material count cut short", bytes({2}), 0},
-      {"material name's length missing", bytes({1, 0}), 0},
-      {"material name cut short", bytes({1, 0, 3, 'm'}), 0},
-      {"texture name's length missing", bytes({1, 0, 1, 'm'}), 0},
-      {"second row cut short", bytes({2, 0, 1, 'm', 1, 't', 4, 'a', 'b'}), 1},
-      {"header of fewer than nine bytes", row + std::string("\x01\x00\x00\x00\xff", 5), 1},
-      {"header without its name's characters", header, 1},
-      {"header name cut short", header + "bo", 1},
+      {"only the tag", "BMSH", 0, false},
+      {"material count cut short", bytes({2}), 0, false},
+      {"material name's length missing", bytes({1, 0}), 0, true},
+      {"material name cut short", bytes({1, 0, 3, 'm'}), 0, true},
+      {"texture name's length missing", bytes({1, 0, 1, 'm'}), 0, true},
+      {"second row cut short", bytes({2, 0, 1, 'm', 1, 't', 4, 'a', 'b'}), 1, true},
+      {"header of fewer than nine bytes", row + std::string("\x01\x00\x00\x00\xff", 5), 1, false},
+      {"header without its name's characters", header, 1, false},
+      {"header name cut short", header + "bo", 1, false},
   };
+  // Rows left by an earlier stream, so a row cut short is seen to be emptied.
+  write("full.msh", std::string("BMSH\x02\x00\x02m0\x02t0\x02m1\x02t1", 18));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    {
+      VfsFile full("full.msh", "rb");
+      MSHBegin(full);
+      MSHEnd(full);
+    }
     write("cut.msh", c.stream);
     VfsFile f("cut.msh", "rb");
     ASSERT_EQ(MSHBegin(f), 1);
@@ -312,12 +320,18 @@ TEST_F(MeshStreamTest, ABinaryStreamEndingInItsTableOrAHeaderEndsCleanly) {
     EXPECT_STREQ(name, "");
     EXPECT_EQ(MSHNextSection(f, name), MSH_END);
     EXPECT_FALSE(MSHFailed()) << MSHFailureReason();
+    char* mat;
+    char* tex;
     if (c.rows == 1) {
-      char* mat;
-      char* tex;
       MSHGetMaterial(0, &mat, &tex);
       EXPECT_STREQ(mat, "m");
       EXPECT_STREQ(tex, "t");
+    }
+    // A row cut short is not half there.
+    if (c.cutInRow) {
+      MSHGetMaterial(c.rows, &mat, &tex);
+      EXPECT_STREQ(mat, "");
+      EXPECT_STREQ(tex, "");
     }
     MSHEnd(f);
   }
