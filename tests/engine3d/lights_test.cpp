@@ -217,6 +217,11 @@ TEST_F(LightsTest, StaticLightingAndTheSunSide) {
     if (m->vertices[i].dir == 1) {
       EXPECT_EQ(m->vertices[i].cr, 60) << i;
     }
+  // The sun standing on a vertex has no direction there: that vertex is not darkened.
+  const Vertex& corner = m->vertices[0];
+  gSunPosition[0] = corner.x, gSunPosition[1] = corner.y, gSunPosition[2] = corner.z;
+  m->CalcLighting(1.0f);
+  EXPECT_EQ(m->vertices[0].cr, 100);
 
   // A level light right above the top side: inside 0.3 of its reach it adds full 255 x colour.
   obstacle_shadow_intensity = 0.3f;
@@ -233,6 +238,21 @@ TEST_F(LightsTest, StaticLightingAndTheSunSide) {
     EXPECT_EQ(v.cb, 255) << i;
   }
   gSunPosition[0] = 8000, gSunPosition[1] = -32000, gSunPosition[2] = -20000;
+}
+
+// Normalising a mesh's normals scales each to unit length; a zero normal (a vertex of no face with an
+// area) stays zero rather than turning into NaN.
+TEST_F(LightsTest, NormalisedNormalsKeepAZeroNormalZero) {
+  auto m = shape(makeBox("b", 100, 100, 100, "mat"));
+  ASSERT_TRUE(m);
+  m->normals[0] = Vector3D{0, 0, 0, 0};
+  m->normals[1] = Vector3D{0, 3, -4, 0};
+  normalizeMeshNormals(*m);
+  EXPECT_EQ(m->normals[0].x, 0.0f);
+  EXPECT_EQ(m->normals[0].y, 0.0f);
+  EXPECT_EQ(m->normals[0].z, 0.0f);
+  EXPECT_NEAR(m->normals[1].y, 0.6f, 1e-3f);
+  EXPECT_NEAR(m->normals[1].z, -0.8f, 1e-3f);
 }
 
 TEST_F(LightsTest, ShadowsFromTheLight) {
