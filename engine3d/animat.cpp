@@ -91,13 +91,18 @@ bool invertMatrix3x3(float result[9], const float* in) {
   return true;
 }
 
-uint8_t* readAnimationFile(const char* path, size_t* size) {
+uint8_t* readAnimationFile(const char* path, size_t* size, bool* tooLarge) {
   *size = 0;
+  if (tooLarge) *tooLarge = false;
   VfsFile f;
   if (!f.Open(path, "rb")) return nullptr;
   VfsCache::LoadFile(&f);
   long n = f.Size();
-  if (n < 0 || n > 64L * 1024 * 1024) return nullptr;
+  if (n > MSA_MAX_FILE_SIZE) {
+    if (tooLarge) *tooLarge = true;
+    return nullptr;
+  }
+  if (n < 0) return nullptr;
   uint8_t* data = static_cast<uint8_t*>(allocMemory(static_cast<size_t>(n) + 1, "..\\animat", __LINE__));
   if (n > 0 && !f.ReadExact(data, static_cast<int>(n))) {
     freeMemory(data);
@@ -261,16 +266,21 @@ void destroyAnimat(Animat* a) {
   if (block) freeMemory(block);
 }
 
-Animat* createAnimat(const char* meshPath, const char* vuePath, float loadScale, int restFrame) {
-  if (freeRegistryEntry() < 0) {
-    quitOnError("MAX_ANIMATED_OBJECTS - za malo\n");
-    return nullptr;
-  }
+Animat* newAnimatInBlock(float loadScale) {
   gLoadScale = loadScale;
   void* block = allocMemory(sizeof(Animat) + 32, "..\\animat", __LINE__);
   uintptr_t p = (reinterpret_cast<uintptr_t>(block) + 31) & ~static_cast<uintptr_t>(31);
   Animat* a = new (reinterpret_cast<void*>(p)) Animat();
   a->ownBlock = block;
+  return a;
+}
+
+Animat* createAnimat(const char* meshPath, const char* vuePath, float loadScale, int restFrame) {
+  if (freeRegistryEntry() < 0) {
+    quitOnError("MAX_ANIMATED_OBJECTS - za malo\n");
+    return nullptr;
+  }
+  Animat* a = newAnimatInBlock(loadScale);
   AnimatRef made;
   made.Hold(a);
   if (!a->LoadMesh(meshPath) || !a->LoadAnimation(0, vuePath, restFrame)) {
@@ -329,7 +339,7 @@ struct StreamPass {
 };
 
 bool refuseModel(const char* path, const char* why, int value) {
-  quitOnError("Bad animated model %s: %s (%d)\n", path, why, value);
+  quitOnError("Bad animated model %s: %s (%d)\n", path, MSHFailureOr(why), value);
   return false;
 }
 }  // namespace
@@ -476,10 +486,7 @@ bool Animat::LoadMesh(const char* path) {
   radius = 0.5f * std::sqrt(dx * dx + dy * dy + dz * dz);
   mesh->UpdateBounds();
   debugLog("Phase 6\n");
-  if (!faceAndVertexNormals()) {
-    quitOnError("calcFaceNormals\n");
-    return false;
-  }
+  if (!calcFaceNormals(*mesh)) return false;
   debugLog("Phase 7\n");
   for (int i = 0; i < V; ++i) vertexNormals[i] = mesh->normals[i];
   mesh->MapTextures();
@@ -505,36 +512,6 @@ bool Animat::LoadMesh(const char* path) {
   partCount = P;
   debugLog("Animated object stats: %d out of %d\n", weldedCount, V);
   debugLog("Face count: %d, vertex count: %d\n", mesh->faceCount, mesh->vertexCount);
-  return true;
-}
-
-// Face and vertex normals from the new positions, as the mesh code computes them; a vertex that no
-// face gives a direction refuses the model here rather than half-way through the mesh code.
-bool Animat::faceAndVertexNormals() {
-  MeshObject& m = *mesh;
-  for (int i = 0; i < m.vertexCount; ++i) m.normals[i] = Vector3D{0, 0, 0, 0};
-  for (int j = 0; j < m.faceCount; ++j) {
-    Face& f = m.faces[j];
-    const Vertex &p0 = m.vertices[f.a], &p1 = m.vertices[f.b], &p2 = m.vertices[f.c];
-    const float e1x = p1.x - p0.x, e1y = p1.y - p0.y, e1z = p1.z - p0.z;
-    const float e2x = p2.x - p0.x, e2y = p2.y - p0.y, e2z = p2.z - p0.z;
-    const float nx = e1z * e2y - e1y * e2z, ny = e1x * e2z - e1z * e2x, nz = e1y * e2x - e1x * e2y;
-    f.nx = nx, f.ny = ny, f.nz = nz;
-    const float len = std::sqrt(nx * nx + ny * ny + nz * nz);
-    if (!(len > 1e-5f)) continue;
-    f.nx = nx / len, f.ny = ny / len, f.nz = nz / len;
-    for (int32_t idx : {f.a, f.b, f.c}) {
-      m.normals[idx].x += f.nx;
-      m.normals[idx].y += f.ny;
-      m.normals[idx].z += f.nz;
-    }
-  }
-  for (int i = 0; i < m.vertexCount; ++i) {
-    Vector3D& n = m.normals[i];
-    const float len = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
-    if (!(len > 0.0f) || !std::isfinite(len)) return false;
-    n.x /= len, n.y /= len, n.z /= len;
-  }
   return true;
 }
 

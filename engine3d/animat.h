@@ -162,9 +162,11 @@ class Animat {
 
  private:
   void ReleaseSlot(int slot);
-  bool faceAndVertexNormals();
 };
 
+// The creation sequence's first steps: the load scale set, a block of the allocator, the record built at
+// its first 32-byte boundary and owning the block. Nothing is read yet.
+Animat* newAnimatInBlock(float loadScale);
 // The creation sequence: the block, the record, the mesh and animation slot 0 with its rest frame.
 // Returns nullptr when the registry is full or a file was refused (the error is already reported).
 Animat* createAnimat(const char* meshPath, const char* vuePath, float loadScale, int restFrame = 0);
@@ -194,5 +196,8 @@ bool parseMsa(const uint8_t* data, size_t size, MsaFile* out, char (*nameTable)[
               size_t errorSize);
 // One record: the name index, nine matrix floats and three translation floats.
 void readMsaRecord(const uint8_t* record, int16_t* nameIndex, float m[9], float t[3]);
-// Reads a whole game file (packs, then the disk) into a block of the allocator; nullptr when missing.
-uint8_t* readAnimationFile(const char* path, size_t* size);
+// The largest animation file read: it is read whole into memory, and no animation comes near it.
+constexpr long MSA_MAX_FILE_SIZE = 64L * 1024 * 1024;
+// Reads a whole game file (packs, then the disk) into a block of the allocator; nullptr when missing or
+// unreadable, and also for a file above MSA_MAX_FILE_SIZE, which sets *tooLarge (when given).
+uint8_t* readAnimationFile(const char* path, size_t* size, bool* tooLarge = nullptr);

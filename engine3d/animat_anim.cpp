@@ -43,9 +43,11 @@ bool Animat::LoadAnimation(int slot, const char* path, int rest) {
   std::memcpy(name + stem, ".msa", 5);
   debugLog("%d: Loading animation from from '%s'\n", static_cast<int>(platTicks()), name);
   size_t size = 0;
-  uint8_t* data = readAnimationFile(name, &size);
+  bool tooLarge = false;
+  uint8_t* data = readAnimationFile(name, &size, &tooLarge);
   if (!data) {
-    vfsOpenFailed();
+    if (tooLarge) quitOnError("Bad animation file %s: %s\n", name, "larger than 64 MB");
+    else vfsOpenFailed();
     return false;
   }
   MsaFile msa;
@@ -103,8 +105,8 @@ bool Animat::LoadAnimation(int slot, const char* path, int rest) {
         for (int c = 0; c < 3; ++c) n[c] = vn.x * R.unit[c] + vn.y * R.unit[3 + c] + vn.z * R.unit[6 + c];
         Vertex& v = mesh->vertices[i];
         if (commonOf[i] < 0) {
-          float len2 = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
-          float k = len2 > 0.0f ? fastInvSqrt(len2) : 0.0f;
+          // A zero normal stays zero: the fast inverse root of 0 is finite.
+          float k = fastInvSqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
           v.cr = static_cast<uint8_t>(roundToInt(-15.0f * k * n[0]) & 31);
           v.cg = static_cast<uint8_t>(roundToInt(15.0f * k * n[1]) & 31);
           v.cb = static_cast<uint8_t>(roundToInt(15.0f * k * n[2]) & 0xFF);

@@ -14,8 +14,8 @@ struct CompactPlane {
 };
 
 extern int32_t gViewSize;
-// The view's size against the full window (the clamped view size / 256): the Direct3D-style build's
-// screen-space sizes (rain, snow) shrink with it.
+// The view's size against the full window (the clamped view size / 256). Nothing reads it: the
+// hardware builds' rain and snow take the weather's own screen-size factor (1.0) instead.
 extern float gViewScale;
 extern uint8_t gViewChangeCountdown;
 extern uint8_t gViewChanged;

@@ -66,6 +66,7 @@ void initLightEffects() {
     gSpotQuadFaces[f].c = tri[f][2];
     gSpotQuadFaces[f].texture = texture;
     gSpotQuadFaces[f].flags = 0x40;
+    gSpotQuadFaces[f].spare = 1;  // the mark of the engine's quad templates
   }
   const int16_t corners[4][2] = {{4, 4}, {252, 4}, {252, 252}, {4, 252}};
   for (int i = 0; i < 4; ++i) {

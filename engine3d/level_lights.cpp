@@ -191,6 +191,7 @@ void initShadowQuads() {
     gShadowQuadFaces[f].b = tri[f][1];
     gShadowQuadFaces[f].c = tri[f][2];
     gShadowQuadFaces[f].flags = 0x40;
+    gShadowQuadFaces[f].spare = 1;  // the mark of the engine's quad templates
   }
 }
 
@@ -250,15 +251,10 @@ void animatShadowMask(const Animat* model, int animation, int frame, float scale
 int castAnimatShadow(Animat* model, int animation, int frame, float scale, float offsetU, float offsetV, int slot) {
   if (!model || !model->mesh || slot < 0 || slot >= TEXTURE_SLOT_COUNT) return slot;
   uint8_t* mask = static_cast<uint8_t*>(allocMemory(256 * 256, "..\\shadow", __LINE__));
-  if (!mask) return slot;
   animatShadowMask(model, animation, frame, scale, offsetU, offsetV, mask);
   // 0x80 under the model, 0xFF elsewhere; a 2 x 2 box blur from row and column 1 on; then inverted, so the
   // shadow is bright where it darkens.
   uint8_t* texels = static_cast<uint8_t*>(allocMemory(32 * 32, "..\\shadow", __LINE__));
-  if (!texels) {
-    freeMemory(mask);
-    return slot;
-  }
   uint8_t sharp[32 * 32];
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x) sharp[y * 32 + x] = texels[y * 32 + x] = mask[y * 256 + x] ? 0x80 : 0xFF;

@@ -20,18 +20,19 @@
 uint32_t gVertexStamp = 1;
 uint32_t gDrawPassCounter = 0;
 
-// A new transform generation before a pass whose vertices are new to this frame: the blend stamp two
-// ahead of the transform stamp, the transform stamp one on.
+// The frame's start: the pass counter two past the stamp. The stamp itself moves on by one, so no vertex
+// projected since the last frame's blended pass (whose stamp nothing else may have moved on since) counts
+// as projected with this frame's camera.
 void newTransformGeneration() {
   gDrawPassCounter = gVertexStamp + 2;
   ++gVertexStamp;
 }
 
 void stampPastBlend() {
-  // Never back: the pass's own draws may have moved the stamp past the blend stamp already, and a stamp
+  // Never back: the pass's own draws may have moved the stamp past the pass counter already, and a stamp
   // set lower would take their vertices for fresh ones.
   const uint32_t past = gDrawPassCounter + 1;
-  gVertexStamp = past > gVertexStamp ? past : gVertexStamp + 1;
+  if (past > gVertexStamp) gVertexStamp = past;
 }
 int32_t gMeshesTested = 0, gMeshesVisible = 0;
 DirectionalTerm gDirectionalLight[6];

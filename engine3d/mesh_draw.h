@@ -12,10 +12,10 @@ struct DirectionalTerm {
 
 extern uint32_t gVertexStamp;
 extern uint32_t gDrawPassCounter;
-// The game frame's stamps around its opaque obstacle pass and its blended pass: before the pass a new
-// transform generation (the pass counter, the blend stamp, at the stamp + 2; the stamp + 1), after it
-// the stamp past the blend stamp (+ 1). So the stamp grows every frame, whatever was drawn or hidden,
-// and no vertex keeps a screen position of a pass before.
+// The game frame's stamps: at its start (before the opaque obstacle pass) the pass counter at the stamp
+// + 2 and the stamp one on; before the robots the stamp at the pass counter + 1, unless it is there
+// already. So the stamp grows every frame, whatever was drawn or hidden, and no vertex keeps a screen
+// position of a frame before.
 void newTransformGeneration();
 void stampPastBlend();
 extern int32_t gMeshesTested, gMeshesVisible;

@@ -25,6 +25,7 @@ void* alignedBlock(size_t bytes, void** raw, const char* source) {
 }
 
 bool refuse(const char* why, int value) {
+  why = MSHFailureOr(why);
   debugLog("Mesh refused: %s (%d)\n", why, value);
   quitOnError("Bad mesh file: %s (%d)\n", why, value);
   return false;
@@ -186,7 +187,7 @@ void MeshObject::Update() {
   calcFaceNormals(*this);
 }
 
-void calcFaceNormals(MeshObject& mesh) {
+bool calcFaceNormals(MeshObject& mesh) {
   for (int i = 0; i < mesh.vertexCount; ++i) mesh.normals[i] = Vector3D{0, 0, 0, 0};
   for (int j = 0; j < mesh.faceCount; ++j) {
     Face& f = mesh.faces[j];
@@ -221,7 +222,7 @@ void calcFaceNormals(MeshObject& mesh) {
     if (!(len > 0.0f)) {
       quitOnError("calcFaceNormals\n");
       mesh.vertices[i].dir = 0;
-      continue;
+      return false;
     }
     float k = 1.0f / len;
     n.x *= k;
@@ -237,10 +238,12 @@ void calcFaceNormals(MeshObject& mesh) {
     else if (-n.z == m) dir = 5;
     else {
       quitOnError("calcFaceNormals\n");
-      dir = 0;
+      mesh.vertices[i].dir = 0;
+      return false;
     }
     mesh.vertices[i].dir = dir;
   }
+  return true;
 }
 
 void MeshObject::MapTextures() {

@@ -66,7 +66,9 @@ class MeshObject {
   void Release();
 };
 
-void calcFaceNormals(MeshObject& mesh);
+// Face and vertex normals and each vertex's dominant direction. A vertex without a direction (no face
+// uses it) is fatal ("calcFaceNormals"); false then, after the fatal report, so a loader can stop at once.
+bool calcFaceNormals(MeshObject& mesh);
 // True when the face's vertex indices all lie within the mesh's vertex count.
 bool faceIndicesValid(const Face& face, int vertexCount);
 

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/log.h"
 #include "core/memory.h"
 #include "core/startup.h"
 #include "core/vfs.h"
@@ -33,7 +32,7 @@ long gBinarySize = 0;
 long gCursor = 0;
 long gNextSection = -1;
 
-// Marks the stream refused; the first reason is kept (and logged), later ones follow from it.
+// Marks the stream refused; the first reason is kept for the loader's message, later ones follow from it.
 void fail(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void fail(const char* format, ...) {
   if (gFailed) return;
@@ -42,7 +41,6 @@ void fail(const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(gFailureReason, sizeof gFailureReason, format, args);
   va_end(args);
-  debugLog("Mesh stream: %s\n", gFailureReason);
 }
 
 void freeBinary() {
@@ -61,7 +59,6 @@ bool takeBytes(void* out, long count) {
   gCursor += count;
   return true;
 }
-bool takeU8(uint8_t* v) { return takeBytes(v, 1); }
 bool takeI16(int16_t* v) {
   uint8_t b[2];
   if (!takeBytes(b, 2)) return false;
@@ -82,18 +79,30 @@ bool takeF32(float* v) {
   return true;
 }
 
-// A length-prefixed name into a field of `field` bytes; an overlong name refuses the stream.
-bool takeName(char* out, int field) {
-  uint8_t len = 0;
+enum class NameRead { Whole, Ended, Refused };
+
+// A length-prefixed name into a field of `field` bytes. A name the stream ends before (its length
+// byte or its characters) reads as the stream's end, not as a refusal; an overlong name refuses it.
+NameRead takeName(char* out, int field) {
   out[0] = 0;
-  if (!takeU8(&len)) return false;
+  if (gFailed) return NameRead::Refused;
+  if (gBinarySize - gCursor < 1) return NameRead::Ended;
+  const uint8_t len = gBinary[gCursor];
   if (len >= field) {
     fail("name of %d characters does not fit its field of %d", len, field - 1);
-    return false;
+    return NameRead::Refused;
   }
-  if (!takeBytes(out, len)) return false;
+  if (gBinarySize - gCursor - 1 < len) return NameRead::Ended;
+  std::memcpy(out, gBinary + gCursor + 1, len);
   out[len] = 0;
-  return true;
+  gCursor += 1 + len;
+  return NameRead::Whole;
+}
+
+// Nothing more of the stream is read: every later header reads as its end.
+void endStream() {
+  gCursor = gBinarySize;
+  gNextSection = -1;
 }
 
 bool checkStream(VfsFile& stream, const char* code) {
@@ -165,16 +174,28 @@ int MSHBegin(VfsFile& stream) {
     return 1;
   }
   gCursor = 4;
+  // A stream that ends inside its material table keeps the rows it holds whole and ends there, as it
+  // would at a section header.
   int16_t count = 0;
-  if (!takeI16(&count)) return 1;
+  if (gBinarySize - gCursor < 2) {
+    endStream();
+    return 1;
+  }
+  takeI16(&count);
   if (count < 0 || count > MSH_MAX_MATERIALS) {
     fail("material count %d outside 0..%d", count, MSH_MAX_MATERIALS);
     return 1;
   }
   for (int i = 0; i < count; ++i) {
-    if (!takeName(gMaterialRows[i].materialName, MSH_MATERIAL_NAME) ||
-        !takeName(gMaterialRows[i].textureName, MSH_TEXTURE_NAME))
+    NameRead read = takeName(gMaterialRows[i].materialName, MSH_MATERIAL_NAME);
+    if (read == NameRead::Whole) read = takeName(gMaterialRows[i].textureName, MSH_TEXTURE_NAME);
+    if (read == NameRead::Refused) return 1;
+    if (read == NameRead::Ended) {
+      gMaterialRows[i].materialName[0] = 0;
+      gMaterialRows[i].textureName[0] = 0;
+      endStream();
       return 1;
+    }
     gMaterialCount = static_cast<int16_t>(i + 1);
   }
   return 1;
@@ -227,13 +248,17 @@ int MSHNextSection(VfsFile& stream, char* name) {
     if (gNextSection < 0 || gNextSection > gBinarySize) return MSH_END;
     gCursor = gNextSection;
   }
-  // The end of the stream reads as code 0 with an empty name; a broken header likewise.
-  if (gBinarySize - gCursor < 9) return MSH_END;
+  // The end of the stream reads as code 0 with an empty name, also inside a header (its name cut short).
+  if (gBinarySize - gCursor < 9) {
+    endStream();
+    return MSH_END;
+  }
   int32_t code = 0, next = -1;
   takeI32(&code);
   takeI32(&next);
-  if (!takeName(name, MSH_SECTION_NAME)) {
+  if (takeName(name, MSH_SECTION_NAME) != NameRead::Whole) {
     name[0] = 0;
+    endStream();
     return MSH_END;
   }
   // A next-section offset must lie ahead of this header, so a stream cannot loop on itself.
@@ -359,10 +384,11 @@ float MSHReadFloat(VfsFile& stream) {
 
 int MSHMaterialCount() { return gMaterialCount; }
 
+// Any of the table's rows, as the last binary stream left it; a row outside the table has empty names.
 void MSHGetMaterial(int n, char** materialName, char** textureName) {
   static char empty[1];
   empty[0] = 0;
-  if (n < 0 || n >= gMaterialCount) {
+  if (n < 0 || n >= MSH_MAX_MATERIALS) {
     *materialName = empty;
     *textureName = empty;
     return;

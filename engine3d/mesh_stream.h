@@ -54,11 +54,15 @@ float MSHReadFloat(VfsFile& stream);
 int MSHMaterialCount();
 void MSHGetMaterial(int n, char** materialName, char** textureName);
 
-// Set when a read ran past the end of the stream or met data outside its limits (a bad material
-// index, an overlong name); sticky until the next MSHBegin. Loaders refuse the file when it is set.
+// Set when a read ran past the end of the stream inside a section (a count, vertex, face or number cut
+// short) or met data outside its limits (a bad material index, an overlong name); sticky until the next
+// MSHBegin. Loaders refuse the file when it is set. A binary stream that ends inside its material table
+// or a section header is not refused: it has simply ended there.
 bool MSHFailed();
 // What refused the stream ("material count 300 outside 0..128"); "" while nothing has.
 const char* MSHFailureReason();
+// The stream's reason when it was refused, else the loader's own: the loaders' messages name the first cause.
+inline const char* MSHFailureOr(const char* why) { return MSHFailed() ? MSHFailureReason() : why; }
 // Bytes of the open stream not yet read (binary: exact; text: from the file position).
 long MSHBytesLeft(VfsFile& stream);
 // Tests only: forget an open stream without the checks.

@@ -31,7 +31,7 @@ struct Face {
   float nx, ny, nz;
   uint16_t texture;
   uint8_t flags;
-  uint8_t spare;
+  uint8_t spare;  // 1 in the engine's quad templates (shadow and light spot); nothing reads it
   int32_t commonA;
 };
 static_assert(sizeof(Face) == 32, "Face is 32 bytes");

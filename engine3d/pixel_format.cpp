@@ -15,13 +15,14 @@ static IntAdjustable adj_blending_mode("blending_mode", &blending_mode);
 static IntAdjustable adj_disable_mipmaping("disable_mipmaping", &disable_mipmaping);
 
 namespace {
-bool channel(uint32_t mask, int32_t* shift, int32_t* loss) {
+bool channel(uint32_t mask, int32_t* shift, int32_t* loss, int* width) {
   if (!mask) return false;
   int s = 0;
   while (!(mask & (1u << s))) ++s;
   int w = 0;
   while (s + w < 32 && (mask & (1u << (s + w)))) ++w;
   *shift = s;
+  *width = w;
   // A channel wider than a byte keeps all eight bits (a negative shift count would be undefined).
   *loss = w >= 8 ? 0 : 8 - w;
   return true;
@@ -211,13 +212,14 @@ void analysePixelFormat(const PlatPixelMasks& m) {
                                          "\nRGB surface without B mask\n"};
   const uint32_t masks[3] = {m.red, m.green, m.blue};
   int32_t* fields[3][2] = {{&gRedShift, &gRedLoss}, {&gGreenShift, &gGreenLoss}, {&gBlueShift, &gBlueLoss}};
+  int widths[3] = {0, 0, 0};
   for (int c = 0; c < 3; ++c)
-    if (!channel(masks[c], fields[c][0], fields[c][1])) {
+    if (!channel(masks[c], fields[c][0], fields[c][1], &widths[c])) {
       quitOnError("%s", kMissing[c]);
       return;
     }
-  debugLog("Format: RGB%d%d%d  (%d,%d) (%d,%d) (%d,%d)\n", 8 - gRedLoss, 8 - gGreenLoss, 8 - gBlueLoss, gRedShift,
-           gRedLoss, gGreenShift, gGreenLoss, gBlueShift, gBlueLoss);
+  debugLog("Format: RGB%d%d%d  (%d,%d) (%d,%d) (%d,%d)\n", widths[0], widths[1], widths[2], gRedShift, gRedLoss,
+           gGreenShift, gGreenLoss, gBlueShift, gBlueLoss);
 }
 
 const char* dxErrorNameIn(DxErrorTable table, int32_t code) {
@@ -229,7 +231,7 @@ const char* dxErrorNameIn(DxErrorTable table, int32_t code) {
 }
 
 void checkDxResult(int32_t code, const char* sourceFile, int line, const char* callText) {
-  if (code == 0) return;  // the device answers 0 and nothing else for a call that went through
+  if (code >= 0) return;  // only a code with the top bit set is a failure; 0 and positive codes are successes
   quitOnError("%s (%d) %s Error code %d: %s: \n", sourceFile, line, callText, static_cast<int>(code & 0xFFFF),
               dxErrorName(code));
 }

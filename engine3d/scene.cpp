@@ -42,8 +42,7 @@ void normalise(float* v) {
 }
 
 bool refuseScene(const char* what, const char* why, int value) {
-  debugLog("Scene file %s refused: %s (%d)\n", what, why, value);
-  quitOnError("Bad scene file %s: %s (%d)\n", what, why, value);
+  quitOnError("Bad scene file %s: %s (%d)\n", what, MSHFailureOr(why), value);
   return false;
 }
 
@@ -199,7 +198,6 @@ bool Scene::LoadGeometry(const char* path) {
   }
   // A stream refused at its header ends at once: without this, the scene would pass for loaded and empty.
   if (ok && MSHFailed()) {
-    debugLog("Scene file %s refused: %s\n", path, MSHFailureReason());
     quitOnError("Bad scene file %s: %s\n", path, MSHFailureReason());
     ok = false;
   }
@@ -266,16 +264,17 @@ bool Scene::SetAnimation(int slot, const char* path) {
   FreeAnimation(slot);
   debugLog("Loading animation from file: %s\n", path);
   size_t size = 0;
-  uint8_t* data = readAnimationFile(path, &size);
+  bool tooLarge = false;
+  uint8_t* data = readAnimationFile(path, &size, &tooLarge);
   if (!data) {
-    quitOnError("Unable to open: %s\n", path);
+    if (tooLarge) quitOnError("Bad animation file %s: %s\n", path, "larger than 64 MB");
+    else quitOnError("Unable to open: %s\n", path);
     return false;
   }
   MsaFile msa;
   char why[200];
   if (!parseMsa(data, size, &msa, gSceneNameTable, why, sizeof(why))) {
     freeMemory(data);
-    debugLog("Scene animation '%s' refused: %s\n", path, why);
     quitOnError("Bad animation file %s: %s\n", path, why);
     return false;
   }

@@ -44,17 +44,15 @@ void MeshObject::CalcLighting(float multiplier) {
     r = std::min(r, 255.0f);
     g = std::min(g, 255.0f);
     b = std::min(b, 255.0f);
+    // The sun standing on the vertex gives 0 / 0: no darkening, as for a vertex facing the sun.
     float sx = gSunPosition[0] - v.x, sy = gSunPosition[1] - v.y, sz = gSunPosition[2] - v.z;
-    float slen = std::sqrt(sx * sx + sy * sy + sz * sz);
-    if (slen > 0.0f) {
-      float cosine = (sx * n.x + sy * n.y + sz * n.z) / slen;
-      if (cosine < 0.0f) {
-        float factor = (1.0f - obstacle_shadow_intensity) * -cosine;
-        factor = std::min(1.0f, std::max(obstacle_max_dim, factor));
-        r *= factor;
-        g *= factor;
-        b *= factor;
-      }
+    float cosine = (sx * n.x + sy * n.y + sz * n.z) / std::sqrt(sx * sx + sy * sy + sz * sz);
+    if (cosine < 0.0f) {
+      float factor = (1.0f - obstacle_shadow_intensity) * -cosine;
+      factor = std::min(1.0f, std::max(obstacle_max_dim, factor));
+      r *= factor;
+      g *= factor;
+      b *= factor;
     }
     auto byte = [](float c) { return static_cast<uint8_t>(c <= 0.0f ? 0 : c >= 255.0f ? 255 : std::lrint(c)); };
     v.cr = byte(r);
@@ -217,11 +215,9 @@ void normalizeMeshNormals(MeshObject& m) {
   for (int i = 0; i < m.vertexCount; ++i) {
     Vector3D& n = m.normals[i];
     if (const Vector3D* shared = sharedNormalOf(m.vertices[i])) n = *shared;
-    const float len2 = n.x * n.x + n.y * n.y + n.z * n.z;
-    if (len2 > 0.0f) {
-      const float inv = fastInvSqrt(len2);
-      n.x *= inv, n.y *= inv, n.z *= inv;
-    }
+    // A zero normal stays zero: the fast inverse root of 0 is finite.
+    const float inv = fastInvSqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+    n.x *= inv, n.y *= inv, n.z *= inv;
     m.vertices[i].stamp = 0;
   }
 }

@@ -100,13 +100,11 @@ void drawFreeObjects() {
   rs(PRS_ZWRITEENABLE, 0);
   dxForgetEngineState();
   gRenderState = (gRenderState & ~0x30000u) | 0x20000u;
-  newTransformGeneration();
   if (!hide_obstacles) drawObstaclesBlended();
   dxFlushTriangles();
   rs(PRS_ZWRITEENABLE, 0);
   dxForgetEngineState();
   gRenderState = (gRenderState & ~0x30000u) | 0x20000u;
-  stampPastBlend();
   for (FreeObject* o = gFreeObjects; o; o = o->next) o->Draw();
   dxFlushTriangles();
   dxNoDepthWrites = false;

@@ -60,11 +60,9 @@ void drawFreeObjects() {
   if (hide_free_objects) return;
   glideDepthMask(false);
   gRenderState = (gRenderState & ~0x30000u) | 0x20000u;
-  newTransformGeneration();
   if (!hide_obstacles) drawObstaclesBlended();
   glideDepthMask(false);
   gRenderState = (gRenderState & ~0x30000u) | 0x20000u;
-  stampPastBlend();
   for (FreeObject* o = gFreeObjects; o; o = o->next) o->Draw();
   gAlphaIntensity = 0;
   gRenderState &= ~0x3FF00u;

@@ -58,10 +58,8 @@ void clearGameView(bool depthOnly) {
 
 void drawFreeObjects() {
   gRenderState = (gRenderState & ~0x30000u) | 0x20000u;
-  newTransformGeneration();
   if (!hide_obstacles) drawObstaclesBlended();
   gRenderState = (gRenderState & ~0x30000u) | 0x20000u;
-  stampPastBlend();
   for (FreeObject* o = gFreeObjects; o; o = o->next) o->Draw();
   gAlphaIntensity = 0;
   clearTranslucency();

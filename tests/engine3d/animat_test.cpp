@@ -1,7 +1,9 @@
 // Animated models: loading, rest pose, bounds and welds, the refused files, shading tables.
 #include "tests/engine3d/animat_fixture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <cstring>
 #include <vector>
 #include <new>
@@ -12,6 +14,7 @@
 #include "engine3d/level_lights.h"
 #include "engine3d/mesh_object.h"
 #include "engine3d/render_counters.h"
+#include "engine3d/scene.h"
 
 using namespace enginetest;
 using namespace kv_formats;
@@ -73,6 +76,30 @@ TEST_F(AnimatTest, ThreePartModelLoadsWithRestPoseBoundsAndWelds) {
   EXPECT_EQ(a->Bounds(2, 0), nullptr);  // an unloaded slot has no frames
 }
 
+// The model's normals come from the mesh code's routine: every face normal of unit length, every vertex
+// normal too, and each vertex's dominant direction set from its normal (boxes: one of the six axes).
+TEST_F(AnimatTest, TheModelsNormalsAndDirectionsAreTheMeshCodes) {
+  Animat* a = load(threePartModel(), 1.0f);
+  ASSERT_NE(a, nullptr) << log();
+  const MeshObject& m = *a->mesh;
+  int seen[6] = {0, 0, 0, 0, 0, 0};
+  for (int i = 0; i < m.vertexCount; ++i) {
+    const Vector3D& n = m.normals[i];
+    EXPECT_NEAR(n.x * n.x + n.y * n.y + n.z * n.z, 1.0f, 1e-5f) << i;
+    const float big = std::max({std::fabs(n.x), std::fabs(n.y), std::fabs(n.z)});
+    const int expected = n.x == big ? 0 : -n.x == big ? 1 : n.y == big ? 2 : -n.y == big ? 3 : n.z == big ? 4 : 5;
+    EXPECT_EQ(m.vertices[i].dir, expected) << i;
+    ++seen[m.vertices[i].dir < 6 ? m.vertices[i].dir : 0];
+    EXPECT_EQ(a->vertexNormals[i].x, n.x) << i;
+  }
+  // A box's corners lean to every side.
+  for (int d = 0; d < 6; ++d) EXPECT_GT(seen[d], 0) << d;
+  for (int j = 0; j < m.faceCount; ++j) {
+    const Face& f = m.faces[j];
+    EXPECT_NEAR(f.nx * f.nx + f.ny * f.ny + f.nz * f.nz, 1.0f, 1e-5f) << j;
+  }
+}
+
 // A model's shadow mask covers the model as the frame places it: a part built off the model's origin (b,
 // pivot at x 100) casts its shadow under itself, not once more its offset further on.
 TEST_F(AnimatTest, AnAnimatedShadowLiesUnderEveryPartWhereTheFramePlacesIt) {
@@ -98,11 +125,7 @@ TEST_F(AnimatTest, RestFrameBeyondTheLastIsClampedAndUnknownNamesAreSkipped) {
   AnimatModelDesc d = walkerModel();
   writeModel(d);
   ASSERT_TRUE(loadMaterials("robots\\kvwalker.txt", 0));
-  gLoadScale = 1.0f;
-  void* block = allocMemory(sizeof(Animat) + 32, "test", __LINE__);
-  uintptr_t p = (reinterpret_cast<uintptr_t>(block) + 31) & ~static_cast<uintptr_t>(31);
-  Animat* a = new (reinterpret_cast<void*>(p)) Animat();
-  a->ownBlock = block;
+  Animat* a = newAnimatInBlock(1.0f);
   ASSERT_TRUE(a->LoadMesh("robots\\kvwalker.msh"));
   ASSERT_TRUE(a->LoadAnimation(0, "robots\\kvwalker.vue", 80));
   EXPECT_EQ(a->restFrame, 15);
@@ -284,11 +307,7 @@ TEST_F(AnimatTest, MalformedAnimationsAreRefusedAtLoad) {
     gFatalCount = 0;
     rearm();
     write("bad.msa", c.bytes);
-    gLoadScale = 1.0f;
-    void* block = allocMemory(sizeof(Animat) + 32, "test", __LINE__);
-    uintptr_t p = (reinterpret_cast<uintptr_t>(block) + 31) & ~static_cast<uintptr_t>(31);
-    Animat* a = new (reinterpret_cast<void*>(p)) Animat();
-    a->ownBlock = block;
+    Animat* a = newAnimatInBlock(1.0f);
     ASSERT_TRUE(a->LoadMesh("tri.msh"));
     EXPECT_FALSE(a->LoadAnimation(0, "bad.vue", 0));
     EXPECT_EQ(gFatalCount, 1);
@@ -328,11 +347,7 @@ TEST_F(AnimatTest, BytesAfterTheRecordsAreIgnored) {
       bytes.erase(bytes.end() + c.extra, bytes.end());
     }
     write("tail.msa", bytes);
-    gLoadScale = 2.0f;
-    void* block = allocMemory(sizeof(Animat) + 32, "test", __LINE__);
-    uintptr_t p = (reinterpret_cast<uintptr_t>(block) + 31) & ~static_cast<uintptr_t>(31);
-    Animat* a = new (reinterpret_cast<void*>(p)) Animat();
-    a->ownBlock = block;
+    Animat* a = newAnimatInBlock(2.0f);
     ASSERT_TRUE(a->LoadMesh("tri.msh"));
     const bool loaded = a->LoadAnimation(0, "tail.vue", 0);
     EXPECT_EQ(loaded, c.loads) << log();
@@ -383,6 +398,37 @@ TEST_F(AnimatTest, AMissingMeshOrAnimationEndsThroughTheFileLayer) {
   }
 }
 
+// An animation file above 64 MB is not read: both loaders end with the bad animation file's message,
+// naming the file, not with the message of a file that is not there.
+TEST_F(AnimatTest, AnAnimationFileAbove64MegabytesIsRefused) {
+  AnimatModelDesc d = threePartModel();
+  writeModel(d);
+  ASSERT_TRUE(loadMaterials("tri.txt", 0));
+  write("big.msa", "");
+  std::filesystem::resize_file(dir().path() + "/big.msa", static_cast<uintmax_t>(MSA_MAX_FILE_SIZE) + 1);
+  installQuitHooks();
+  Animat* a = newAnimatInBlock(1.0f);
+  ASSERT_TRUE(a->LoadMesh("tri.msh"));
+  EXPECT_FALSE(a->LoadAnimation(0, "big.vue", 0));
+  EXPECT_EQ(gFatalCount, 1);
+  EXPECT_TRUE(logHas("Bad animation file big.msa: larger than 64 MB\n")) << log();
+  EXPECT_FALSE(logHas("VFS open failed")) << log();
+  setQuitHooks(QuitHooks{});
+  // The scene loader likewise.
+  gFatalCount = 0;
+  rearm();
+  write("s.msh", "Mesh: a\nVertices: 0\nFaces: 0\n");
+  void* sb = allocMemory(sizeof(Scene), "test", __LINE__);
+  Scene* scene = new (sb) Scene("s.msh");
+  ASSERT_TRUE(scene->loaded) << log();
+  EXPECT_FALSE(scene->SetAnimation(0, "big.msa"));
+  EXPECT_EQ(gFatalCount, 1);
+  EXPECT_TRUE(logHas("Bad animation file big.msa: larger than 64 MB\n")) << log();
+  EXPECT_FALSE(logHas("Unable to open: big.msa")) << log();
+  scene->~Scene();
+  freeMemory(sb);
+}
+
 // A mesh file without a single part loads as an empty model, which hands no triangle over.
 TEST_F(AnimatTest, AMeshWithoutPartsLoadsEmptyAndDrawsNothing) {
   AnimatModelDesc d = cubeModel();
@@ -405,10 +451,7 @@ TEST_F(AnimatTest, AModelWithoutFramesDrawsNothing) {
   AnimatModelDesc d = threePartModel();
   writeModel(d);
   ASSERT_TRUE(loadMaterials("tri.txt", 0));
-  void* block = allocMemory(sizeof(Animat) + 32, "test", __LINE__);
-  uintptr_t p = (reinterpret_cast<uintptr_t>(block) + 31) & ~static_cast<uintptr_t>(31);
-  Animat* a = new (reinterpret_cast<void*>(p)) Animat();
-  a->ownBlock = block;
+  Animat* a = newAnimatInBlock(gLoadScale);
   ASSERT_TRUE(a->LoadMesh("tri.msh"));
   // No animation slot is loaded: there is no frame count to reduce by, and nothing is drawn.
   EXPECT_EQ(a->Draw(0, 0, 0, 0, 0, 5, nullptr, 1024), 0);

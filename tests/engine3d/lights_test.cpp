@@ -36,6 +36,17 @@ class LightsTest : public EngineTest {
     gLevelLightCount = 0;
     EngineTest::TearDown();
   }
+  // Two boxes 100 units a side, b 102 units along x from a, as clones with their seam corners merged.
+  void mergedPair(MeshObject* list[2]) {
+    auto a = shape(makeBox("a", 100, 100, 100, "mat"));
+    auto b = shape(makeBox("b", 100, 100, 100, "mat"));
+    ASSERT_TRUE(a && b);
+    b->Translate(102, 0, 0);
+    b->Update();
+    list[0] = a->Clone();
+    list[1] = b->Clone();
+    ASSERT_TRUE(preprocessMeshVertices(list, 2));
+  }
   std::unique_ptr<MeshObject> shape(const MeshSectionDesc& s) {
     MeshFileDesc desc;
     desc.sections.push_back(s);
@@ -206,6 +217,11 @@ TEST_F(LightsTest, StaticLightingAndTheSunSide) {
     if (m->vertices[i].dir == 1) {
       EXPECT_EQ(m->vertices[i].cr, 60) << i;
     }
+  // The sun standing on a vertex has no direction there: that vertex is not darkened.
+  const Vertex& corner = m->vertices[0];
+  gSunPosition[0] = corner.x, gSunPosition[1] = corner.y, gSunPosition[2] = corner.z;
+  m->CalcLighting(1.0f);
+  EXPECT_EQ(m->vertices[0].cr, 100);
 
   // A level light right above the top side: inside 0.3 of its reach it adds full 255 x colour.
   obstacle_shadow_intensity = 0.3f;
@@ -222,6 +238,21 @@ TEST_F(LightsTest, StaticLightingAndTheSunSide) {
     EXPECT_EQ(v.cb, 255) << i;
   }
   gSunPosition[0] = 8000, gSunPosition[1] = -32000, gSunPosition[2] = -20000;
+}
+
+// Normalising a mesh's normals scales each to unit length; a zero normal (a vertex of no face with an
+// area) stays zero rather than turning into NaN.
+TEST_F(LightsTest, NormalisedNormalsKeepAZeroNormalZero) {
+  auto m = shape(makeBox("b", 100, 100, 100, "mat"));
+  ASSERT_TRUE(m);
+  m->normals[0] = Vector3D{0, 0, 0, 0};
+  m->normals[1] = Vector3D{0, 3, -4, 0};
+  normalizeMeshNormals(*m);
+  EXPECT_EQ(m->normals[0].x, 0.0f);
+  EXPECT_EQ(m->normals[0].y, 0.0f);
+  EXPECT_EQ(m->normals[0].z, 0.0f);
+  EXPECT_NEAR(m->normals[1].y, 0.6f, 1e-3f);
+  EXPECT_NEAR(m->normals[1].z, -0.8f, 1e-3f);
 }
 
 TEST_F(LightsTest, ShadowsFromTheLight) {
@@ -267,6 +298,30 @@ TEST_F(LightsTest, ShadowsFromTheLight) {
   EXPECT_EQ(gShadowQuadVertices[1].r, 255.0f);
   EXPECT_EQ(gShadowQuadFaces[1].c, 3);
   EXPECT_EQ(gShadowQuadFaces[0].flags, 0x40);
+}
+
+// Both quad templates of the engine, the shadow's and the light spot's: two faces (0, 1, 2) and (0, 2, 3)
+// selected for drawing, each marked 1 in its spare byte, the corners' texels 4 to 252.
+TEST_F(LightsTest, TheQuadTemplatesAreMarked) {
+  TextureSprite* const savedSpot = bmpEffects[8];
+  bmpEffects[8] = nullptr;
+  std::memset(static_cast<void*>(gShadowQuadFaces), 0xEE, sizeof(gShadowQuadFaces));
+  std::memset(static_cast<void*>(gSpotQuadFaces), 0xEE, sizeof(gSpotQuadFaces));
+  initShadowQuads();
+  initLightEffects();
+  bmpEffects[8] = savedSpot;
+  for (const Face* faces : {gShadowQuadFaces, gSpotQuadFaces})
+    for (int f = 0; f < 2; ++f) {
+      SCOPED_TRACE(testing::Message() << (faces == gShadowQuadFaces ? "shadow" : "spot") << " face " << f);
+      EXPECT_EQ(faces[f].a, 0);
+      EXPECT_EQ(faces[f].b, f + 1);
+      EXPECT_EQ(faces[f].c, f + 2);
+      EXPECT_EQ(faces[f].flags, 0x40);
+      EXPECT_EQ(faces[f].spare, 1);
+    }
+  EXPECT_EQ(gSpotQuadFaces[0].texture, 0);  // no spot sprite: slot 0
+  EXPECT_EQ(gSpotQuadVertices[2].tu, 252);
+  EXPECT_EQ(gSpotQuadVertices[0].tv, 4);
 }
 
 // A shadow face is filled as the span converter fills a mask: corners rounded from (u + 0.5, v + 0.5),
@@ -368,15 +423,11 @@ TEST_F(LightsTest, DrawPassesLightAndShareSeams) {
   gViewChanged = 1;
   clipping = 1;
   gTriangleObserver = countTriangle;
-  auto a = shape(makeBox("a", 100, 100, 100, "mat"));
-  auto b = shape(makeBox("b", 100, 100, 100, "mat"));
-  ASSERT_TRUE(a && b);
-  b->Translate(102, 0, 0);
-  b->Update();
-  MeshObject* ca = a->Clone();
-  MeshObject* cb = b->Clone();
-  MeshObject* list[2] = {ca, cb};
-  ASSERT_TRUE(preprocessMeshVertices(list, 2));
+  MeshObject* list[2] = {nullptr, nullptr};
+  mergedPair(list);
+  ASSERT_TRUE(list[1]);
+  MeshObject* ca = list[0];
+  MeshObject* cb = list[1];
   for (MeshObject* m : list)
     for (int i = 0; i < m->vertexCount; ++i) m->vertices[i].cr = m->vertices[i].cg = m->vertices[i].cb = 90;
 
@@ -433,10 +484,10 @@ TEST_F(LightsTest, DrawPassesLightAndShareSeams) {
   // With obstacle lights off no dynamic term is added.
   obstacle_lights = 0;
   ++gVertexStamp;
-  a->Draw();
-  for (int i = 0; i < a->vertexCount; ++i) {
-    if (a->vertices[i].stamp == gVertexStamp) {
-      EXPECT_EQ(a->vertices[i].r, static_cast<float>(a->vertices[i].cr));
+  ca->Draw();
+  for (int i = 0; i < ca->vertexCount; ++i) {
+    if (ca->vertices[i].stamp == gVertexStamp) {
+      EXPECT_EQ(ca->vertices[i].r, static_cast<float>(ca->vertices[i].cr));
     }
   }
   gTriangleObserver = nullptr;
@@ -444,6 +495,56 @@ TEST_F(LightsTest, DrawPassesLightAndShareSeams) {
     m->~MeshObject();
     freeMemory(m);
   }
+}
+
+// A seam corner shared by an opaque and a blended mesh is projected by the blended pass at the end of a
+// frame; the next frame's opaque pass, with a turned camera and nothing drawn in between (no ground, no
+// robots, no free objects), projects it again with the new camera instead of taking it as done.
+TEST_F(LightsTest, TheNextFramesOpaquePassProjectsASeamCornerTheBlendedPassDrew) {
+  const uint32_t savedStamp = gVertexStamp, savedPasses = gDrawPassCounter;
+  initLookupTables();
+  clipping = 1;
+  obstacle_lights = 0;
+  MeshObject* list[2] = {nullptr, nullptr};
+  mergedPair(list);
+  ASSERT_TRUE(list[1]);
+  MeshObject* ca = list[0];
+  MeshObject* cb = list[1];
+  // b is the blended one: its faces name an animated texture.
+  for (int j = 0; j < cb->faceCount; ++j) cb->faces[j].texture |= ANIMATED_TEXTURE_BIT;
+  const ViewParams views[2] = {ViewParams{0, 20, 400, 50, -1500}, ViewParams{3, 24, 420, 40, -1400}};
+  for (int frame = 0; frame < 2; ++frame) {
+    view = views[frame];
+    setupCamera();
+    gViewChanged = 1;
+    newTransformGeneration();
+    for (MeshObject* m : list) m->DrawPass(0);
+    ASSERT_EQ(ca->outcode, 0x400);
+    if (frame == 1) {
+      // Every corner of a drawn in this pass stands where this frame's camera puts it.
+      int drawn = 0;
+      for (int i = 0; i < ca->vertexCount; ++i) {
+        const Vertex& v = ca->vertices[i];
+        if (v.stamp != gVertexStamp) continue;
+        Vertex fresh = v;
+        projectVertex(fresh);
+        EXPECT_EQ(v.sx, fresh.sx) << i;
+        EXPECT_EQ(v.sy, fresh.sy) << i;
+        ++drawn;
+      }
+      EXPECT_GT(drawn, 0);
+      break;
+    }
+    stampPastBlend();
+    for (MeshObject* m : list) m->DrawPass(0x4000);
+    ASSERT_EQ(cb->outcode, 0x400);
+  }
+  for (MeshObject* m : list) {
+    m->~MeshObject();
+    freeMemory(m);
+  }
+  gVertexStamp = savedStamp;
+  gDrawPassCounter = savedPasses;
 }
 
 // A mesh freed after the merge takes its seam vertices with it: the neighbour's vertices merged with

@@ -243,25 +243,27 @@ TEST(FrameStamps, TheStampGrowsEveryFrameAndNeverGoesBack) {
   const struct {
     uint32_t passes, otherDraws;
   } frames[] = {{0, 0}, {0, 0}, {3, 0}, {0, 500}, {10, 2}, {0, 0}};
+  uint32_t lastUsed = gVertexStamp;
   for (const auto& f : frames) {
-    const uint32_t before = gVertexStamp;
     newTransformGeneration();
+    // The frame's first pass runs under a stamp that no vertex of the frame before holds.
+    EXPECT_GT(gVertexStamp, lastUsed) << f.passes << " passes, " << f.otherDraws << " other draws";
     gDrawPassCounter += f.passes;
     gVertexStamp += f.otherDraws;
     const uint32_t highest = gVertexStamp;
     stampPastBlend();
-    EXPECT_GT(gVertexStamp, highest) << f.passes << " passes, " << f.otherDraws << " other draws";
-    EXPECT_GT(gVertexStamp, before);
+    EXPECT_GE(gVertexStamp, highest);
     EXPECT_GT(gVertexStamp, gDrawPassCounter);
+    // The blended pass and whatever follows it in the frame draw under the stamp as it stands.
+    lastUsed = gVertexStamp;
   }
   gVertexStamp = savedStamp;
   gDrawPassCounter = savedPasses;
 }
 
-// A new generation puts the blend stamp two past the stamp as it was and moves the stamp on by one, so a
-// vertex stamped by the pass before (the ground's) counts as old; after a pass that drew nothing the stamp
-// stands one past the blend stamp.
-TEST(FrameStamps, ANewGenerationMovesTheStampOnAndSetsTheBlendStamp) {
+// The frame's start puts the pass counter two past the stamp and moves the stamp on by one; before the
+// robots the stamp goes to the pass counter + 1, and stays where it is when it is there already.
+TEST(FrameStamps, TheFramesStartAndTheRobotsSetTheStamps) {
   const uint32_t savedStamp = gVertexStamp, savedPasses = gDrawPassCounter;
   for (const uint32_t start : {1u, 77u, 100000u}) {
     gVertexStamp = start;
@@ -269,24 +271,27 @@ TEST(FrameStamps, ANewGenerationMovesTheStampOnAndSetsTheBlendStamp) {
     newTransformGeneration();
     EXPECT_EQ(gVertexStamp, start + 1);
     EXPECT_EQ(gDrawPassCounter, start + 2);
+    gDrawPassCounter += 4;  // four passes
     stampPastBlend();
-    EXPECT_EQ(gVertexStamp, start + 3);
+    EXPECT_EQ(gVertexStamp, start + 7);
+    gVertexStamp = start + 50;  // moved on past the counter by the pass's own draws
+    stampPastBlend();
+    EXPECT_EQ(gVertexStamp, start + 50);
   }
   gVertexStamp = savedStamp;
   gDrawPassCounter = savedPasses;
 }
 
-// The blended pass starts its own generation: with nothing to draw it still moves the stamp past the
-// blend stamp it set, so the free objects after it never take an obstacle's vertex for one of theirs.
-TEST(FrameStamps, TheBlendedPassStartsAGenerationOfItsOwn) {
+// The blended pass draws under the stamp the robots left: it sets neither the pass counter nor the stamp.
+TEST(FrameStamps, TheBlendedPassTakesTheStampAsItStands) {
   const uint32_t savedStamp = gVertexStamp, savedPasses = gDrawPassCounter;
   ASSERT_EQ(gObstacleList, nullptr);
   ASSERT_EQ(gFreeObjects, nullptr);
   gVertexStamp = 40;
   gDrawPassCounter = 3;
   drawFreeObjects();
-  EXPECT_EQ(gDrawPassCounter, 42u);
-  EXPECT_EQ(gVertexStamp, 43u);
+  EXPECT_EQ(gDrawPassCounter, 3u);
+  EXPECT_EQ(gVertexStamp, 40u);
   gVertexStamp = savedStamp;
   gDrawPassCounter = savedPasses;
 }

@@ -251,7 +251,10 @@ TEST_F(MeshStreamTest, BadBinaryStreamsAreRefused) {
     loadMaterials("mat.txt", 0);
     auto mesh = loadFirstMesh("bad.msh");
     EXPECT_EQ(mesh, nullptr);
-    EXPECT_TRUE(logHas(c.logText)) << log();
+    // A section's refusal reaches the log through the mesh loader's message; one at the stream's start
+    // stays with the reader (the game's loaders then end with it, the helper here does not).
+    const std::string said = log() + MSHFailureReason();
+    EXPECT_NE(said.find(c.logText), std::string::npos) << said;
   }
 }
 
@@ -264,8 +267,101 @@ TEST_F(MeshStreamTest, OverlongBinaryNamesAreRefused) {
   MSHBegin(f);
   EXPECT_TRUE(MSHFailed());
   EXPECT_EQ(MSHMaterialCount(), 0);
-  EXPECT_TRUE(logHas("does not fit its field of 59"));
+  EXPECT_NE(std::string(MSHFailureReason()).find("does not fit its field of 59"), std::string::npos);
+  // The reader itself writes nothing: the reason reaches the log through the loader's message.
+  EXPECT_FALSE(logHas("does not fit"));
   MSHEnd(f);
+}
+
+// A binary stream that ends inside its material table or inside a section header has ended there: the
+// next header reads as code 0 with an empty name, and the stream is not refused. The rows read whole
+// stay in the table.
+TEST_F(MeshStreamTest, ABinaryStreamEndingInItsTableOrAHeaderEndsCleanly) {
+  auto bytes = [](std::initializer_list<int> list) {
+    std::string out = "BMSH";
+    for (int v : list) out.push_back(static_cast<char>(v));
+    return out;
+  };
+  // One whole row "m" / "t", then a section header (code 1, next -1) with a five-character name.
+  const std::string row = bytes({1, 0, 1, 'm', 1, 't'});
+  const std::string header = row + std::string("\x01\x00\x00\x00\xff\xff\xff\xff\x05", 9);
+  const struct {
+    const char* what;
+    std::string stream;
+    int rows;
+    bool cutInRow;  // the stream ends inside row `rows`
+  } cases[] = {
+      {"only the tag", "BMSH", 0, false},
+      {"material count cut short", bytes({2}), 0, false},
+      {"material name's length missing", bytes({1, 0}), 0, true},
+      {"material name cut short", bytes({1, 0, 3, 'm'}), 0, true},
+      {"texture name's length missing", bytes({1, 0, 1, 'm'}), 0, true},
+      {"second row cut short", bytes({2, 0, 1, 'm', 1, 't', 4, 'a', 'b'}), 1, true},
+      {"header of fewer than nine bytes", row + std::string("\x01\x00\x00\x00\xff", 5), 1, false},
+      {"header without its name's characters", header, 1, false},
+      {"header name cut short", header + "bo", 1, false},
+  };
+  // Rows left by an earlier stream, so a row cut short is seen to be emptied.
+  write("full.msh", std::string("BMSH\x02\x00\x02m0\x02t0\x02m1\x02t1", 18));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      VfsFile full("full.msh", "rb");
+      MSHBegin(full);
+      MSHEnd(full);
+    }
+    write("cut.msh", c.stream);
+    VfsFile f("cut.msh", "rb");
+    ASSERT_EQ(MSHBegin(f), 1);
+    EXPECT_EQ(MSHMaterialCount(), c.rows);
+    char name[MSH_SECTION_NAME];
+    std::memset(name, 'x', sizeof name);
+    EXPECT_EQ(MSHNextSection(f, name), MSH_END);
+    EXPECT_STREQ(name, "");
+    EXPECT_EQ(MSHNextSection(f, name), MSH_END);
+    EXPECT_FALSE(MSHFailed()) << MSHFailureReason();
+    char* mat;
+    char* tex;
+    if (c.rows == 1) {
+      MSHGetMaterial(0, &mat, &tex);
+      EXPECT_STREQ(mat, "m");
+      EXPECT_STREQ(tex, "t");
+    }
+    // A row cut short is not half there.
+    if (c.cutInRow) {
+      MSHGetMaterial(c.rows, &mat, &tex);
+      EXPECT_STREQ(mat, "");
+      EXPECT_STREQ(tex, "");
+    }
+    MSHEnd(f);
+  }
+  EXPECT_EQ(gFatalCount, 0) << log();
+}
+
+// The material table's rows are given as the last binary stream left them, also past its own count;
+// a row outside the table's 128 has empty names.
+TEST_F(MeshStreamTest, MaterialRowsAreTheTablesAsTheLastStreamLeftThem) {
+  write("two.msh", std::string("BMSH\x02\x00\x02m0\x02t0\x02m1\x02t1", 18));
+  write("one.msh", std::string("BMSH\x01\x00\x02n0\x02u0", 12));
+  char* mat;
+  char* tex;
+  for (const char* path : {"two.msh", "one.msh"}) {
+    VfsFile f(path, "rb");
+    ASSERT_EQ(MSHBegin(f), 1);
+    MSHEnd(f);
+  }
+  EXPECT_EQ(MSHMaterialCount(), 1);
+  MSHGetMaterial(0, &mat, &tex);
+  EXPECT_STREQ(mat, "n0");
+  EXPECT_STREQ(tex, "u0");
+  MSHGetMaterial(1, &mat, &tex);
+  EXPECT_STREQ(mat, "m1");
+  EXPECT_STREQ(tex, "t1");
+  for (int outside : {-1, MSH_MAX_MATERIALS, 100000}) {
+    MSHGetMaterial(outside, &mat, &tex);
+    EXPECT_STREQ(mat, "") << outside;
+    EXPECT_STREQ(tex, "") << outside;
+  }
 }
 
 // Bad text meshes: counts and indices outside their limits are refused with a logged reason.
@@ -286,7 +382,7 @@ TEST_F(MeshStreamTest, BadTextMeshesAreRefused) {
       {"more vertices than lines", head + "Vertices: 900\n X:0 Y:0 Z:0 U:0 V:0 nX:0 nY:0 nZ:0\n",
        "vertex count beyond the file"},
       {"faces cut short", head + verts + "Faces: 2\n A:0 B:1 C:2 nX:0 nY:0 nZ:0 Smoothing: 0 Material: \n",
-       "face cut short"},
+       "Bad mesh file: face line missing at the end of the stream (1)"},
       {"negative face count", head + verts + "Faces: -4\n", "bad face count"},
   };
   for (const Case& c : cases) {

@@ -19,8 +19,9 @@ TEST(PixelFormat, ShiftsAndLossesFromMasks) {
       {{0xF800, 0x07E0, 0x001F}, 11, 3, 5, 2, 0, 3, "Format: RGB565  (11,3) (5,2) (0,3)\n"},
       {{0x7C00, 0x03E0, 0x001F}, 10, 3, 5, 3, 0, 3, "Format: RGB555  (10,3) (5,3) (0,3)\n"},
       {{0x001F, 0x07E0, 0xF800}, 0, 3, 5, 2, 11, 3, "Format: RGB565  (0,3) (5,2) (11,3)\n"},
-      // wider than a byte: all eight bits kept
-      {{0xFFF00000u, 0x000FF000u, 0x00000FFFu}, 20, 0, 12, 0, 0, 0, "Format: RGB888  (20,0) (12,0) (0,0)\n"},
+      // wider than a byte: all eight bits kept, the line naming the channels' own widths
+      {{0xFFF00000u, 0x000FF000u, 0x00000FFFu}, 20, 0, 12, 0, 0, 0, "Format: RGB12812  (20,0) (12,0) (0,0)\n"},
+      {{0x3FF00000u, 0x000FFC00u, 0x000003FFu}, 20, 0, 10, 0, 0, 0, "Format: RGB101010  (20,0) (10,0) (0,0)\n"},
   };
   FatalCapture fatal;
   for (const Case& c : cases) {
@@ -240,9 +241,11 @@ TEST(PixelFormat, DeviceCallCheck) {
   FatalCapture fatal;
   checkDxResult(0, "..\\wuc", 10, "ok()");
   EXPECT_EQ(fatal.exitCount(), 0);
-  // Any answer but 0 is a failure, a code without the top bit too.
-  checkDxResult(1, "..\\wuc", 11, "ok()");
-  EXPECT_EQ(fatal.fatalMessage(), "..\\wuc (11) ok() Error code 1: Unsupported error code: \n");
+  // Only a code with the top bit set is a failure: a positive answer is a success, as 0 is.
+  for (int32_t success : {1, 0x00000100, 0x7FFFFFFF}) checkDxResult(success, "..\\wuc", 11, "ok()");
+  EXPECT_EQ(fatal.exitCount(), 0);
+  checkDxResult(static_cast<int32_t>(0x80000000u), "..\\wuc", 12, "top()");
+  EXPECT_EQ(fatal.fatalMessage(), "..\\wuc (12) top() Error code 0: Unsupported error code: \n");
   checkDxResult(static_cast<int32_t>(0x88760005u), "..\\wuc", 42, "backBuffer->Unlock(NULL)");
   EXPECT_EQ(fatal.fatalMessage(),
             "..\\wuc (42) backBuffer->Unlock(NULL) Error code 5: This object is already initialized.: \n");

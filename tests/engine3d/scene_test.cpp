@@ -182,8 +182,7 @@ TEST_F(SceneTest, RefusedGeometry) {
     std::string bytes;
     const char* message;
   } headers[] = {{"material count above 128", std::string("BMSH\xc8\x00", 6), "material count 200 outside 0..128"},
-                 {"negative material count", std::string("BMSH\xff\xff", 6), "material count -1 outside 0..128"},
-                 {"material count cut short", std::string("BMSH\x01", 5), "read past the end of the stream"}};
+                 {"negative material count", std::string("BMSH\xff\xff", 6), "material count -1 outside 0..128"}};
   for (const auto& h : headers) {
     SCOPED_TRACE(h.what);
     gFatalCount = 0;
@@ -195,6 +194,14 @@ TEST_F(SceneTest, RefusedGeometry) {
     EXPECT_EQ(gFatalCount, 1);
     EXPECT_TRUE(logHas(std::string("Bad scene file head.msh: ") + h.message)) << log();
   }
+  // A stream that ends inside its material table has simply ended: a scene without objects.
+  gFatalCount = 0;
+  rearm();
+  write("head.msh", std::string("BMSH\x01", 5));
+  Scene* cut = scene("head.msh");
+  EXPECT_TRUE(cut->loaded);
+  EXPECT_EQ(cut->objectCount, 0);
+  EXPECT_EQ(gFatalCount, 0) << log();
   gFatalCount = 0;
   rearm();
   Scene* missing = scene("nothing.msh");
@@ -464,6 +471,38 @@ TEST_F(SceneTest, PointLighting) {
   s->Update(0, 0, -1);
   EXPECT_FLOAT_EQ(s->objects[0]->vertices[0].g, 0.7f);
   gSceneUnlit = 0;
+}
+
+// A face of no area has no direction: its normal stays zero and adds nothing to its corners, which are
+// lit from their other faces as if it were not there (divided by its length, the normal would be NaN and
+// every corner of the face would take no light at all).
+TEST_F(SceneTest, AFaceOfNoAreaLeavesItsCornersLit) {
+  MeshFileDesc d;
+  MeshSectionDesc sq = square("sq", 10, 0);
+  sq.faces.push_back({0, 1, 1, "plate"});  // a sliver along the edge 0-1
+  d.sections.push_back(sq);
+  write("g.msh", writeTextMesh(d));
+  Scene* s = scene("g.msh");
+  ASSERT_TRUE(s->loaded) << log();
+  const SceneObject& o = *s->objects[0];
+  int degenerate = 0;
+  for (int j = 0; j < o.faceCount; ++j) {
+    const float* n = o.faceNormals + 3 * j;
+    const float len2 = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
+    if (o.faces[j].b == o.faces[j].c || o.faces[j].a == o.faces[j].b) {
+      ++degenerate;
+      EXPECT_EQ(len2, 0.0f) << j;
+    } else {
+      EXPECT_NEAR(len2, 1.0f, 1e-5f) << j;
+    }
+  }
+  EXPECT_EQ(degenerate, 1);
+  for (int i = 0; i < o.vertexCount; ++i) EXPECT_FLOAT_EQ(o.vertexNormals[3 * i + 2], 1.0f) << i;
+  write("l.lts", "LightNo=1\nx=-10 y=-10 z=-100 range=200 r=1 g=0.5 b=0\n");
+  ASSERT_TRUE(s->LoadLights("l.lts"));
+  s->Update(0, 0, -1);
+  EXPECT_NEAR(o.vertices[0].r, 0.85f, 1e-5f);
+  EXPECT_NEAR(o.vertices[0].g, 0.475f, 1e-5f);
 }
 
 TEST_F(SceneTest, ClippingAtTheViewEdgeAndCulling) {
