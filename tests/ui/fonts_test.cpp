@@ -271,6 +271,36 @@ TEST(FontFiles, SampleFontLoadsAndMissingOrBadMetricsEndTheProgram) {
   EXPECT_EQ(fatal.exitCount(), 2);
 }
 
+// A font file that is not there ends the program with the one fatal line naming it; a metrics file that
+// is there but refused also logs why, which the fatal line cannot tell.
+TEST(FontFiles, OnlyARefusedMetricsFileLogsMoreThanTheFatalLine) {
+  FatalCapture fatal;
+  const std::vector<kv_formats::FontFiles> fonts = writeLoosePlainFont(fatal);
+  ASSERT_EQ(fonts.size(), 11u);
+  const kv_formats::FontFiles& plain = fonts[0];
+  fatal.dir().write("lone.pcx", std::string(plain.pcx.begin(), plain.pcx.end()));
+  fatal.dir().write("short.pcx", std::string(plain.pcx.begin(), plain.pcx.end()));
+  fatal.dir().write("short.fnt", std::string(plain.fnt.begin(), plain.fnt.begin() + 6000));
+  const struct {
+    const char* path;
+    const char* shown;
+    bool reason;
+  } cases[] = {{"missing.pcx", "missing.pcx", false}, {"lone.pcx", "lone.fnt", false}, {"short.pcx", "short.fnt", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    fatal.takeLog();
+    { Font f(c.path, 0, -1); }
+    const std::string log = fatal.takeLog();
+    resetQuitStateForTests();
+    const size_t fatalAt = log.find(std::string("Unable to load font file: '") + c.shown + "'\n");
+    ASSERT_NE(fatalAt, std::string::npos) << log;
+    const std::string before = log.substr(0, fatalAt);
+    EXPECT_EQ(before.find(c.path) != std::string::npos || before.find(c.shown) != std::string::npos, c.reason) << log;
+    EXPECT_EQ(before.find("6144 bytes") != std::string::npos, c.reason) << log;
+  }
+  EXPECT_EQ(fatal.exitCount(), 3);
+}
+
 // A sheet whose pixels the heap cannot hold is a font that did not load, with the font's own message,
 // not the allocator's fatal "Out of memory"; with the memory back the same font loads.
 TEST(FontFiles, ASheetWithoutMemoryIsAFontThatDidNotLoad) {
