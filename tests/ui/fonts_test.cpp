@@ -192,6 +192,25 @@ TEST_F(Fonts, BlendedTextMixesWithTheBackgroundPicture) {
   EXPECT_EQ(px(20, 20), makeScreenPixel(200 * 204 / 255, 200 * 204 / 255, 200 * 204 / 255));
 }
 
+// An intensity or alpha past 0..255 is taken as the nearest end: the red glyph stays red at full
+// strength (nothing carries into green) and goes black below 0.
+TEST_F(Fonts, FadeAndBlendLevelsOutsideTheByteAreTakenAtTheNearestEnd) {
+  std::vector<uint8_t> background(640 * 480 * 3, 200);
+  const struct {
+    int level;
+    uint16_t faded, blended;
+  } cases[] = {{300, RED, RED}, {256, RED, RED}, {-40, 0, makeScreenPixel(200, 200, 200)}};
+  for (const auto& c : cases) {
+    frame_.assign(frame_.size(), 0);
+    font_.PrintFaded(10, 20, "A", c.level);
+    font_.PrintCenteredFaded(41, 20, "A", c.level);
+    font_.PrintBlended(70, 20, "A", c.level, true, background.data(), 640 * 3);
+    EXPECT_EQ(px(10, 20), c.faded) << c.level;
+    EXPECT_EQ(px(40, 20), c.faded) << c.level;
+    EXPECT_EQ(px(70, 20), c.blended) << c.level;
+  }
+}
+
 TEST_F(Fonts, Rgb24TargetTakesPaletteBytesOrBlack) {
   std::vector<uint8_t> target(640 * 480 * 3, 7);
   gScreenPtr = reinterpret_cast<uint16_t*>(target.data());
