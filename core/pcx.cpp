@@ -41,7 +41,7 @@ bool decodePcx(const uint8_t* data, size_t size, int* width, int* height, uint8_
   ByteSpanReader rle(data + PCX_HEADER, size - PCX_HEADER - PCX_PALETTE);
   // Memory that cannot be had is a refused picture, like a missing file: the caller gives its own message.
   uint8_t* out = static_cast<uint8_t*>(tryAllocMemory(static_cast<size_t>(w) * h, __FILE__, __LINE__));
-  if (!out) return refuse(name, "no memory for the pixels");
+  if (!out) return false;
   // A run may continue into the next row, so the count carries over.
   int runLeft = 0;
   uint8_t runValue = 0;
@@ -78,6 +78,7 @@ bool decodePcx(const uint8_t* data, size_t size, int* width, int* height, uint8_
 
 int LoadPcx(const char* path, int* width, int* height, uint8_t** pixels, uint8_t* palette) {
   std::vector<uint8_t> bytes;
-  if (!readWholeFile(path, bytes, PCX_FILE_LIMIT)) return refuse(path, "cannot be read");
+  // A file that cannot be read is the caller's to report, as a picture without memory is.
+  if (!readWholeFile(path, bytes, PCX_FILE_LIMIT)) return 0;
   return decodePcx(bytes.data(), bytes.size(), width, height, pixels, palette, path) ? 1 : 0;
 }

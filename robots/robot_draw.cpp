@@ -760,12 +760,12 @@ void drawAllRobots() {
 
 void drawPreparedRobots() {
   for (Robot* r = gRobots; r; r = r->next) {
-    if (r->to_be_removed || !r->legs || !r->head) continue;
+    if (!r->legs || !r->head) continue;
     r->Draw();
   }
 }
 
 void drawAllRobotEffects() {
   for (Robot* r = gRobots; r; r = r->next)
-    if (!r->to_be_removed && r->legs && r->head) r->DrawEffects();
+    if (r->legs && r->head) r->DrawEffects();
 }

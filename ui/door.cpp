@@ -27,25 +27,30 @@ namespace {
 constexpr int DOOR_CLOSED = 320;
 constexpr uint32_t DOOR_TICK_MS = 30;
 
-bool stripFits() { return gDoor.picture && gDoor.height >= DOOR_STRIP_TOP + DOOR_STRIP_ROWS; }
+// The rows of the title band the picture has: all 101 of a full-size picture, fewer (or none) of a
+// lower one, whose band ends with the picture.
+int stripRows() {
+  if (!gDoor.picture) return 0;
+  return std::clamp(gDoor.height - DOOR_STRIP_TOP, 0, DOOR_STRIP_ROWS);
+}
 }  // namespace
 
 void loadDoorBitmap() {
   freeDoorBitmap();
   loadTga("effect\\door.tga", &gDoor.picture, &gDoor.width, &gDoor.height);
+  keepDoorStrip();
+}
+
+void keepDoorStrip() {
   if (!gDoor.picture) return;
   // The clean title band spans the picture's whole width, not just the plate: a title wider than the
   // plate is erased completely by the next one.
   gDoor.strip = static_cast<uint16_t*>(
       allocMemory(static_cast<size_t>(DOOR_STRIP_ROWS) * gDoor.width * 2, __FILE__, __LINE__));
-  if (!stripFits()) {
-    // A picture too low for the title band keeps a blank band; titles are then not printed.
-    debugLog("effect\\door.tga is %dx%d: too small for the title area\n", gDoor.width, gDoor.height);
-    std::fill_n(gDoor.strip, DOOR_STRIP_ROWS * gDoor.width, uint16_t{0});
-    return;
-  }
-  copyPixels(gDoor.strip, gDoor.picture + DOOR_STRIP_TOP * gDoor.width, gDoor.width, DOOR_STRIP_ROWS,
-             gDoor.width * 2, gDoor.width * 2);
+  const int rows = stripRows();
+  if (rows > 0)
+    copyPixels(gDoor.strip, gDoor.picture + DOOR_STRIP_TOP * gDoor.width, gDoor.width, rows, gDoor.width * 2,
+               gDoor.width * 2);
   restoreDoorStrip();
 }
 
@@ -121,8 +126,9 @@ void waitForDoor() {
 }
 
 void restoreDoorStrip() {
-  if (!stripFits() || !gDoor.strip) return;
-  copyPixels(gDoor.picture + DOOR_STRIP_TOP * gDoor.width, gDoor.strip, gDoor.width, DOOR_STRIP_ROWS, gDoor.width * 2,
+  const int rows = stripRows();
+  if (rows <= 0 || !gDoor.strip) return;
+  copyPixels(gDoor.picture + DOOR_STRIP_TOP * gDoor.width, gDoor.strip, gDoor.width, rows, gDoor.width * 2,
              gDoor.width * 2);
 }
 

@@ -20,6 +20,8 @@ extern int32_t hint_title_x, hint_title_y;
 constexpr int DOOR_STRIP_TOP = 60, DOOR_STRIP_ROWS = 101;
 
 void loadDoorBitmap();
+// Keeps the clean title band of the door picture now in gDoor (as much of it as the picture has).
+void keepDoorStrip();
 void freeDoorBitmap();
 void openDoor();
 void closeDoor();

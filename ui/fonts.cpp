@@ -126,17 +126,13 @@ bool Font::Load(const char* path, int spacing, int spaceAdvance) {
   // packs would mount them.
   std::string bytes;
   if (!path) return false;
-  if (!platReadWholeFile(path, &bytes) || bytes.size() > FONT_FILE_LIMIT) {
-    debugLog("Font sheet %s cannot be read\n", path);
-    return false;
-  }
+  if (!platReadWholeFile(path, &bytes) || bytes.size() > FONT_FILE_LIMIT) return false;
   if (!decodePcx(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &w, &h, &sheet, pal, path)) return false;
   std::string fnt = path;
   size_t dot = fnt.find_last_of('.');
   fnt = (dot == std::string::npos ? fnt : fnt.substr(0, dot)) + ".fnt";
   std::string metrics;
   if (!platReadWholeFile(fnt.c_str(), &metrics) || metrics.size() > FONT_METRICS_SIZE * 2) {
-    debugLog("Font metrics %s cannot be read\n", fnt.c_str());
     freeMemory(sheet);
     failedMetrics_ = true;
     return false;

@@ -158,7 +158,8 @@ int dispatchGameInput(const InputMessage& message) {
     // The retrace wait of the renderers that wait for it: 2 becomes 0, 0 becomes 2.
     gSwapInterval = gSwapInterval == 2 ? 0 : gSwapInterval == 0 ? 2 : gSwapInterval;
   } else if (key == letter('S')) {
-    gShadows ^= 1;
+    // An on/off setting, like the options' check box: any value but 0 (korvane.ini may hold 2) goes off.
+    gShadows = !gShadows;
   } else if (key == letter('T')) {
     cheatKey();
   } else if (key == letter('Y') && unlocked() && gEditorEntry) {

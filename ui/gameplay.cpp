@@ -147,6 +147,13 @@ bool takeHalfResChange(int half) {
   return true;
 }
 
+bool recordLabelLit(int frame, int speed) {
+  // A speed below 0 shifts the other way, which leaves bit 0 clear; from 31 on only the sign is left.
+  if (speed < 0) return false;
+  if (speed >= 31) return frame < 0;
+  return ((frame >> speed) & 1) != 0;
+}
+
 void printBigCentred(const char* text, int y) {
   if (!text) return;
   // One x for the whole text, set by its widest line: every line starts there.
@@ -277,10 +284,11 @@ void drawRobotExtras() {
 
 // Every robot's placement, visibility and seat height for this frame. The logic frame calls it too, so
 // what reads the drawing state between frames (the small map's enemies, the nuke's shake) sees every
-// robot, drawn or not (a run without drawing included).
+// robot, drawn or not (a run without drawing included). A robot marked dead is still in the list until
+// the next deletion pass, and is placed and drawn like the others until then.
 void prepareRobotsDraw() {
   for (Robot* r = gRobots; r; r = r->next) {
-    if (r->to_be_removed || !r->legs || !r->head)
+    if (!r->legs || !r->head)
       r->draw.visible = 0;
     else
       r->PrepareDraw();
@@ -289,7 +297,8 @@ void prepareRobotsDraw() {
 
 void drawGameOverlay() {
   gConstantColor = 0x00FFFFFFu;
-  gRenderState &= ~0x3FF00u;
+  // Only the translucency byte: the blend kind stays as the frame's passes left it.
+  gRenderState &= ~0xFF00u;
   lockTime -= static_cast<int>(platTicks());
   const int locked = lockFrame();
   lockTime += static_cast<int>(platTicks());
@@ -318,7 +327,7 @@ void drawGameOverlay() {
     gFontEusml2.PrintCentered(321, 101, message, 0);
     gFontEusml2.PrintCentered(320, 100, message, -1);
   }
-  if (gInputMode == 1 && ((gFrameCounter >> (rec_message_blink_speed & 31)) & 1))
+  if (gInputMode == 1 && recordLabelLit(gFrameCounter, rec_message_blink_speed))
     gFontEusml1.Print(rec_message_x, rec_message_y, gRecordLabel ? "record" : "pause", -1);
   drawGameConsole();
   drawSliders();

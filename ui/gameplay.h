@@ -30,10 +30,13 @@ void clearGameView(bool depthOnly);
 // shake); the whole of a no-draw frame; the logic step with input and sound; the 2D overlay (skipped
 // while Z is held, unless the chat line is open); the camera below.
 void startGameFrame();
-// The big texts over the battlefield (result, pause, the network quit question): each line centred on
-// 320 on its own, with a black shadow two pixels down and right, so a text broken with '@' stays within
-// the screen.
+// The big texts over the battlefield (result, pause, the network quit question): centred on 320 by the
+// width of the text's widest line, every line starting at that one x, with a black shadow two pixels
+// down and right.
 void printBigCentred(const char* text, int y);
+// Whether the recording label shows in this frame: bit 0 of the frame counter shifted right by the
+// blink speed.
+bool recordLabelLit(int frame, int speed);
 void runNoDrawFrame(bool onlyBattlefield);
 void runFrameLogicAndInput(bool onlyBattlefield);
 // The frame's camera: setupCamera, turned by a camera flight under way.

@@ -126,11 +126,7 @@ const LegsDefinition* legsDef(int part) {
   return part >= 0 && part < gLegsDefCount && part < MAX_PART_DEFS ? gLegsDefs[part] : nullptr;
 }
 
-int loopFrame(const PartDefinition* d) {
-  const int length = d->ShopLoopEnd - d->ShopLoopBegin + 1;
-  if (length <= 0) return d->ShopLoopBegin;
-  return d->ShopLoopBegin + gDraw.partCounter % length;
-}
+int loopFrame(const PartDefinition* d) { return shopLoopFrame(d->ShopLoopBegin, d->ShopLoopEnd, gDraw.partCounter); }
 
 void slotCamera(const ShopSlot& s) {
   gViewX = s.x1;
@@ -179,6 +175,15 @@ void restoreRect(int x, int y, int w, int h) {
 
 using Hover = ShopHover;
 }  // namespace
+
+int shopLoopFrame(int begin, int end, int counter) {
+  // Widened: the loop's ends are the catalogue's, and any two ints have a difference.
+  const int64_t length = static_cast<int64_t>(end) - begin + 1;
+  // A loop of length 0 has no remainder: its first frame stands. Any other length, negative ones
+  // included, takes C's remainder of the counter (0 .. |length| - 1 for a counter of 0 or more).
+  if (length == 0) return begin;
+  return static_cast<int>(begin + counter % length);
+}
 
 void drawShopPartPreviews(int mx, int my, ShopHover* hover) {
   const int side = gShopSide == 1 ? 1 : 0;

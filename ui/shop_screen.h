@@ -16,6 +16,9 @@ struct ShopHover {
   char values[256] = "";
 };
 
+// The animation frame a part shows in the shop at the given count of the part animation counter: its
+// loop's first frame plus the counter modulo the loop's length (ShopLoopEnd - ShopLoopBegin + 1).
+int shopLoopFrame(int begin, int end, int counter);
 // The game view's camera and the logic that is due, then the shop's camera.
 void shopScreenCamerasAndLogic();
 // Every build's start of a shop frame: the cameras and the logic; false in the no-draw mode, which

@@ -38,6 +38,7 @@ Robot* createTestRobot(int x, int y) {
 void fireAt(Robot* r, float x, float y) {
   const double angle = std::atan2(static_cast<double>(y - r->pos[1]), static_cast<double>(x - r->pos[0]));
   const long heading = std::lrint(angle * 128.0 / M_PI);
+  // The head's turn is relative to the body: body and head together face the target.
   r->head->head_turn = static_cast<uint8_t>(heading - r->heading);
   const float point[4] = {x, y, 0.0f, 0.0f};
   r->head->ShootAtPoint(point);

@@ -369,6 +369,31 @@ TEST_F(ImageTest, LoadPcxWithoutMemoryForThePixelsIsRefused) {
   freeMemory(pixels);
 }
 
+// LoadPcx tells its caller of a file it cannot read or a picture it has no memory for, and writes no
+// line of its own: the caller's message names the file.
+TEST_F(ImageTest, LoadPcxLeavesItsFailuresToItsCaller) {
+  FatalCapture fatal;
+  std::vector<uint8_t> file = kv_formats::writePcx8(40, 30, std::vector<uint8_t>(1200, 3), testPalette());
+  fatal.dir().write("big.pcx", std::string(file.begin(), file.end()));
+  const struct {
+    const char* name;
+    bool starved;
+  } cases[] = {{"absent.pcx", false}, {"big.pcx", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fatal.takeLog();
+    uint8_t* pixels = nullptr;
+    uint8_t palette[768];
+    int w = 0, h = 0;
+    if (c.starved) setMemoryLimitForTests(static_cast<size_t>(std::max(memoryCurrent(), 0)) + 1000);
+    EXPECT_EQ(LoadPcx(c.name, &w, &h, &pixels, palette), 0);
+    setMemoryLimitForTests(0);
+    const std::string log = fatal.takeLog();
+    EXPECT_EQ(log.find(c.name), std::string::npos) << log;
+    EXPECT_EQ(log.find("PCX"), std::string::npos) << log;
+  }
+}
+
 TEST(PixelCopies, PlainKeyedAndReplacedCopiesHonourPitches) {
   // Source 3x2 inside a pitch of 4 pixels; destination pitch 5 pixels.
   const uint16_t K = 0xF81F;

@@ -762,6 +762,33 @@ TEST_F(ConsoleCommands, TestWeaponsPlacesTestRobotsThenFiresThem) {
   EXPECT_NE(printedSinceReset().find("testWeapons is not run when it comes from another player"), std::string::npos);
 }
 
+// A test robot turns its head to each target before it fires, whatever way its body faces: the head's
+// turn is taken relative to the body, so the body's heading plus the turn points at the last target,
+// the world point (400, 400).
+TEST_F(ConsoleCommands, TestWeaponsTurnsTheHeadToTheTargetWhateverTheBodysHeading) {
+  seedCosmeticRand(11);
+  std::set<uint32_t> before;
+  for (Robot* r = gRobots; r; r = r->next) before.insert(r->id);
+  run("testWeapons");
+  std::vector<Robot*> test;
+  for (Robot* r = gRobots; r; r = r->next)
+    if (!before.count(r->id) && r->head) test.push_back(r);
+  ASSERT_GT(test.size(), 2u);
+  for (size_t i = 0; i < test.size(); ++i) test[i]->heading = static_cast<uint8_t>(37 * (i + 1));
+  std::vector<uint32_t> ids;
+  for (const Robot* r : test) ids.push_back(r->id);
+  run("testWeapons");
+  int checked = 0;
+  for (size_t i = 0; i < ids.size(); ++i) {
+    const Robot* r = findRobotById(ids[i]);  // one shot by another test robot may be gone
+    if (!r) continue;
+    ++checked;
+    const long aim = std::lrint(std::atan2(400.0 - r->pos[1], 400.0 - r->pos[0]) * 128.0 / M_PI);
+    EXPECT_EQ((r->heading + r->head->head_turn) & 255, aim & 255) << "robot " << i << " heading " << int(r->heading);
+  }
+  EXPECT_GT(checked, 2);
+}
+
 // On a map narrower than the spread (fewer than 31 columns) the column draw is C's remainder by a
 // negative divisor, 0..|n|-1, so the test robots stand in several columns, not all in one.
 TEST_F(ConsoleCommands, TestWeaponsDrawsColumnsByTheRemainderOfANegativeDivisor) {

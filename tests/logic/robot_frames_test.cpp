@@ -175,7 +175,7 @@ TEST_F(RobotFrames, EachVisualState) {
 }
 
 // The logic frame prepares every robot for drawing, whether or not a picture follows: placement in the
-// current view, the seat height, and nothing left over for a robot on its way out.
+// current view and the seat height, for a robot marked dead (still in the list) as for the others.
 TEST_F(RobotFrames, TheLogicFramePreparesEveryRobotDrawnOrNot) {
   Robot* inView = place(0, 16, 7, 0, 0);
   Robot* elsewhere = place(1, 40, 40, 1, 1);
@@ -205,7 +205,7 @@ TEST_F(RobotFrames, TheLogicFramePreparesEveryRobotDrawnOrNot) {
     updateRobots();
     EXPECT_EQ(c.seen->draw.visible, 1) << c.cellX;
     EXPECT_EQ(c.unseen->draw.visible, 0) << c.cellX;
-    EXPECT_EQ(leaving->draw.visible, 0) << c.cellX;
+    EXPECT_EQ(leaving->draw.visible, c.seen == inView ? 1 : 0) << c.cellX;  // it stands next to inView
     EXPECT_FLOAT_EQ(c.seen->draw.headHeight,
                     c.seen->pos[2] - c.seen->legs->definition->PivotZ - c.seen->head->definition->PivotZ);
   }

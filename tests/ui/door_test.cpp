@@ -13,7 +13,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 class Door : public UiFrame {
  protected:
@@ -111,6 +113,33 @@ TEST_F(Door, ASmallPictureIsDrawnAsFarAsItGoes) {
   printOnDoor(gFontBigfont, 380, 90, "WWWW", -1);
   EXPECT_EQ(gScreenPtr, frame_.data());
   EXPECT_EQ(gTextTargetWidth, 640);
+  freeSampleFontsForTests();
+}
+
+// A door picture lower than the title band keeps the rows of the band it has, and a new title erases
+// the old one there; a picture that ends above the band keeps nothing and the title stays.
+TEST_F(Door, ALowPictureKeepsTheTitleBandRowsItHas) {
+  ASSERT_TRUE(loadSampleFontsForTests());
+  const struct {
+    int height, titleY;
+    bool erased;
+  } cases[] = {{161, 120, true}, {100, 95, true}, {60, 59, false}, {20, 19, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.height);
+    freeDoorBitmap();
+    gDoor.width = 640;
+    gDoor.height = c.height;
+    const size_t n = static_cast<size_t>(640) * c.height;
+    gDoor.picture = static_cast<uint16_t*>(allocMemory(n * 2, __FILE__, __LINE__));
+    for (size_t i = 0; i < n; ++i) gDoor.picture[i] = static_cast<uint16_t>(0x0841 * (i % 7));
+    const std::vector<uint16_t> clean(gDoor.picture, gDoor.picture + n);
+    keepDoorStrip();
+    EXPECT_TRUE(std::equal(clean.begin(), clean.end(), gDoor.picture)) << "keeping the band changes nothing";
+    printOnDoor(gFontBigfont, 300, c.titleY, "WWWW", makeScreenPixel(255, 255, 255));
+    ASSERT_FALSE(std::equal(clean.begin(), clean.end(), gDoor.picture)) << "the title is printed";
+    restoreDoorStrip();
+    EXPECT_EQ(std::equal(clean.begin(), clean.end(), gDoor.picture), c.erased);
+  }
   freeSampleFontsForTests();
 }
 

@@ -192,6 +192,25 @@ TEST_F(Fonts, BlendedTextMixesWithTheBackgroundPicture) {
   EXPECT_EQ(px(20, 20), makeScreenPixel(200 * 204 / 255, 200 * 204 / 255, 200 * 204 / 255));
 }
 
+// An intensity or alpha past 0..255 is taken as the nearest end: the red glyph stays red at full
+// strength (nothing carries into green) and goes black below 0.
+TEST_F(Fonts, FadeAndBlendLevelsOutsideTheByteAreTakenAtTheNearestEnd) {
+  std::vector<uint8_t> background(640 * 480 * 3, 200);
+  const struct {
+    int level;
+    uint16_t faded, blended;
+  } cases[] = {{300, RED, RED}, {256, RED, RED}, {-40, 0, makeScreenPixel(200, 200, 200)}};
+  for (const auto& c : cases) {
+    frame_.assign(frame_.size(), 0);
+    font_.PrintFaded(10, 20, "A", c.level);
+    font_.PrintCenteredFaded(41, 20, "A", c.level);
+    font_.PrintBlended(70, 20, "A", c.level, true, background.data(), 640 * 3);
+    EXPECT_EQ(px(10, 20), c.faded) << c.level;
+    EXPECT_EQ(px(40, 20), c.faded) << c.level;
+    EXPECT_EQ(px(70, 20), c.blended) << c.level;
+  }
+}
+
 TEST_F(Fonts, Rgb24TargetTakesPaletteBytesOrBlack) {
   std::vector<uint8_t> target(640 * 480 * 3, 7);
   gScreenPtr = reinterpret_cast<uint16_t*>(target.data());
@@ -269,6 +288,36 @@ TEST(FontFiles, SampleFontLoadsAndMissingOrBadMetricsEndTheProgram) {
   { Font f("missing.pcx", 0, -1); }
   EXPECT_EQ(fatal.fatalMessage(), "Unable to load font file: 'missing.pcx'\n");
   EXPECT_EQ(fatal.exitCount(), 2);
+}
+
+// A font file that is not there ends the program with the one fatal line naming it; a metrics file that
+// is there but refused also logs why, which the fatal line cannot tell.
+TEST(FontFiles, OnlyARefusedMetricsFileLogsMoreThanTheFatalLine) {
+  FatalCapture fatal;
+  const std::vector<kv_formats::FontFiles> fonts = writeLoosePlainFont(fatal);
+  ASSERT_EQ(fonts.size(), 11u);
+  const kv_formats::FontFiles& plain = fonts[0];
+  fatal.dir().write("lone.pcx", std::string(plain.pcx.begin(), plain.pcx.end()));
+  fatal.dir().write("short.pcx", std::string(plain.pcx.begin(), plain.pcx.end()));
+  fatal.dir().write("short.fnt", std::string(plain.fnt.begin(), plain.fnt.begin() + 6000));
+  const struct {
+    const char* path;
+    const char* shown;
+    bool reason;
+  } cases[] = {{"missing.pcx", "missing.pcx", false}, {"lone.pcx", "lone.fnt", false}, {"short.pcx", "short.fnt", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    fatal.takeLog();
+    { Font f(c.path, 0, -1); }
+    const std::string log = fatal.takeLog();
+    resetQuitStateForTests();
+    const size_t fatalAt = log.find(std::string("Unable to load font file: '") + c.shown + "'\n");
+    ASSERT_NE(fatalAt, std::string::npos) << log;
+    const std::string before = log.substr(0, fatalAt);
+    EXPECT_EQ(before.find(c.path) != std::string::npos || before.find(c.shown) != std::string::npos, c.reason) << log;
+    EXPECT_EQ(before.find("6144 bytes") != std::string::npos, c.reason) << log;
+  }
+  EXPECT_EQ(fatal.exitCount(), 3);
 }
 
 // A sheet whose pixels the heap cannot hold is a font that did not load, with the font's own message,

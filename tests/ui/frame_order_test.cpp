@@ -8,6 +8,7 @@
 #include "battlefield/grid.h"
 #include "battlefield/obstacle_defs.h"
 #include "battlefield/obstacles.h"
+#include "core/adjust.h"
 #include "core/startup.h"
 #include "engine3d/camera.h"
 #include "engine3d/mesh_draw.h"
@@ -144,6 +145,31 @@ TEST_F(FrameOrder, RobotsArePlacedBeforeTheGround) {
   EXPECT_EQ(probe_.visibleAtLights[0], 1) << "the robot was still out of view when the lights were gathered";
   EXPECT_EQ(r->draw.visible, 1);
   // The game's end deletes every free object: the probe is the fixture's.
+  unlinkFreeObject(&probe_);
+  kvtest::endRobotInView();
+}
+
+// A robot marked dead stays in the list until the next deletion pass, and the frame places and draws it
+// like every other robot until then: its models (whose drawing sets its screen rectangle) and its effects
+// (the teleport shimmer turns on).
+TEST_F(FrameOrder, ARobotMarkedDeadIsDrawnUntilItIsDeleted) {
+  setupCamera();
+  Robot* r = kvtest::placeRobotInView();
+  ASSERT_NE(r, nullptr);
+  Adjustable* spinScale = findAdjustable("teleport_speed_scale");
+  ASSERT_NE(spinScale, nullptr);
+  char savedSpinScale[32], message[128];
+  spinScale->PrintValue(savedSpinScale, sizeof savedSpinScale);
+  spinScale->SetValue("256", message, sizeof message);  // 25 steps a frame at phase 40
+  r->teleport_phase = 40;
+  r->to_be_removed = 1;
+  for (int32_t& edge : r->draw.rect) edge = -12345;
+  const uint8_t spin = r->draw.teleportSpin;
+  gameDisplay();
+  EXPECT_EQ(r->draw.visible, 1);
+  EXPECT_NE(r->draw.rect[0], -12345) << "the robot's models were not drawn";
+  EXPECT_EQ(r->draw.teleportSpin, static_cast<uint8_t>(spin + 25)) << "the robot's effects were not drawn";
+  spinScale->SetValue(savedSpinScale, message, sizeof message);
   unlinkFreeObject(&probe_);
   kvtest::endRobotInView();
 }

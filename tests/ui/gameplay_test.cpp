@@ -363,12 +363,12 @@ TEST_F(GameFrame, AnyOtherKeyOnlyClearsTheQuitQuestion) {
   gShadows = shadows;
 }
 
-// S turns the lowest bit of the shadows setting over: a setting korvane.ini gave as 2 turns to 3 and back.
-TEST_F(GameFrame, KeySTurnsTheShadowSettingsLowestBit) {
+// S switches the shadows off from any value that has them on (korvane.ini may give 2), and on as 1.
+TEST_F(GameFrame, KeySSwitchesTheShadowsOffFromAnyOnValue) {
   const int shadows = gShadows;
   const struct {
     int before, after;
-  } cases[] = {{1, 0}, {0, 1}, {2, 3}, {3, 2}};
+  } cases[] = {{1, 0}, {0, 1}, {2, 0}, {3, 0}, {-1, 0}};
   for (const auto& c : cases) {
     gShadows = c.before;
     dispatchGameInput(keyDown(letterKey('S')));

@@ -165,6 +165,52 @@ TEST_F(OverlayPause, NetworkMessageIsPrintedCentredWithItsShadow) {
   EXPECT_EQ(f[(by + 1) * 640 + bx + 1], 0) << "the black copy at (321, 101)";
 }
 
+// The overlay starts by clearing the translucency byte of the render state; the blend kind (bits 16 and
+// 17) and the rest stay as the frame's passes left them.
+TEST_F(OverlayPause, TheOverlayClearsOnlyTheTranslucencyByte) {
+  const uint32_t saved = gRenderState;
+  const struct {
+    uint32_t before, after;
+  } cases[] = {{0x20105u, 0x20005u}, {0x3FF05u, 0x30005u}, {0x00001u, 0x00001u}, {0x1FF00u, 0x10000u}};
+  for (const auto& c : cases) {
+    gRenderState = c.before;
+    overlay();
+    EXPECT_EQ(gRenderState, c.after) << std::hex << c.before;
+  }
+  gRenderState = saved;
+}
+
+// While keys.log is recorded, the label shows when bit 0 of the frame counter shifted right by the blink
+// speed is set. A speed of 32 or more leaves nothing of a counter above 0, and a speed below 0 shifts the
+// other way: bit 0 is clear, and the label stays off.
+TEST_F(OverlayPause, TheRecordingLabelBlinksByTheShiftedFrameCounter) {
+  const int savedFrame = gFrameCounter, savedMode = gInputMode;
+  const int32_t savedX = rec_message_x, savedY = rec_message_y, savedSpeed = rec_message_blink_speed;
+  rec_message_x = 280;
+  rec_message_y = 400;
+  const struct {
+    int frame, speed;
+    bool shown;
+  } cases[] = {{1, 0, true},   {2, 0, false},  {2, 1, true},   {4, 1, false},  {8, 3, true},
+               {7, 3, false},  {1, 32, false}, {3, 33, false}, {1, -32, false}, {3, -1, false},
+               {0x40000000, 30, true}, {0x7FFFFFFF, 31, false}};
+  for (const auto& c : cases) {
+    gFrameCounter = c.frame;
+    rec_message_blink_speed = c.speed;
+    gInputMode = 0;
+    const std::vector<uint16_t> live = overlay();
+    gInputMode = 1;
+    const std::vector<uint16_t> recording = overlay();
+    int label = 0;
+    for (int y = 380; y < 420; ++y)
+      for (int x = 0; x < 640; ++x) label += live[y * 640 + x] != recording[y * 640 + x];
+    EXPECT_EQ(label > 20, c.shown) << "frame " << c.frame << " speed " << c.speed << ": " << label << " pixels";
+  }
+  gFrameCounter = savedFrame;
+  gInputMode = savedMode;
+  rec_message_x = savedX, rec_message_y = savedY, rec_message_blink_speed = savedSpeed;
+}
+
 TEST_F(OverlayPause, NetworkPauseAndMessageGolden) {
   gActionPause = true;
   gNetStatusText = "Waiting for all players to join";

@@ -17,6 +17,7 @@
 #include "ui/logicgfx.h"
 #include "ui/main_window.h"
 #include "ui/shop.h"
+#include "ui/shop_screen.h"
 
 using logictest::WorldTest;
 
@@ -342,6 +343,18 @@ TEST(ShopTooltip, RatingTextsNameTheHeadsWordsAndNumberTheRest) {
     EXPECT_STREQ(text, c.text) << c.id;
   }
   for (int i = 0; i < 5; ++i) gLanguageText[745 + i] = saved[i];
+}
+
+// A part's frame in the shop: its loop's first frame plus the counter modulo the loop length, C's
+// remainder for a negative length too (a loop whose end lies before its start); length 0 shows the first.
+TEST(ShopLoop, TheFrameIsTheFirstPlusTheCounterModuloTheLength) {
+  const struct {
+    int begin, end, counter, frame;
+  } cases[] = {{1, 30, 0, 1},  {1, 30, 29, 30}, {1, 30, 30, 1},   {1, 30, 65, 6},  {5, 5, 7, 5},
+               {5, 4, 9, 5},   {5, 3, 9, 5},    {5, 2, 9, 6},     {5, 2, 10, 5},   {5, 0, 10, 7},
+               {5, 0, 13, 6},  {10, 1, 21, 15}, {0, -3, 5, 1}};
+  for (const auto& c : cases)
+    EXPECT_EQ(shopLoopFrame(c.begin, c.end, c.counter), c.frame) << c.begin << ".." << c.end << " at " << c.counter;
 }
 
 // The tooltip box: title above the mouse, panel below right of it, both moved up from the bottom bar and
