@@ -4,13 +4,18 @@
 
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "battlefield/level_data.h"
@@ -213,9 +218,10 @@ TEST_F(Lobby, ThreeRawClientsReachRunWithTheSameTable) {
   EXPECT_EQ(f.entries[2].ip, LOCAL3) << "no address announced: the connection's";
   // The server closes every connection after its pause and stops.
   for (RawClient* r : clients) EXPECT_TRUE(r->ClosedWithin(2000));
-  for (int i = 0; i < 100 && gServerRunning; ++i) sleepMs(20);
-  EXPECT_EQ(gServerRunning.load(), 0);
-  EXPECT_EQ(gLobbyMaxPlayers.load(), 0);
+  // The server clears gServerRunning first (the replier answers no search from then on), then the
+  // player limit: wait for both.
+  EXPECT_TRUE(eventually([] { return gServerRunning.load() == 0 && gLobbyMaxPlayers.load() == 0; }))
+      << gServerRunning.load() << " " << gLobbyMaxPlayers.load();
 }
 
 TEST_F(Lobby, AFullLobbyClosesTheNextConnectionAndOthersDoNotNotice) {
@@ -339,7 +345,8 @@ class LoggedLobby : public Lobby {
       size_t end = raw.find('\n', at);
       end = end == std::string::npos ? raw.size() : end + 1;
       const std::string line = raw.substr(at, end - at);
-      if (line != "Server thread running...\n" && line != "Connect to server running...\n") kept += line;
+      const bool counted = line.rfind("... ", 0) == 0 && line.find(" running...\" lines not logged\n") != std::string::npos;
+      if (line != "Server thread running...\n" && line != "Connect to server running...\n" && !counted) kept += line;
       at = end;
     }
     return kept;
@@ -1093,6 +1100,14 @@ TEST_F(LoggedLobby, TheServerLogsEveryFieldItReads) {
   const std::vector<std::string> after = linesFrom(log, got + std::strlen("Server got HELO\n"), 4);
   ASSERT_EQ(after.size(), 4u);
   for (int field = 0; field < 4; ++field) EXPECT_TRUE(isFieldRead(after[field])) << field << ": " << after[field];
+  // The address announcement is a field read like any other: the first after the connection came.
+  const size_t accepted = log.find("connection accepted\n");
+  ASSERT_NE(accepted, std::string::npos) << log;
+  const std::vector<std::string> first = linesFrom(log, accepted + std::strlen("connection accepted\n"), 3);
+  ASSERT_EQ(first.size(), 3u) << log;
+  EXPECT_TRUE(isFieldRead(first[0])) << "the announcement: " << first[0];
+  EXPECT_TRUE(isFieldRead(first[1])) << "the tag: " << first[1];
+  EXPECT_EQ(first[2], "Server got HELO\n");
   const std::string raw = RawLog();
   EXPECT_NE(raw.find("Server thread running...\n", raw.find("Server listening...\n")), std::string::npos) << raw;
 }
@@ -1240,7 +1255,107 @@ TEST_F(LoggedLobby, TheListIsLoggedForEachRecipient) {
   EXPECT_EQ(occurrences(log, "1: Server sending charlie\n"), 2) << log;
   EXPECT_EQ(occurrences(log, "2: Server sending empty string.\n"), 2) << log;
 }
+
+// The number in the first "... N more WHAT not logged" line from `from` on (-1: none).
+long long countedLines(const std::string& log, const std::string& what, size_t from) {
+  const size_t at = log.find(" more " + what + " not logged\n", from);
+  if (at == std::string::npos) return -1;
+  const size_t start = log.rfind("... ", at);
+  return start == std::string::npos ? -1 : std::atoll(log.c_str() + start + 4);
+}
+
+// A lobby in which nobody talks does not grow its log: the server's pass line and the host's client's
+// turn line are written once, the passes and turns that repeat them counted, and the counts written when
+// something happens (a guest joins); then the lines come again.
+TEST_F(LoggedLobby, AnIdleLobbyWritesItsRunningLinesOnce) {
+  Use(26291);
+  setLobbyGameParameters("level:dm1,speed:8");
+  ASSERT_TRUE(startServer(2));
+  ASSERT_TRUE(eventually([] { return lobbySnapshot().listsReceived >= 1; }));
+  const size_t mark = RawLog().size();
+  const uint64_t passes = lobbyServerPasses(), turns = lobbyClientTurns();
+  ASSERT_TRUE(pollUntil(30000, [&] { return lobbyServerPasses() >= passes + 200 && lobbyClientTurns() >= turns + 200; }));
+  const std::string idle = RawLog().substr(mark);
+  EXPECT_LE(countOf(idle, "Server thread running...\n", 0), 1u) << idle.substr(0, 2000);
+  EXPECT_LE(countOf(idle, "Connect to server running...\n", 0), 1u) << idle.substr(0, 2000);
+  EXPECT_LT(idle.size(), 256u) << idle.substr(0, 2000);
+  RawClient guest;
+  ASSERT_TRUE(guest.Connect(LOCAL3, 26291));
+  ASSERT_TRUE(guest.Join(LOCAL3, "bravo", 1, 0));
+  std::string log;
+  ASSERT_TRUE(eventually([&] {
+    log = RawLog();
+    return countedLines(log, "\"Server thread running...\" lines", mark) >= 0 &&
+           countedLines(log, "\"Connect to server running...\" lines", mark) >= 0;
+  })) << log.substr(mark, 3000);
+  EXPECT_GE(countedLines(log, "\"Server thread running...\" lines", mark), 199);
+  EXPECT_GE(countedLines(log, "\"Connect to server running...\" lines", mark), 199);
+  // After the guest's messages the lines start anew.
+  const size_t counted = log.find("\"Server thread running...\" lines not logged", mark);
+  EXPECT_TRUE(eventually([&] { return RawLog().find("Server thread running...\n", counted) != std::string::npos; }));
+}
 #endif
+
+// A client that takes nothing is dropped when the server's send to it runs out of time; the others get
+// a fresh list without it, as when a connection is found closed by a read.
+TEST_F(Lobby, AClientDroppedAsItTakesNothingLeavesTheOthersAFreshList) {
+  Use(26293);
+  LobbyTimings t = lobbyTimings();
+  t.sendTimeoutMs = 300;
+  setLobbyTimings(t);
+  ASSERT_TRUE(startServerThreadOnly(4));
+  RawClient host;
+  ASSERT_TRUE(host.Connect(LOCAL1, 26293));
+  ASSERT_TRUE(host.Join(LOCAL1, "alpha", 0, 0));
+  // The mute client: a small receive buffer, and it never reads.
+  const int mute = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(mute, 0);
+  const int small = 4096;
+  ::setsockopt(mute, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  sockaddr_in from{}, to{};
+  from.sin_family = to.sin_family = AF_INET;
+  from.sin_addr.s_addr = htonl(LOCAL2);
+  to.sin_addr.s_addr = htonl(LOCAL1);
+  to.sin_port = htons(26293);
+  ASSERT_EQ(::bind(mute, reinterpret_cast<sockaddr*>(&from), sizeof from), 0);
+  ASSERT_EQ(::connect(mute, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+  std::vector<uint8_t> join;
+  writeLobbyAddress(&join, LOCAL2);
+  writeLobbyHello(&join, "mute", 1, 0);
+  ASSERT_EQ(::send(mute, join.data(), join.size(), MSG_NOSIGNAL), static_cast<ssize_t>(join.size()));
+  LobbyList list;
+  ASSERT_TRUE(eventually([&] { return host.LatestList(&list, 50) && std::strcmp(list.entries[1].name, "mute") == 0; }));
+  // The host reads on its own thread while the mute client sends chat lines that the server relays to
+  // everyone, itself included, until its buffers are full.
+  std::atomic<bool> freshList{false};
+  std::thread reader([&] {
+    LobbyServerMessage m;
+    const uint32_t end = netRealTicks() + 60000u;
+    while (!freshList && static_cast<int32_t>(netRealTicks() - end) < 0)
+      if (host.Next(&m, 500) && m.tag == LOBBY_TAG_LIST && m.list.entries[1].ready == LOBBY_READY_EMPTY &&
+          std::strcmp(m.list.entries[0].name, "alpha") == 0)
+        freshList = true;
+  });
+  std::vector<uint8_t> chat;
+  writeLobbyText(&chat, LOBBY_TAG_CHAT, std::string(255, 'c').c_str());
+  std::vector<uint8_t> chats;
+  for (int i = 0; i < 64; ++i) chats.insert(chats.end(), chat.begin(), chat.end());
+  size_t sent = 0;
+  while (!freshList && sent < (64u << 20)) {
+    const ssize_t n = ::send(mute, chats.data(), chats.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) sent += static_cast<size_t>(n);
+    else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) break;  // the server has closed it
+    else sleepMs(5);
+  }
+  reader.join();
+  ::close(mute);
+  EXPECT_TRUE(freshList.load()) << "no list without the dropped client reached the host (" << sent << " bytes sent)";
+  LobbyEntry slots[LOBBY_SLOTS];
+  bool open[LOBBY_SLOTS];
+  lobbyServerSlots(slots, open);
+  EXPECT_TRUE(open[0]);
+  EXPECT_FALSE(open[1]);
+}
 
 TEST_F(Lobby, PingProposesFiveOnLoopbackAndTenWhenSlow) {
   Use(26201);

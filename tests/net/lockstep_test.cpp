@@ -818,14 +818,18 @@ TEST_F(LoggedTwoPlayerSession, AnExchangeLogsItsStepsAndTheConsoleHearsOfWaits) 
   Turn t;
   ASSERT_TRUE(nextTurn(&t));
   EXPECT_NE(consoleText().find("adding ping value "), std::string::npos) << consoleText();
-  // Player 1 stays silent in turn 1.
-  sleepMs(1300);
-  const std::string console = consoleText();
+  // Player 1 stays silent in turn 1: the wait expires (0.95 s) and the console hears of it.
+  std::string console;
+  EXPECT_TRUE(pollUntil(10000, [&] {
+    console = consoleText();
+    return console.find("Timed out waiting for frame 1") != std::string::npos;
+  })) << console;
   endNetworkSession();
   closeDebugLogsForTests();
   EXPECT_NE(console.find("frame_time = "), std::string::npos) << console;
-  EXPECT_NE(console.find("Timed out waiting for frame 1"), std::string::npos) << console;
   const std::string log2 = readWholeFile(dir.path() + "/DEBUG2.LOG");
+  // The expired wait is the console's news only; the exchange's own log gets no line of it.
+  EXPECT_EQ(log2.find("Timed out"), std::string::npos) << log2.substr(0, 3000);
   EXPECT_TRUE(inOrder(log2, {": Synchorizing frame 0\n", ": Sending my packet to everyone else.\n", ": Player 0:", ": Sent.\n",
                              ": Player 1:", ": Sent.\n", ": Waiting for acknowledgements\n", ": Waiting for the data\n",
                              ": Data is available\n", ": Packet for current frame\n", ": Synchorizing frame 1\n"}))
@@ -834,6 +838,8 @@ TEST_F(LoggedTwoPlayerSession, AnExchangeLogsItsStepsAndTheConsoleHearsOfWaits) 
   EXPECT_TRUE(inOrder(log, {"initial gNetFD = ", "Binding our address (25340). I am player 0\n", "Sending new game packet\n",
                             "Waiting for ACKs\n", "Got PACKET!\n", "Starting sync...\n"}))
       << log.substr(0, 3000);
+  // The end of the session adds no traffic figures of its own.
+  EXPECT_EQ(log.find("Network: sent"), std::string::npos) << log.substr(0, 3000);
 }
 
 // This machine is player 1: it waits for player 0's NEW_GAME a second at a time, saying so, and echoes it.
@@ -892,6 +898,47 @@ TEST_F(LoggedTwoPlayerSession, TheLobbysStartTakesItsStepsInOrder) {
   const size_t players = log.find("Loading player data\n"), network = log.find("Starting network\n");
   ASSERT_LT(players, network);
   EXPECT_EQ(log.substr(players, network - players), "Loading player data\n");
+}
+
+// A lobby's start that cannot be played on this machine is refused with the player's reason, which the
+// menu takes once: this machine's address listed for two players (two games on one machine without
+// addresses of their own), or not listed at all. Nothing of the network is opened.
+TEST_F(LoggedTwoPlayerSession, AStartThisMachineCannotTakeIsRefusedWithItsReason) {
+  closeDebugLogsForTests();
+  openDebugLogsIn(dir.path());
+  net_port_base = 25385;
+  takeNetworkStartRefusal();
+  const struct {
+    uint32_t first, second, self;
+    const char* line;
+    const char* reason;
+  } cases[] = {
+      {LOCAL2, LOCAL2, LOCAL2, "This machine's address 127.0.0.2 is listed for players 0 and 1: no network game\n",
+       "Two players have this machine's address.\nEach game needs an address of its own."},
+      {LOCAL1, LOCAL2, LOCAL3, "This machine's address is not among the lobby's players: no network game\n",
+       "This machine's address is not among\nthe lobby's players."},
+  };
+  for (const auto& c : cases) {
+    LobbySnapshot lobby = twoPlayerLobby("alpha", "bravo");
+    lobby.players[0].ip = c.first;
+    lobby.players[1].ip = c.second;
+    setLobbySnapshotForTests(lobby);
+    gLocalIp = c.self;
+    int32_t our = 5, count = 0;
+    EXPECT_FALSE(startLobbyNetworkSession(&our, &count)) << c.line;
+    EXPECT_EQ(our, -1) << c.line;
+    EXPECT_EQ(count, 2) << c.line;
+    EXPECT_EQ(takeNetworkStartRefusal(), c.reason);
+    EXPECT_EQ(takeNetworkStartRefusal(), "") << "taken once";
+    EXPECT_FALSE(gNetSocket) << c.line;
+    endNetworkSession();
+  }
+  closeDebugLogsForTests();
+  gLocalIp = 0;
+  setLobbySnapshotForTests(LobbySnapshot{});
+  const std::string log = readWholeFile(dir.path() + "/DEBUG.LOG");
+  for (const auto& c : cases) EXPECT_NE(log.find(c.line), std::string::npos) << log.substr(0, 3000);
+  EXPECT_EQ(log.find("initial gNetFD"), std::string::npos) << log.substr(0, 3000);
 }
 
 // While player 1 is silent, the overlay's text counts down under the name it has in the lobby.
