@@ -29,10 +29,10 @@
 namespace {
 constexpr int REPLIER_PORT = 26900;
 
-// Waits up to two seconds for the condition, polling.
+// Waits up to ten seconds for the condition, polling (a machine kept busy by other work included).
 template <typename Condition>
 bool within(Condition done) {
-  return pollUntil(2000, done);
+  return pollUntil(10000, done);
 }
 
 std::string printedLines() {
@@ -322,6 +322,8 @@ class LobbyJoin : public TalkNetwork {
  protected:
   void SetUp() override {
     TalkNetwork::SetUp();
+    // Ports of this suite's own: CTest runs the suites side by side.
+    useLoopbackLobby(26910, 100);
     resetMenuForTests();
     resetMultiplayerWindowForTests();
     clearPendingLobbyOutput();

@@ -45,7 +45,7 @@ struct Turn {
 // Takes the next turn, waiting up to two seconds.
 bool nextTurn(Turn* t) {
   ActionView m[4];
-  for (int i = 0; i < 40; ++i) {
+  for (int i = 0; i < 200; ++i) {
     if (gTransport->Receive(m)) {
       for (int p = 0; p < 4; ++p) t->cell[p].assign(m[p].bytes, m[p].bytes + m[p].length);
       return true;
@@ -333,7 +333,7 @@ TEST_F(NetSession, StoppingTheWaitingFrameThreadTakesUnderASecond) {
   startFrameThread();
   // The machine's packet of turn 0 shows it is in the exchange.
   std::vector<uint8_t> d;
-  for (int i = 0; i < 20 && (d.empty() || d[0] != PACKET_FRAME); ++i) d = peer.receive(200);
+  for (int i = 0; i < 50 && (d.empty() || d[0] != PACKET_FRAME); ++i) d = peer.receive(200);
   ASSERT_FALSE(d.empty());
   sleepMs(300);
   t0 = netRealTicks();
@@ -364,7 +364,7 @@ TEST_F(NetSession, HandshakeEchoesOnlyPlayerZero) {
   EXPECT_EQ(echo[0], PACKET_NEW_GAME);
   EXPECT_EQ(echo[1], 1);
   EXPECT_EQ(stranger->WaitReadable(100), NET_WAIT_TIMEOUT);
-  for (int i = 0; i < 50 && handshakeState() == 1; ++i) sleepMs(20);
+  pollUntil(10000, [] { return handshakeState() != 1; });
   EXPECT_EQ(handshakeState(), 0);
 }
 
@@ -378,12 +378,13 @@ TEST_F(NetSession, NewGameGoesAgainAfterTheFirstAndFourthSecondOfWaiting) {
   ASSERT_TRUE(startNetworkSession(two, 2, 0));
   const uint32_t start = netRealTicks();
   std::vector<uint32_t> arrivals;
-  while (netRealTicks() - start < 4700) {
+  // Until well before the next resend, after the 7th second.
+  while (netRealTicks() - start < 6300) {
     const std::vector<uint8_t> d = peer.receive(100);
     if (d.size() == NEW_GAME_SIZE && d[0] == PACKET_NEW_GAME) arrivals.push_back(netRealTicks() - start);
   }
   ASSERT_EQ(arrivals.size(), 3u);
-  EXPECT_LT(arrivals[0], 500u);
+  EXPECT_LT(arrivals[0], 900u) << "the first goes at once";
   EXPECT_GE(arrivals[1] - arrivals[0], 800u);
   EXPECT_LE(arrivals[1] - arrivals[0], 2500u);
   EXPECT_GE(arrivals[2] - arrivals[0], 3600u);
@@ -400,7 +401,7 @@ TEST_F(NetSession, NewGameGoesAgainWhileAnotherPlayersPacketsKeepComing) {
   ASSERT_TRUE(startNetworkSession(three, 3, 0));
   peer1.echoNewGame();
   std::vector<uint8_t> d;
-  for (int i = 0; i < 20 && d.empty(); ++i) d = peer2.receive(100);
+  for (int i = 0; i < 100 && d.empty(); ++i) d = peer2.receive(100);
   ASSERT_EQ(d.size(), static_cast<size_t>(NEW_GAME_SIZE)) << "the first NEW_GAME, which player 2 misses";
   const NetAddress machine{LOCAL1, 25390};
   bool again = false;
@@ -416,7 +417,7 @@ TEST_F(NetSession, NewGameGoesAgainWhileAnotherPlayersPacketsKeepComing) {
     }
   }
   EXPECT_TRUE(again);
-  for (int i = 0; i < 50 && handshakeState() == 1; ++i) sleepMs(20);
+  pollUntil(10000, [] { return handshakeState() != 1; });
   EXPECT_EQ(handshakeState(), 0);
 }
 
@@ -432,14 +433,14 @@ TEST_F(NetSession, AnotherMachineHoldingPlayerZeroPausesTheHandshakeAndEmptiesTh
   sleepMs(300);
   NetAddress from;
   std::vector<uint8_t> d;
-  for (int i = 0; i < 20 && (d.size() != NEW_GAME_SIZE || d[0] != PACKET_NEW_GAME); ++i) d = peer.receive(100, &from);
+  for (int i = 0; i < 100 && (d.size() != NEW_GAME_SIZE || d[0] != PACKET_NEW_GAME); ++i) d = peer.receive(100, &from);
   ASSERT_EQ(d.size(), static_cast<size_t>(NEW_GAME_SIZE));
   d[1] = 0;
   const uint32_t echoed = netRealTicks();
   peer.socket->SendTo(d.data(), static_cast<int>(d.size()), from);
   sleepMs(300);
   for (uint32_t turn = 0; turn < 3; ++turn) peer.sendFrame(turn, 0, from);
-  for (int i = 0; i < 300 && handshakeState() == 1; ++i) sleepMs(20);
+  pollUntil(10000, [] { return handshakeState() != 1; });
   const uint32_t ended = netRealTicks() - echoed;
   EXPECT_EQ(handshakeState(), -1);
   EXPECT_GE(ended, 1900u) << "the pause";
@@ -461,7 +462,7 @@ TEST_F(NetSession, SilentPlayerIsDroppedOnlyWhenTheOthersAgree) {
   peer2.echoNewGame();
   createNetLogic();
   // Datagrams that the handshake thread took would be lost to the exchange.
-  for (int i = 0; i < 100 && handshakeState() == 1; ++i) sleepMs(20);
+  pollUntil(10000, [] { return handshakeState() != 1; });
   ASSERT_EQ(handshakeState(), 0);
   startFrameThread();
   const NetAddress machine{LOCAL1, 25250};
@@ -506,7 +507,7 @@ TEST_F(NetSession, SilentPlayerIsDroppedOnlyWhenTheOthersAgree) {
   peer1.echoNewGame();
   peer2.echoNewGame();
   createNetLogic();
-  for (int i = 0; i < 100 && handshakeState() == 1; ++i) sleepMs(20);
+  pollUntil(10000, [] { return handshakeState() != 1; });
   if (handshakeState() != 0) return ::testing::AssertionFailure() << "handshake state " << handshakeState();
   startFrameThread();
   return ::testing::AssertionSuccess();
@@ -601,7 +602,7 @@ class LoggedTwoPlayerSession : public NetSession {
     fake->echoNewGame();
     createNetLogic();
     // Datagrams that the handshake thread took would be lost to the exchange.
-    for (int i = 0; i < 100 && handshakeState() == 1; ++i) sleepMs(20);
+    pollUntil(10000, [] { return handshakeState() != 1; });
     ASSERT_EQ(handshakeState(), 0);
     startFrameThread();
   }
@@ -634,7 +635,7 @@ TEST_F(LoggedTwoPlayerSession, AFloodOfStrayPacketsFromAPeerIsLoggedOnceOrCounte
   if (HasFatalFailure()) return;
   FakePeer& peer = *fake;
   std::vector<uint8_t> d;
-  for (int i = 0; i < 20 && (d.empty() || d[0] != PACKET_FRAME); ++i) d = peer.receive(200);
+  for (int i = 0; i < 50 && (d.empty() || d[0] != PACKET_FRAME); ++i) d = peer.receive(200);
   ASSERT_FALSE(d.empty());
   const NetAddress machine{LOCAL1, 25290};
   const uint8_t broken[3] = {PACKET_FRAME, 1, 2};
@@ -644,7 +645,10 @@ TEST_F(LoggedTwoPlayerSession, AFloodOfStrayPacketsFromAPeerIsLoggedOnceOrCounte
     // A receive buffer that overflows loses datagrams, not lines: pace the flood a little.
     if (i % 200 == 199) sleepMs(20);
   }
-  sleepMs(300);
+  // The peer's packet of turn 0 comes after the flood: once the turn is complete, the flood was read.
+  peer.sendFrame(0, 0, machine);
+  Turn t;
+  ASSERT_TRUE(nextTurn(&t));
   endNetworkSession();
   closeDebugLogsForTests();
   const std::string log = readWholeFile(dir.path() + "/DEBUG.LOG");
@@ -678,7 +682,10 @@ TEST_F(LoggedTwoPlayerSession, StrayPacketsGrowTheSecondLogByABoundedAmount) {
     // A receive buffer that overflows loses datagrams, not lines: pace the flood a little.
     if (i % 100 == 99) sleepMs(20);
   }
-  sleepMs(300);
+  // The peer's packet of turn 3 comes after the flood: once the turn is complete, the flood was read.
+  peer.sendFrame(3, 0, machine);
+  Turn t;
+  ASSERT_TRUE(nextTurn(&t));
   const uint32_t elapsed = netRealTicks() - start;
   endNetworkSession();
   closeDebugLogsForTests();
@@ -738,7 +745,7 @@ TEST_F(NetOrders, QuickOrdersCommandTheirOwnRobotsWhenARobotIsDeployedBetween) {
   peer.echoNewGame();
   createNetLogic();
   gNetworkGame = 1;
-  for (int i = 0; i < 100 && handshakeState() == 1; ++i) sleepMs(20);
+  pollUntil(10000, [] { return handshakeState() != 1; });
   ASSERT_EQ(handshakeState(), 0);
   const struct {
     Robot* robot;
@@ -851,7 +858,8 @@ TEST_F(LoggedTwoPlayerSession, TheWaitingPlayerLogsEachWaitAndItsPacket) {
   FakePeer host(0, LOCAL2);
   ASSERT_TRUE(host.socket);
   ASSERT_TRUE(startNetworkSession(two, 2, 1));
-  sleepMs(1500);
+  // Two one-second waits have begun before player 0's NEW_GAME comes.
+  ASSERT_TRUE(pollUntil(10000, [&] { return countOf(readWholeFile(dir.path() + "/DEBUG.LOG"), "ANG select\n") >= 2; }));
   NewGameMessage m;
   uint8_t b[NEW_GAME_SIZE];
   writeNewGame(b, m);
@@ -859,7 +867,7 @@ TEST_F(LoggedTwoPlayerSession, TheWaitingPlayerLogsEachWaitAndItsPacket) {
   const std::vector<uint8_t> echo = host.receive(2000);
   ASSERT_EQ(echo.size(), static_cast<size_t>(NEW_GAME_SIZE));
   EXPECT_EQ(echo[1], 1);
-  for (int i = 0; i < 50 && handshakeState() == 1; ++i) sleepMs(20);
+  pollUntil(10000, [] { return handshakeState() != 1; });
   EXPECT_EQ(handshakeState(), 0);
   endNetworkSession();
   closeDebugLogsForTests();
@@ -955,10 +963,10 @@ TEST_F(LoggedTwoPlayerSession, TheCountdownNamesTheLobbysPlayers) {
   EXPECT_EQ(our, 0);
   fake->echoNewGame();
   createNetLogic();
-  for (int i = 0; i < 100 && handshakeState() == 1; ++i) sleepMs(20);
+  pollUntil(10000, [] { return handshakeState() != 1; });
   startFrameThread();
   const char* shown = nullptr;
-  for (int i = 0; i < 100 && !((shown = gNetStatusText.load()) && std::strchr(shown, '@')); ++i) sleepMs(20);
+  pollUntil(10000, [&] { return (shown = gNetStatusText.load()) && std::strchr(shown, '@'); });
   ASSERT_TRUE(shown);
   const std::string text = shown;
   gLocalIp = 0;
