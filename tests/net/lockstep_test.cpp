@@ -42,14 +42,18 @@ struct Turn {
   std::vector<uint8_t> cell[4];
 };
 
-// Takes the next turn, waiting up to two seconds.
-bool nextTurn(Turn* t) {
+// The turn the transport hands out now, if any.
+bool takeTurn(Turn* t) {
   ActionView m[4];
+  if (!gTransport->Receive(m)) return false;
+  for (int p = 0; p < 4; ++p) t->cell[p].assign(m[p].bytes, m[p].bytes + m[p].length);
+  return true;
+}
+
+// Takes the next turn, waiting up to ten seconds.
+bool nextTurn(Turn* t) {
   for (int i = 0; i < 200; ++i) {
-    if (gTransport->Receive(m)) {
-      for (int p = 0; p < 4; ++p) t->cell[p].assign(m[p].bytes, m[p].bytes + m[p].length);
-      return true;
-    }
+    if (takeTurn(t)) return true;
     waitForNextTurn(50);
   }
   return false;
@@ -614,6 +618,17 @@ class LoggedTwoPlayerSession : public NetSession {
   std::unique_ptr<FakePeer> fake;
 };
 
+// The next turn, while the peer sends its packet of `turn` again every 200 ms: a flood that filled the
+// socket's buffer may have cost its first copy.
+bool nextTurnWhileSending(FakePeer* peer, uint32_t turn, const NetAddress& machine, Turn* t) {
+  for (int i = 0; i < 200; ++i) {
+    if (i % 4 == 0) peer->sendFrame(turn, 0, machine);
+    if (takeTurn(t)) return true;
+    waitForNextTurn(50);
+  }
+  return false;
+}
+
 // A lobby table of two ready players at 127.0.0.1 and 127.0.0.2 with these names.
 LobbySnapshot twoPlayerLobby(const char* first, const char* second) {
   LobbySnapshot lobby;
@@ -646,9 +661,8 @@ TEST_F(LoggedTwoPlayerSession, AFloodOfStrayPacketsFromAPeerIsLoggedOnceOrCounte
     if (i % 200 == 199) sleepMs(20);
   }
   // The peer's packet of turn 0 comes after the flood: once the turn is complete, the flood was read.
-  peer.sendFrame(0, 0, machine);
   Turn t;
-  ASSERT_TRUE(nextTurn(&t));
+  ASSERT_TRUE(nextTurnWhileSending(&peer, 0, machine, &t));
   endNetworkSession();
   closeDebugLogsForTests();
   const std::string log = readWholeFile(dir.path() + "/DEBUG.LOG");
@@ -683,9 +697,8 @@ TEST_F(LoggedTwoPlayerSession, StrayPacketsGrowTheSecondLogByABoundedAmount) {
     if (i % 100 == 99) sleepMs(20);
   }
   // The peer's packet of turn 3 comes after the flood: once the turn is complete, the flood was read.
-  peer.sendFrame(3, 0, machine);
   Turn t;
-  ASSERT_TRUE(nextTurn(&t));
+  ASSERT_TRUE(nextTurnWhileSending(&peer, 3, machine, &t));
   const uint32_t elapsed = netRealTicks() - start;
   endNetworkSession();
   closeDebugLogsForTests();
