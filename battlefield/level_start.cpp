@@ -133,7 +133,10 @@ int StartNetworkGame() {
   // A level that the lists do not hold is refused before anything of the running game is touched.
   takeOverLobbySettings();
   std::string path;
-  if (!mpLevelPath(gMpLevelName, &path)) return GUI_MODE_MENU;
+  if (!mpLevelPath(gMpLevelName, &path)) {
+    refuseNetworkStart("The map of this game is not on this machine.");
+    return GUI_MODE_MENU;
+  }
   abortGame();
   gLogicRandState = 0;
   int32_t ourPlayer = -1, playerCount = 0;
@@ -156,6 +159,7 @@ int StartNetworkGame() {
   if (!startLevel()) {
     endNetworkSession();
     gNetworkGame = 0;
+    refuseNetworkStart("The map of this game cannot be loaded.");
     return GUI_MODE_MENU;
   }
   gLevelStartTick = platTicks();
@@ -170,6 +174,7 @@ int StartNetworkGame() {
     endNetworkSession();
     gNetworkGame = 0;
     debugLog("The network game did not start\n");
+    refuseNetworkStart("The game's network thread cannot start.");
     return GUI_MODE_MENU;
   }
   const MainBase& own = gMainBases[(ourPlayer >= 0 && ourPlayer < MAIN_BASE_COUNT) ? ourPlayer : 0];

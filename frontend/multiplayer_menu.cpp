@@ -2,8 +2,10 @@
 // the menu loop on the main thread) turns their reports into the screens below.
 #include "frontend/multiplayer_menu.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "battlefield/level.h"
 #include "core/ini.h"
@@ -154,7 +156,8 @@ void showServerNameScreen() {
   {
     IniFile ini("korvane.ini");
     ini.SelectSection("Multiplayer");
-    ini.GetString("ServerName", gServerName, SERVER_NAME_CHARS + 1, "127.0.0.1");
+    // The stored name is taken whole, as far as the field holds it; only typing stops at 40 characters.
+    ini.GetString("ServerName", gServerName, SERVER_NAME_SIZE, "127.0.0.1");
   }
   MenuWidget* label = addMenuWidget('T');
   label->x = 90;
@@ -193,7 +196,12 @@ void restartServer() {
 void showMultiplayerWindow() {
   gMenuFadeEnabled = 0;
   openWindow();
+  // Opening sets the map to "dm1"; a joining machine shows the settings the host's parameters gave
+  // (its first list brought them), the map the game will be played on among them.
+  showLobbySettingsInWindow();
 }
+
+void awaitLobbyJoin() { gWaiting = WAIT_CONNECT; }
 
 void showConnectionFailed() {
   gWaiting = WAIT_NONE;
@@ -202,6 +210,29 @@ void showConnectionFailed() {
   SetMenu(1, CANCEL_ITEMS, 2);
   centredText("Connection failed. Try again.");
   useMessageFrame(0);
+}
+
+void showNetworkStartRefused(const std::string& reason) {
+  // The widgets keep pointers: the lines live here until the next refusal.
+  static std::string lines[4];
+  gWaiting = WAIT_NONE;
+  stopServer();
+  gMenuFadeEnabled = 0;
+  SetMenu(1, CANCEL_ITEMS, 2);
+  lines[0] = "The network game did not start.";
+  int count = 1;
+  for (size_t at = 0; at <= reason.size() && count < 4; ++count) {
+    const size_t end = std::min(reason.find('\n', at), reason.size());
+    lines[count] = reason.substr(at, end - at);
+    at = end + 1;
+  }
+  for (int i = 0; i < count; ++i) {
+    MenuWidget* w = addMenuWidget('t');
+    w->x = 320;
+    w->y = 70 + 24 * i;
+    w->text = lines[i].c_str();
+  }
+  useMessageFrame(count > 1 ? count - 1 : 0);
 }
 
 void showConnectionAborted() {
@@ -222,12 +253,13 @@ int enterMultiplayerMode() {
 }
 
 void leaveMultiplayerScreens() {
-  // Whatever the lobby was doing for these screens ends with them.
+  // Whatever the lobby was doing for these screens ends with them, its news not yet taken included.
   gWaiting = WAIT_NONE;
   gTalkSearch = false;
   stopSearch();
   if (clientThreadRunning()) stopClient();
   stopServer();
+  takeLobbyEvents();
   gConnectState = CONNECT_NONE;
   returnToMainMenu();
 }
@@ -238,13 +270,16 @@ void lookForServersForTalk() {
 }
 
 void pollMultiplayerMenu() {
+  // A network start the lobby led to and that was refused says why, back in the menu.
+  const std::string refusal = takeNetworkStartRefusal();
+  if (!refusal.empty()) showNetworkStartRefused(refusal);
   if (gTalkSearch && gWaiting != WAIT_SEARCH) {
     const int outcome = takeSearchOutcome();
     if (outcome != 0) gTalkSearch = false;
     if (outcome == 1) showServerListScreen();
     else if (outcome == 2) showNoServersScreen();
   }
-  if (gWaiting == WAIT_NONE) return;
+  // The lobby client's news is taken whoever started its join: the menu's screens or the talk choices.
   for (const LobbyEvent& e : takeLobbyEvents()) {
     if (e.kind == LobbyEvent::CHAT) {
       addChatHistory(e.sender, e.text.c_str());
@@ -253,12 +288,14 @@ void pollMultiplayerMenu() {
       parseGameParameters(e.text.c_str());
       showLobbySettingsInWindow();
       invalidateMultiplayerWindow();
-    } else if (e.kind == LobbyEvent::OPEN_WINDOW && gWaiting == WAIT_CONNECT) {
+    } else if (e.kind == LobbyEvent::OPEN_WINDOW) {
       // A joining machine learns the lobby's size from its first list; the talk scripts read it.
-      setDialogVariable("MULTIPLAYER_NUM_PLAYERS", lobbySnapshot().playerCount);
+      // Opening the window queues the player's HELO.
+      setDialogVariable("MULTIPLAYER_NUM_PLAYERS", e.players);
       showMultiplayerWindow();
     }
   }
+  if (gWaiting == WAIT_NONE) return;
   if (gWaiting == WAIT_SEARCH) {
     const int outcome = takeSearchOutcome();
     if (outcome == 1) {

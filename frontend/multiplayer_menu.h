@@ -2,6 +2,7 @@
 // set-up window's menu and the way into the network game.
 #pragma once
 #include <cstdint>
+#include <string>
 
 void showMultiplayerMenu();
 void showJoinMenu();
@@ -20,8 +21,13 @@ void restartServer();
 void showServerListScreen();
 void showNoServersScreen();
 void showMultiplayerWindow();
+// A join started elsewhere (the talk choices): these screens take its report as they take their own's
+// ("Connection failed. Try again.", "Connection aborted.", the game's start).
+void awaitLobbyJoin();
 void showConnectionFailed();
 void showConnectionAborted();
+// The lobby's game did not start on this machine: the reason (lines split by '\n') and CANCEL.
+void showNetworkStartRefused(const std::string& reason);
 int enterMultiplayerMode();
 
 constexpr int SERVER_NAME_SIZE = 100;

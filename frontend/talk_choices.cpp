@@ -14,6 +14,7 @@
 #include "frontend/end_of_level.h"
 #include "frontend/intro.h"
 #include "frontend/menu_screens.h"
+#include "frontend/multiplayer_menu.h"
 #include "frontend/talk_script.h"
 #include "logic/logic_loop.h"
 #include "net/lobby.h"
@@ -232,6 +233,7 @@ void executeChoice(const char* target) {
     if (!talkNetworkAllowed(target)) return;
     gConnectState = CONNECT_NONE;
     joinServer(text);
+    awaitLobbyJoin();
     executeChoice("multiplayer_connecting");
     return;
   }
@@ -342,7 +344,10 @@ void executeChoice(const char* target) {
     // Only an entry of the last search's list is joined; any other number has nothing to connect to.
     if (talkNetworkAllowed(target)) {
       gConnectState = CONNECT_NONE;
-      if (joinFoundServer(n)) executeChoice("multiplayer_connecting");
+      if (joinFoundServer(n)) {
+        awaitLobbyJoin();
+        executeChoice("multiplayer_connecting");
+      }
       else debugLog("Join found server %d: no such server\n", n);
     }
   }

@@ -74,13 +74,9 @@ void flushDataLines() {
 
 uint32_t now() { return netRealTicks(); }
 
-std::atomic<uint64_t> gBytesSent{0}, gDatagramsSent{0};
-
 void sendTo(int player, const uint8_t* data, int length) {
   if (!gNetSocket || player < 0 || player >= gNetPlayerCount) return;
   gNetSocket->SendTo(data, length, gPeers[player].address);
-  gBytesSent += static_cast<uint64_t>(length);
-  ++gDatagramsSent;
 }
 
 // Appends to the wait text without ever passing its end.
@@ -278,11 +274,7 @@ void waitExpired(int P) {
     }
   }
   gNetStatusText = gNetWaitText;
-  unsigned missing = 0;
-  for (int p = 0; p < gNetPlayerCount; ++p)
-    if (!isOut(p) && !gRecvHave[P][p]) missing |= 1u << p;
   consolePrintf("Timed out waiting for frame %ld\r\n", static_cast<long>(gNetFrame.load()));
-  debugLog2("Timed out waiting for frame %u (players missing: mask %x)\r\n", gNetFrame.load(), missing);
   // While voting, every player must learn the vote, not only the missing ones.
   for (int p = gNetPlayerCount - 1; p >= 0; --p)
     if (!gRecvHave[P][p] || (gMyVotes && !isOut(p))) sendCurrent(p);
@@ -316,17 +308,8 @@ void resetExchange() {
   }
   gMyVotes = 0;
   gTurnBegun = false;
-  gBytesSent = 0;
-  gDatagramsSent = 0;
   gNetWaitText[0] = 0;
   gNetStatusText = nullptr;
-}
-
-uint32_t currentNetFrame() { return gNetFrame.load(); }
-
-void exchangeTraffic(uint64_t* bytes, uint64_t* datagrams) {
-  *bytes = gBytesSent.load();
-  *datagrams = gDatagramsSent.load();
 }
 
 bool localPlayerOut() { return gOurPlayer >= 0 && gOurPlayer < NET_PEER_SLOTS && isOut(gOurPlayer); }

@@ -19,6 +19,34 @@ inline void stopWorker(PlatThread& worker, std::atomic<bool>& quit) {
   quit = false;
 }
 
+// A line that a loop writes on each of its passes ("Server thread running..."): written once, then the
+// passes that repeat it are counted, and the count is written when something else happens (or the loop
+// ends); the next pass writes the line anew. An idle lobby's log then stays as it is.
+class RepeatedLine {
+ public:
+  RepeatedLine(const char* line, const char* what) : line_(line), what_(what) {}
+  void Write() {
+    if (written_) {
+      ++repeats_;
+      return;
+    }
+    debugLog("%s", line_);
+    written_ = true;
+  }
+  // Something else happened: the count of the repeats, and the line again at the next pass.
+  void Break() {
+    if (repeats_ != 0) debugLog("... %llu more %s not logged\n", static_cast<unsigned long long>(repeats_), what_);
+    repeats_ = 0;
+    written_ = false;
+  }
+
+ private:
+  const char* line_;
+  const char* what_;
+  bool written_ = false;
+  uint64_t repeats_ = 0;
+};
+
 // Ports and addresses (defaults 23000/23001; tests use port bases of their own).
 extern std::atomic<int> gReplierPort;
 extern std::atomic<int> gLobbyPort;
@@ -50,6 +78,9 @@ bool startServer(int maxPlayers);
 bool startServerThreadOnly(int maxPlayers);
 // Asks the server to stop at once (no RUN!, no pauses) and waits for its thread.
 void stopServer();
+// How many passes the server threads / turns the client threads have run so far (tests).
+uint64_t lobbyServerPasses();
+uint64_t lobbyClientTurns();
 // The server's slots as they stand (tests): names, sides, ready bytes and addresses in slot order.
 void lobbyServerSlots(LobbyEntry out[LOBBY_SLOTS], bool open[LOBBY_SLOTS]);
 std::string lobbyServerParameters();
@@ -126,11 +157,13 @@ bool applyLobbyServerMessage(const LobbyServerMessage& m, bool host, LogQuota* s
 // Replaces the table as a list from the server would (tests of the window's drawing).
 void setLobbySnapshotForTests(const LobbySnapshot& table);
 // Events for the main thread, oldest first: chat lines (sender's entry number and text), the first list
-// of a joining client (open the set-up window), new parameters (parse them).
+// of a joining client (open the set-up window; players: that list's count), the parameters of every
+// list (parse them).
 struct LobbyEvent {
   enum Kind { CHAT, OPEN_WINDOW, PARAMETERS } kind = CHAT;
   int sender = 0;
   std::string text;
+  int players = 0;
 };
 std::vector<LobbyEvent> takeLobbyEvents();
 // The player limit of a multiplayer map (mpmaps.dat, matched without regard to case, the last match

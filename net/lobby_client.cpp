@@ -41,6 +41,7 @@ std::string gPendingChat;
 std::string gGameParameters;
 bool gGameParametersChanged = false;
 
+std::atomic<uint64_t> gClientTurns{0};
 PlatThread gClientThread;
 std::atomic<bool> gClientRunning{false};
 std::atomic<bool> gClientQuit{false};
@@ -74,9 +75,12 @@ bool applyLobbyServerMessage(const LobbyServerMessage& m, bool host, LogQuota* s
       // The level name reaches a path on this machine: only a listed level is taken over.
       if (serverLines->Allow(netRealTicks(), "lines on the server's messages"))
         debugLog("Lobby: game parameters refused: level \"%.40s\" is not in mpmaps.dat\n", level.c_str());
-    } else if (gTable.parameters != m.list.parameters) {
+    } else {
+      // Every list's parameters are taken over, as they came; a list that follows one the main thread
+      // has not taken yet replaces its parameters (a server that floods lists queues nothing more).
       gTable.parameters = m.list.parameters;
-      gEvents.push_back(LobbyEvent{LobbyEvent::PARAMETERS, 0, gTable.parameters});
+      if (!gEvents.empty() && gEvents.back().kind == LobbyEvent::PARAMETERS) gEvents.back().text = gTable.parameters;
+      else gEvents.push_back(LobbyEvent{LobbyEvent::PARAMETERS, 0, gTable.parameters});
     }
     const char* emptyName = languageTextOrNull(1116);
     for (int e = 0; e < LOBBY_SLOTS; ++e) {
@@ -90,7 +94,11 @@ bool applyLobbyServerMessage(const LobbyServerMessage& m, bool host, LogQuota* s
       gTable.playerIp[e] = entry.ready == LOBBY_READY_EMPTY ? 0 : entry.ip;
     }
     gTable.playerCount = m.list.count;
-    if (!host && gTable.listsReceived == 0) gEvents.push_back(LobbyEvent{LobbyEvent::OPEN_WINDOW, 0, ""});
+    if (!host && gTable.listsReceived == 0) {
+      LobbyEvent open{LobbyEvent::OPEN_WINDOW, 0, ""};
+      open.players = m.list.count;
+      gEvents.push_back(open);
+    }
     ++gTable.listsReceived;
   }
   return m.tag == LOBBY_TAG_RUN;
@@ -120,14 +128,14 @@ class ClientSession {
     }
     debugLog("Connected socket\n");
     debugLog("Sending HELO\n");
-    std::vector<uint8_t> out;
+    LobbyFields out;
     writeLobbyAddress(&out, gLocalIp);
     writeLobbyHello(&out, ".", 0, 0);
     if (!Send(out)) return End();
     debugLog("Sending HELO done\n");
     if (host) {
       debugLog("Sending PARM\n");
-      out.clear();
+      out = LobbyFields{};
       {
         std::lock_guard<std::mutex> lock(gPendingMutex);
         writeLobbyText(&out, LOBBY_TAG_PARM, gGameParameters.c_str());
@@ -142,8 +150,9 @@ class ClientSession {
       for (LobbyEntry& e : gTable.players) e.ready = LOBBY_READY_EMPTY;
     }
     while (!gClientQuit) {
-      debugLog("Connect to server running...\n");
-      out.clear();
+      runningLine.Write();
+      ++gClientTurns;
+      out = LobbyFields{};
       // Every turn while it holds: the server answers the first and stops reading.
       if (host && CanStart()) writeLobbyTag(&out, LOBBY_TAG_SRUN);
       if (gLobbyRequest == 1) {
@@ -152,10 +161,12 @@ class ClientSession {
         writeLobbyTag(&out, LOBBY_TAG_BYE);
       }
       TakeQueued(&out);
-      if (!out.empty() && !Send(out)) return End();
+      if (!out.ends.empty()) runningLine.Break();
+      if (!Send(out)) return End();
       const NetWait w = connection.WaitReadable(10);
       if (w == NET_WAIT_ERROR) return End();
       if (w == NET_WAIT_READY) {
+        runningLine.Break();
         const int r = ReadMessages();
         if (r < 0) return End();
         if (r > 0) return 1;
@@ -173,20 +184,29 @@ class ClientSession {
   bool LeaveAsked() const { return gClientQuit || (!host && gLobbyRequest == 1); }
 
   int End() {
+    runningLine.Break();
     serverLines.Flush("lines on the server's messages");
     connection.Close();
     gConnectState = CONNECT_ABORTED;
     return 0;
   }
 
-  bool Send(const std::vector<uint8_t>& bytes) {
-    if (connection.SendAll(reinterpret_cast<const char*>(bytes.data()), bytes.size(), timings.sendTimeoutMs))
-      return true;
-    debugLog("Sent %d/%d\n", static_cast<int>(connection.lastSent), static_cast<int>(bytes.size()));
-    return false;
+  // Each field with its own send; one that stops short is logged against that field's length and ends
+  // the connection.
+  bool Send(const LobbyFields& message) {
+    size_t start = 0;
+    for (const size_t end : message.ends) {
+      const char* field = reinterpret_cast<const char*>(message.bytes.data()) + start;
+      if (!connection.SendAll(field, end - start, timings.sendTimeoutMs)) {
+        debugLog("Sent %d/%d\n", static_cast<int>(connection.lastSent), static_cast<int>(end - start));
+        return false;
+      }
+      start = end;
+    }
+    return true;
   }
 
-  void TakeQueued(std::vector<uint8_t>* out) {
+  void TakeQueued(LobbyFields* out) {
     std::lock_guard<std::mutex> lock(gPendingMutex);
     if (host && gGameParametersChanged) {
       writeLobbyText(out, LOBBY_TAG_PARM, gGameParameters.c_str());
@@ -257,7 +277,7 @@ class ClientSession {
 
   int Apply(const LobbyServerMessage& m) {
     if (!applyLobbyServerMessage(m, host, &serverLines)) return 0;
-    std::vector<uint8_t> out;
+    LobbyFields out;
     writeLobbyTag(&out, LOBBY_TAG_CRUN);
     if (!Send(out)) return -1;
     connection.Close();
@@ -272,6 +292,8 @@ class ClientSession {
   std::vector<uint8_t> input;
   uint32_t partialSince = 0;
   LogQuota serverLines;  // a server that floods lists or stray chat lines does not fill the log
+  // The turn's line: a client with nothing to send or read writes it once and counts the turns after.
+  RepeatedLine runningLine{"Connect to server running...\n", "\"Connect to server running...\" lines"};
 };
 
 // A host-name lookup cannot be interrupted and may take as long as the resolver's time-outs. It runs on a
@@ -381,6 +403,8 @@ void joinClientThread() { gClientThread.Join(); }
 void stopClient() { stopWorker(gClientThread, gClientQuit); }
 
 bool clientThreadRunning() { return gClientRunning; }
+
+uint64_t lobbyClientTurns() { return gClientTurns.load(); }
 
 void joinServer(const char* text) {
   gIsLobbyHost = 0;

@@ -2,6 +2,8 @@
 #include "net/lobby_game.h"
 
 #include <cstdio>
+#include <mutex>
+#include <string>
 
 #include "battlefield/level_data.h"
 #include "core/console.h"
@@ -17,7 +19,21 @@ uint32_t gLevelStartTick = 0;
 namespace {
 char gSessionNames[LOBBY_SLOTS][LOBBY_NAME_MAX + 1] = {};
 int gSessionSides[LOBBY_SLOTS] = {};
+std::mutex gRefusalMutex;
+std::string gRefusal;
 }  // namespace
+
+void refuseNetworkStart(const char* reason) {
+  std::lock_guard<std::mutex> lock(gRefusalMutex);
+  if (gRefusal.empty() && reason) gRefusal = reason;
+}
+
+std::string takeNetworkStartRefusal() {
+  std::lock_guard<std::mutex> lock(gRefusalMutex);
+  std::string reason;
+  reason.swap(gRefusal);
+  return reason;
+}
 
 void takeOverLobbySettings() {
   gIsLobbyServer = gIsLobbyHost ? 1 : 0;
@@ -44,7 +60,7 @@ bool startLobbyNetworkSession(int32_t* ourPlayer, int32_t* playerCount) {
   const LobbySnapshot lobby = lobbySnapshot();
   uint32_t addresses[LOBBY_SLOTS] = {};
   int count = 0;
-  int local = -1;
+  int local = -1, first = -1;
   const uint32_t self = gLocalIp.load();
   // The RUN! table lists the players in order without gaps; its entries are the game's player numbers.
   for (int i = 0; i < LOBBY_SLOTS; ++i) {
@@ -53,22 +69,39 @@ bool startLobbyNetworkSession(int32_t* ourPlayer, int32_t* playerCount) {
     addresses[count] = e.ip;
     std::snprintf(gSessionNames[count], sizeof gSessionNames[count], "%s", e.name);
     gSessionSides[count] = e.side == 1 ? 1 : 0;
-    if (self != 0 && e.ip == self) local = count;
+    if (self != 0 && e.ip == self) {
+      if (first < 0) first = count;
+      local = count;
+    }
     ++count;
   }
   // The four records' names as the lobby holds them, an empty slot's (and an empty name) included.
   for (int i = count; i < LOBBY_SLOTS; ++i)
     std::snprintf(gSessionNames[i], sizeof gSessionNames[i], "%s", lobby.players[i].name);
+  if (first != local) {
+    // Two games on one machine without addresses of their own: neither can tell which player it is,
+    // and each would take the later one.
+    char dotted[16];
+    formatIpv4(self, dotted, sizeof dotted);
+    debugLog("This machine's address %s is listed for players %d and %d: no network game\n", dotted, first, local);
+    refuseNetworkStart("Two players have this machine's address.\nEach game needs an address of its own.");
+    *ourPlayer = -1;
+    *playerCount = count;
+    return false;
+  }
   loadNetworkPlayers(addresses, count, local);
   *ourPlayer = gOurPlayer;
   *playerCount = count;
   if (gOurPlayer < 0) {
     debugLog("This machine's address is not among the lobby's players: no network game\n");
+    refuseNetworkStart("This machine's address is not among\nthe lobby's players.");
     return false;
   }
   measurePings(addresses, count);
   consolePrintf("gOurPlayer = %d\n", gOurPlayer);
-  return openNetworkSession();
+  if (openNetworkSession()) return true;
+  refuseNetworkStart("The game's network port cannot be opened.");
+  return false;
 }
 
 int sessionPlayerSide(int player) { return player >= 0 && player < LOBBY_SLOTS ? gSessionSides[player] : 0; }

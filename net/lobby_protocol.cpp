@@ -117,17 +117,45 @@ LobbyParse finish(const Reader& r, const LobbyFieldReads& taken, LobbyFieldReads
   return result;
 }
 
-void putText(std::vector<uint8_t>* out, const char* text, size_t limit) {
-  const size_t n = text ? strnlen(text, limit) : 0;
-  out->push_back(static_cast<uint8_t>(n));
-  out->insert(out->end(), text, text + n);
+// A field of n bytes.
+void putField(LobbyFields* out, const void* data, size_t n) {
+  const uint8_t* b = static_cast<const uint8_t*>(data);
+  out->bytes.insert(out->bytes.end(), b, b + n);
+  out->ends.push_back(out->bytes.size());
 }
 
-void putAddress(std::vector<uint8_t>* out, uint32_t ip) {
-  for (int shift = 24; shift >= 0; shift -= 8) out->push_back(static_cast<uint8_t>(ip >> shift));
+void putByte(LobbyFields* out, uint8_t v) { putField(out, &v, 1); }
+
+void putText(LobbyFields* out, const char* text, size_t limit) {
+  const size_t n = text ? strnlen(text, limit) : 0;
+  putByte(out, static_cast<uint8_t>(n));
+  if (n > 0) putField(out, text, n);
+}
+
+void putAddress(LobbyFields* out, uint32_t ip) {
+  uint8_t b[4];
+  for (int i = 0; i < 4; ++i) b[i] = static_cast<uint8_t>(ip >> (24 - 8 * i));
+  putField(out, b, sizeof b);
+}
+
+// The plain-bytes writers: the message's fields, one after the other.
+template <typename... Args>
+void appendBytes(std::vector<uint8_t>* out, void (*writer)(LobbyFields*, Args...), Args... args) {
+  LobbyFields f;
+  writer(&f, args...);
+  out->insert(out->end(), f.bytes.begin(), f.bytes.end());
 }
 
 }  // namespace
+
+LobbyParse readLobbyAnnouncement(const uint8_t* data, size_t size, uint32_t* ip, size_t* used, LobbyFieldReads* reads) {
+  LobbyFieldReads taken;
+  Reader r{data, size};
+  r.reads = &taken;
+  const uint32_t v = r.Address();
+  if (!r.more) *ip = v;
+  return finish(r, taken, reads, used);
+}
 
 LobbyParse readLobbyClientMessage(const uint8_t* data, size_t size, LobbyClientMessage* out, size_t* used,
                                   LobbyFieldReads* reads) {
@@ -227,35 +255,34 @@ void logLobbyFieldReads(const LobbyFieldReads& reads, int first, int end) {
   for (int i = first < 0 ? 0 : first; i < end; ++i) debugLog("recvsocket %s %d\n", "tesninit", reads.lines[i]);
 }
 
-void writeLobbyAddress(std::vector<uint8_t>* out, uint32_t ip) { putAddress(out, ip); }
+void writeLobbyAddress(LobbyFields* out, uint32_t ip) { putAddress(out, ip); }
 
-void writeLobbyHello(std::vector<uint8_t>* out, const char* name, int side, int ready) {
+void writeLobbyHello(LobbyFields* out, const char* name, int side, int ready) {
   writeLobbyTag(out, LOBBY_TAG_HELO);
   // The server drops a client whose name holds a control character: whatever the name came from, what
   // goes out is one the server takes ('?' for each control character, "?" for no name at all).
-  const size_t at = out->size();
-  putText(out, name && name[0] ? name : "?", LOBBY_NAME_MAX);
-  for (size_t i = at + 1; i < out->size(); ++i)
-    if (isControlByte((*out)[i])) (*out)[i] = '?';
-  out->push_back(static_cast<uint8_t>(side));
-  out->push_back(static_cast<uint8_t>(ready));
+  char clean[LOBBY_NAME_MAX + 1];
+  const char* from = name && name[0] ? name : "?";
+  const size_t n = strnlen(from, LOBBY_NAME_MAX);
+  for (size_t i = 0; i < n; ++i) clean[i] = isControlByte(static_cast<uint8_t>(from[i])) ? '?' : from[i];
+  clean[n] = 0;
+  putText(out, clean, LOBBY_NAME_MAX);
+  putByte(out, static_cast<uint8_t>(side));
+  putByte(out, static_cast<uint8_t>(ready));
 }
 
-void writeLobbyText(std::vector<uint8_t>* out, LobbyTag tag, const char* text) {
+void writeLobbyText(LobbyFields* out, LobbyTag tag, const char* text) {
   writeLobbyTag(out, tag);
   putText(out, text, LOBBY_TEXT_MAX);
 }
 
-void writeLobbyTag(std::vector<uint8_t>* out, LobbyTag tag) {
-  const char* b = bytesOf(tag);
-  out->insert(out->end(), b, b + 4);
-}
+void writeLobbyTag(LobbyFields* out, LobbyTag tag) { putField(out, bytesOf(tag), 4); }
 
-void writeLobbyList(std::vector<uint8_t>* out, LobbyTag tag, const LobbyList& list) {
+void writeLobbyList(LobbyFields* out, LobbyTag tag, const LobbyList& list) {
   writeLobbyTag(out, tag);
   putText(out, list.parameters, LOBBY_TEXT_MAX);
   const int count = list.count < 1 ? 1 : list.count > LOBBY_SLOTS ? LOBBY_SLOTS : list.count;
-  out->push_back(static_cast<uint8_t>(count));
+  putByte(out, static_cast<uint8_t>(count));
   int empty = 0;
   for (int e = 0; e < count; ++e) {
     const LobbyEntry& entry = list.entries[e];
@@ -264,17 +291,34 @@ void writeLobbyList(std::vector<uint8_t>* out, LobbyTag tag, const LobbyList& li
       continue;
     }
     putText(out, entry.name, LOBBY_NAME_MAX);
-    out->push_back(entry.side);
-    out->push_back(entry.ready);
+    putByte(out, entry.side);
+    putByte(out, entry.ready);
     putAddress(out, entry.ip);
   }
-  out->insert(out->end(), static_cast<size_t>(empty), uint8_t{0});
+  for (int e = 0; e < empty; ++e) putByte(out, 0);
 }
 
-void writeLobbyChat(std::vector<uint8_t>* out, int sender, const char* text) {
+void writeLobbyChat(LobbyFields* out, int sender, const char* text) {
   writeLobbyTag(out, LOBBY_TAG_CHAT);
-  for (int shift = 0; shift < 32; shift += 8) out->push_back(static_cast<uint8_t>(static_cast<uint32_t>(sender) >> shift));
+  uint8_t b[4];
+  for (int i = 0; i < 4; ++i) b[i] = static_cast<uint8_t>(static_cast<uint32_t>(sender) >> (8 * i));
+  putField(out, b, sizeof b);
   putText(out, text, LOBBY_TEXT_MAX);
+}
+
+void writeLobbyAddress(std::vector<uint8_t>* out, uint32_t ip) { appendBytes<uint32_t>(out, writeLobbyAddress, ip); }
+void writeLobbyHello(std::vector<uint8_t>* out, const char* name, int side, int ready) {
+  appendBytes<const char*, int, int>(out, writeLobbyHello, name, side, ready);
+}
+void writeLobbyText(std::vector<uint8_t>* out, LobbyTag tag, const char* text) {
+  appendBytes<LobbyTag, const char*>(out, writeLobbyText, tag, text);
+}
+void writeLobbyTag(std::vector<uint8_t>* out, LobbyTag tag) { appendBytes<LobbyTag>(out, writeLobbyTag, tag); }
+void writeLobbyList(std::vector<uint8_t>* out, LobbyTag tag, const LobbyList& list) {
+  appendBytes<LobbyTag, const LobbyList&>(out, writeLobbyList, tag, list);
+}
+void writeLobbyChat(std::vector<uint8_t>* out, int sender, const char* text) {
+  appendBytes<int, const char*>(out, writeLobbyChat, sender, text);
 }
 
 bool readPong(const uint8_t* data, size_t size, PongMessage* out) {

@@ -55,6 +55,10 @@ struct LobbyFieldReads {
 // Writes "recvsocket tesninit <line>" for the reads first..end-1 (end past the count stops at the count).
 void logLobbyFieldReads(const LobbyFieldReads& reads, int first, int end);
 
+// A client's address announcement, the first 4 bytes it sends (host order; 0: no address).
+LobbyParse readLobbyAnnouncement(const uint8_t* data, size_t size, uint32_t* ip, size_t* used,
+                                 LobbyFieldReads* reads = nullptr);
+
 // A message from a client. An unknown tag is a 4-byte message of its own (it is ignored).
 struct LobbyClientMessage {
   LobbyTag tag = LOBBY_TAG_UNKNOWN;
@@ -77,12 +81,26 @@ struct LobbyServerMessage {
 LobbyParse readLobbyServerMessage(const uint8_t* data, size_t size, LobbyServerMessage* out, size_t* used,
                                   LobbyFieldReads* reads = nullptr);
 
+// Messages as their fields: the bytes in order and where each field ends. Each field goes out with a send
+// of its own; a short text is two fields, its length byte and its text (none when it is empty).
+struct LobbyFields {
+  std::vector<uint8_t> bytes;
+  std::vector<size_t> ends;
+};
+
 // Writers (append to out). Texts longer than a field allows are cut; callers keep them short.
+void writeLobbyAddress(LobbyFields* out, uint32_t ip);
+void writeLobbyHello(LobbyFields* out, const char* name, int side, int ready);
+void writeLobbyText(LobbyFields* out, LobbyTag tag, const char* text);  // PARM, CHAT
+void writeLobbyTag(LobbyFields* out, LobbyTag tag);                      // SRUN, BYE., CRUN
+// LIST or RUN!: the occupied entries first (in the order given), then a 0 byte for each empty one.
+void writeLobbyList(LobbyFields* out, LobbyTag tag, const LobbyList& list);
+void writeLobbyChat(LobbyFields* out, int sender, const char* text);
+// The same messages as plain bytes (tests, fuzzing).
 void writeLobbyAddress(std::vector<uint8_t>* out, uint32_t ip);
 void writeLobbyHello(std::vector<uint8_t>* out, const char* name, int side, int ready);
-void writeLobbyText(std::vector<uint8_t>* out, LobbyTag tag, const char* text);  // PARM, CHAT
-void writeLobbyTag(std::vector<uint8_t>* out, LobbyTag tag);                      // SRUN, BYE., CRUN
-// LIST or RUN!: the occupied entries first (in the order given), then a 0 byte for each empty one.
+void writeLobbyText(std::vector<uint8_t>* out, LobbyTag tag, const char* text);
+void writeLobbyTag(std::vector<uint8_t>* out, LobbyTag tag);
 void writeLobbyList(std::vector<uint8_t>* out, LobbyTag tag, const LobbyList& list);
 void writeLobbyChat(std::vector<uint8_t>* out, int sender, const char* text);
 

@@ -169,12 +169,26 @@ LobbyList buildList(int entryOfSlot[LOBBY_SLOTS]) {
 std::vector<uint8_t>* gOfflineSent = nullptr;
 std::vector<uint8_t> gOfflineBytes;
 
+// A client dropped while the server sent to it: the others still list it, so the next pass sends them
+// a list without it.
+bool gListOwed = false;
+
+// Each field with its own send; false when one did not go out whole in time.
+bool sendFields(StreamConnection* c, const LobbyFields& message, int timeoutMs) {
+  size_t start = 0;
+  for (const size_t end : message.ends) {
+    if (!c->SendAll(reinterpret_cast<const char*>(message.bytes.data()) + start, end - start, timeoutMs)) return false;
+    start = end;
+  }
+  return true;
+}
+
 // To every slot with an open connection, in slot order; beforeEach (when given) runs before each
 // recipient's message.
-void sendToAll(const std::vector<uint8_t>& bytes, const std::function<void()>& beforeEach = {}) {
+void sendToAll(const LobbyFields& message, const std::function<void()>& beforeEach = {}) {
   if (gOfflineSent) {
     if (beforeEach) beforeEach();
-    gOfflineSent->insert(gOfflineSent->end(), bytes.begin(), bytes.end());
+    gOfflineSent->insert(gOfflineSent->end(), message.bytes.begin(), message.bytes.end());
     return;
   }
   const int timeout = lobbyTimings().sendTimeoutMs;
@@ -183,8 +197,10 @@ void sendToAll(const std::vector<uint8_t>& bytes, const std::function<void()>& b
     if (!s.connection) continue;
     if (beforeEach) beforeEach();
     // A client that takes nothing for this long is gone.
-    if (!s.connection->SendAll(reinterpret_cast<const char*>(bytes.data()), bytes.size(), timeout))
+    if (!sendFields(s.connection.get(), message, timeout)) {
       dropSlot(k, "send failed");
+      gListOwed = true;
+    }
   }
 }
 
@@ -245,15 +261,15 @@ void handleMessage(int k, const LobbyClientMessage& m, PassResult* pass) {
 bool takeInput(int k, PassResult* pass) {
   Slot& s = gSlots[k];
   size_t at = 0;
-  if (!s.announced && s.input.size() >= 4) {
-    const uint32_t announced = static_cast<uint32_t>(s.input[0]) << 24 | static_cast<uint32_t>(s.input[1]) << 16 |
-                               static_cast<uint32_t>(s.input[2]) << 8 | s.input[3];
+  uint32_t announced = 0;
+  LobbyFieldReads announcement;
+  if (!s.announced && readLobbyAnnouncement(s.input.data(), s.input.size(), &announced, &at, &announcement) == LOBBY_PARSE_DONE) {
+    if (messageLineAllowed(s.ip)) logLobbyFieldReads(announcement, 0, announcement.count);
     // Every player is listed at the address its machine announced: the one that machine looks for to
     // find its own entry, whatever address its connection happens to come from. A machine that has no
     // address (announces 0) is listed at its connection's address, so the others can still reach it.
     if (announced != 0) s.ip = announced;
     s.announced = true;
-    at = 4;
   }
   while (s.announced && at < s.input.size()) {
     LobbyClientMessage m;
@@ -375,6 +391,10 @@ void stopSequence() {
 
 void finishPass(const PassResult& pass);
 
+// The pass's line: an idle server writes it once and counts the passes that repeat it.
+RepeatedLine gRunningLine("Server thread running...\n", "\"Server thread running...\" lines");
+std::atomic<uint64_t> gServerPasses{0};
+
 void serverPass() {
   int handles[1 + LOBBY_SLOTS];
   bool readable[1 + LOBBY_SLOTS];
@@ -385,6 +405,7 @@ void serverPass() {
       handles[1 + k] = k < gLobbyMaxPlayers && gSlots[k].connection ? gSlots[k].connection->Handle() : -1;
   }
   const int ready = waitReadableAny(handles, 1 + LOBBY_SLOTS, 10, readable);
+  if (ready != 0) gRunningLine.Break();
   std::lock_guard<std::mutex> lock(gServerMutex);
   PassResult pass;
   if (ready > 0 && readable[0] && !acceptConnection()) return;
@@ -396,10 +417,13 @@ void serverPass() {
     if (ready > 0 && readable[1 + k] && !readSlot(k, &pass)) continue;
     // Half a message (or a missing announcement) holds only its own connection, and only this long.
     if (s.partialSince != 0 && static_cast<int32_t>(now - s.partialSince) > static_cast<int32_t>(timeout)) {
+      gRunningLine.Break();
       dropSlot(k, "message incomplete for too long");
       if (pass.change == 0) pass.change = 1;
     }
   }
+  if (gListOwed && pass.change == 0) pass.change = 1;
+  if (pass.change != 0 || !pass.chats.empty()) gRunningLine.Break();
   finishPass(pass);
 }
 
@@ -409,7 +433,8 @@ void finishPass(const PassResult& pass) {
   const LobbyList list = buildList(entryOfSlot);
   const uint32_t now = netRealTicks();
   if (pass.change != 0) {
-    std::vector<uint8_t> bytes;
+    gListOwed = false;
+    LobbyFields bytes;
     writeLobbyList(&bytes, pass.change == 2 ? LOBBY_TAG_RUN : LOBBY_TAG_LIST, list);
     // Each recipient's list is logged entry by entry as it goes out.
     sendToAll(bytes, [&] {
@@ -426,7 +451,7 @@ void finishPass(const PassResult& pass) {
     // The sender goes out as its entry number in the list, the number every client names players by.
     const int sender = entryOfSlot[chat.first];
     if (sender < 0) continue;
-    std::vector<uint8_t> bytes;
+    LobbyFields bytes;
     writeLobbyChat(&bytes, sender, chat.second.c_str());
     sendToAll(bytes);
   }
@@ -435,13 +460,16 @@ void finishPass(const PassResult& pass) {
 void ServerThread() {
   debugLog("Server listening...\n");
   while (!gServerQuit) {
-    debugLog("Server thread running...\n");
+    gRunningLine.Write();
     if (gServerStopRequest) {
+      gRunningLine.Break();
       stopSequence();
       break;
     }
     serverPass();
+    ++gServerPasses;
   }
+  gRunningLine.Break();
   std::lock_guard<std::mutex> lock(gServerMutex);
   for (int k = 0; k < LOBBY_SLOTS; ++k)
     if (gSlots[k].connection) dropSlot(k, nullptr);
@@ -483,6 +511,7 @@ bool startServerThreadOnly(int maxPlayers) {
       s = std::move(fresh);
     }
     gParameters[0] = 0;
+    gListOwed = false;
     gSendingLines = LogQuota{32, 10000};
     for (AddressLines& a : gAddressLines) a = AddressLines{};
   }
@@ -523,6 +552,8 @@ bool startServer(int maxPlayers) {
 
 void stopServer() { stopWorker(gServerThread, gServerQuit); }
 
+uint64_t lobbyServerPasses() { return gServerPasses.load(); }
+
 void lobbyServerSlots(LobbyEntry out[LOBBY_SLOTS], bool open[LOBBY_SLOTS]) {
   std::lock_guard<std::mutex> lock(gServerMutex);
   for (int k = 0; k < LOBBY_SLOTS; ++k) {
@@ -544,6 +575,7 @@ void lobbyServerOfflineStart(int maxPlayers, uint32_t hostIp) {
   std::lock_guard<std::mutex> lock(gServerMutex);
   for (Slot& s : gSlots) s = Slot{};
   gParameters[0] = 0;
+  gListOwed = false;
   gSendingLines = LogQuota{32, 10000};
   for (AddressLines& a : gAddressLines) a = AddressLines{};
   gHostPeerIp = hostIp;

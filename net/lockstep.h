@@ -59,9 +59,6 @@ int syncFrame();
 // The payload of the player in the turn just completed; copies at most FRAME_CELL_SIZE bytes into out
 // and returns the length (0: no message).
 int takePlayerPacket(int player, uint8_t* out);
-uint32_t currentNetFrame();
-// What the exchange has sent since the game started (frame packets and relays).
-void exchangeTraffic(uint64_t* bytes, uint64_t* datagrams);
 // The turn at which the player was dropped for silence, or -1.
 int64_t playerDroppedAtTurn(int player);
 void resetExchange();

@@ -137,6 +137,11 @@ const SettingRow SETTING_ROWS[4] = {{&mpg_units2_x, &mpg_units2_y, 100, stepMult
                                     {&mpg_funds2_x, &mpg_funds2_y, 100, stepMultiplayerFunds},
                                     {&mpg_map2_x, &mpg_map2_y, 450, stepMultiplayerMap}};
 
+bool onRowArrow(const SettingRow& r, int mx, int my) {
+  return hitTestText(mx, my, mpg_right_arrows, mpg_start_y + *r.y, 16) ||
+         hitTestText(mx, my, mpg_left_arrows, mpg_start_y + *r.y, 16);
+}
+
 void copyCut(char* out, size_t size, const char* text) { std::snprintf(out, size, "%s", text ? text : ""); }
 }  // namespace
 
@@ -258,8 +263,10 @@ int multiplayerWindowMessage(const InputMessage& msg) {
         sendOwnPlayerData();
       }
       if (gIsLobbyHost) {
+        // A click on a row's arrow is that arrow's step alone: the map value's click area (450 pixels)
+        // reaches over the right arrow, and counted as a value click too it would step the map twice.
         for (const SettingRow& r : SETTING_ROWS)
-          if (hitTestText(mx, my, *r.x, mpg_start_y + *r.y, r.valueWidth)) r.step(true);
+          if (hitTestText(mx, my, *r.x, mpg_start_y + *r.y, r.valueWidth) && !onRowArrow(r, mx, my)) r.step(true);
         for (const SettingRow& r : SETTING_ROWS)
           if (hitTestText(mx, my, mpg_right_arrows, mpg_start_y + *r.y, 16)) r.step(true);
         for (const SettingRow& r : SETTING_ROWS)

@@ -85,6 +85,8 @@ bool hitTestText(int mx, int my, int x, int y, int w);
 void drawShadowText(int x, int y, const char* text, int font, int stippled);
 void drawShadowTextCentred(int x, int y, const char* text, int font, int stippled);
 void drawMultiplayerWindow();
+// The map row's line as the window draws it: the chosen map's title and player limit.
+void multiplayerMapLine(char* out, size_t size);
 
 // Returns the window's state to its start (tests, a new run).
 void resetMultiplayerWindowForTests();

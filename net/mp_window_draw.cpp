@@ -42,8 +42,10 @@ void formatIp(char* out, size_t size, uint32_t ip) {
   std::snprintf(out, size, "%u.%u.%u.%u", (ip >> 24) & 255u, (ip >> 16) & 255u, (ip >> 8) & 255u, ip & 255u);
 }
 
+}  // namespace
+
 // The map row's line: the title and player limit of the chosen map ("??????" and 0 for an unlisted one).
-void mapLine(char* out, size_t size) {
+void multiplayerMapLine(char* out, size_t size) {
   const char* title = "??????";
   int players = 0;
   const int count = gMpMapCount < static_cast<int32_t>(gMpMaps.size()) ? gMpMapCount : static_cast<int>(gMpMaps.size());
@@ -62,7 +64,6 @@ void mapLine(char* out, size_t size) {
   if (s && d && percents == 2) std::snprintf(out, size, format, title, players);
   else std::snprintf(out, size, "%s (%d)", title, players);
 }
-}  // namespace
 
 void drawShadowText(int x, int y, const char* text, int font, int stippled) {
   Font& f = fontNumber(font);
@@ -87,7 +88,7 @@ void drawLockedRows(const LobbySnapshot& lobby) {
   const int host = gIsLobbyHost ? 1 : 0;
   const int stippled = host ? 0 : 1;
   char text[256];
-  mapLine(text, sizeof text);
+  multiplayerMapLine(text, sizeof text);
   drawShadowText(mpg_map_x, mpg_start_y + mpg_map_y, languageText(1100), 1, 0);
   drawShadowText(mpg_map2_x, mpg_start_y + mpg_map2_y, text, 2, stippled);
   drawShadowText(mpg_funds_x, mpg_start_y + mpg_funds_y, languageText(1105), 1, 0);

@@ -318,15 +318,8 @@ void endNetworkSession() {
     while (!othersHaveOurLastTurn() && !allPlayersOut() && static_cast<int32_t>(netRealTicks() - end) < 0)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  const bool running = frameThreadRunning();
   stopFrameThread();
   flushStrayPacketLines();
-  if (running) {
-    uint64_t bytes = 0, datagrams = 0;
-    exchangeTraffic(&bytes, &datagrams);
-    debugLog("Network: sent %llu bytes in %llu datagrams over %u turns\n", static_cast<unsigned long long>(bytes),
-             static_cast<unsigned long long>(datagrams), currentNetFrame());
-  }
   closeNetSocket();
 }
 

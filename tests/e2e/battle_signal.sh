@@ -18,13 +18,23 @@ for sig in TERM INT; do
   "$battle" "$script" --data "$data" --out "$dir/sync.log" --log-dir "$dir" --net 127.0.0.1,127.0.0.2 \
     --player 0 --port-base "$base" > "$dir/out.txt" 2> "$dir/err.txt" &
   pid=$!
-  # The run is in its loop once the handshake waits for the other player.
-  for i in $(seq 300); do
-    grep -q 'Waiting for ACKs' "$dir/DEBUG.LOG" 2>/dev/null && break
+  # The run is in its loop once the handshake waits for the other player and the log stays still for
+  # three seconds: the level's load, which the handshake runs beside and which takes the signal only when
+  # it ends, writes line after line (on a busy machine and in the sanitizer build for many seconds).
+  last=-1
+  still=0
+  for i in $(seq 600); do
     kill -0 $pid 2>/dev/null || break
+    size=$(stat -c %s "$dir/DEBUG.LOG" 2>/dev/null || echo 0)
+    if grep -q 'Waiting for ACKs' "$dir/DEBUG.LOG" 2>/dev/null && [ "$size" = "$last" ]; then
+      still=$((still + 1))
+    else
+      still=0
+    fi
+    [ $still -ge 30 ] && break
+    last=$size
     sleep 0.1
   done
-  sleep 1
   kill -"$sig" $pid
   start=$(date +%s)
   for i in $(seq 150); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done

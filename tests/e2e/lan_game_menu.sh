@@ -11,15 +11,8 @@ work="$2/lan_game_menu"
 base="$3"
 frames="$4"
 min_turns="$5"
-rm -rf "$work"
-mkdir -p "$work"
 fail=0
-lan_setup "$data" "$work/host" 127.0.0.2 "$base"
-lan_setup "$data" "$work/join" 127.0.0.3 "$base"
-printf 'Hosting\n0\n' > "$work/host/mp.dat"
-printf 'Joining\n1\n' > "$work/join/mp.dat"
-lan_host_keys > "$work/host/keys.txt"
-lan_join_keys > "$work/join/keys.txt"
+lan_pair "$data" "$work" "$base"
 lan_play "$work/host" "$work/join" "$frames" record "the game"
 for m in host join; do
   grep -q 'New mode is GUI_MODE_MULTIPLAYER\.\.\.' "$work/$m/DEBUG.LOG" ||

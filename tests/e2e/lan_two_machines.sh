@@ -15,6 +15,19 @@ lan_setup() {
   printf '\n[Multiplayer]\nServerName=127.0.0.2\n' >> "$dir/korvane.ini"
 }
 
+# lan_pair DATA WORK PORT_BASE: WORK emptied, the host's copy in WORK/host (127.0.0.2) and the joining
+# machine's in WORK/join (127.0.0.3), each with its mp.dat and its menu path in keys.txt.
+lan_pair() {
+  rm -rf "$2"
+  mkdir -p "$2"
+  lan_setup "$1" "$2/host" 127.0.0.2 "$3"
+  lan_setup "$1" "$2/join" 127.0.0.3 "$3"
+  printf 'Hosting\n0\n' > "$2/host/mp.dat"
+  printf 'Joining\n1\n' > "$2/join/mp.dat"
+  lan_host_keys > "$2/host/keys.txt"
+  lan_join_keys > "$2/join/keys.txt"
+}
+
 # The menu path of each machine, in presented frames. Menu rows: the first item at y 100, the second at
 # 160; the ready button at (56, 262). The joining machine readies at its frame 910.
 lan_host_keys() {

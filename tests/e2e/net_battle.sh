@@ -89,9 +89,5 @@ if [ "$mode" = vanish ]; then
   # Once player 3 is out, its place in every turn is empty.
   grep -q 'ACTION_NONE from player 3' "$work/p0/sync.log" || { echo "the logic never saw player 3 leave"; fail=1; }
 fi
-for p in $survivors; do
-  sed -n 's/^Network: sent \([0-9]*\) bytes in \([0-9]*\) datagrams over \([0-9]*\) turns$/\1 \2 \3/p' "$work/p$p/DEBUG.LOG" |
-    awk -v p="$p" '$3 > 0 { printf "player %d: %d bytes in %d datagrams over %d turns: %.0f bytes/s of game time\n", p, $1, $2, $3, $1 / ($3 * 0.16) }'
-done
 [ $fail -eq 0 ] && rm -rf "$work"
 exit $fail

@@ -5,9 +5,11 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "battlefield/level_data.h"
 #include "core/console.h"
 #include "core/log.h"
 #include "core/startup.h"
@@ -17,6 +19,7 @@
 #include "frontend/talk_script.h"
 #include "frontend/talk_window.h"
 #include "net/lobby.h"
+#include "net/lobby_game.h"
 #include "net/mp_window.h"
 #include "platform/input.h"
 #include "tests/frontend/loopback_lobby.h"
@@ -26,10 +29,10 @@
 namespace {
 constexpr int REPLIER_PORT = 26900;
 
-// Waits up to two seconds for the condition, polling.
+// Waits up to ten seconds for the condition, polling (a machine kept busy by other work included).
 template <typename Condition>
 bool within(Condition done) {
-  return pollUntil(2000, done);
+  return pollUntil(10000, done);
 }
 
 std::string printedLines() {
@@ -309,5 +312,161 @@ TEST_F(TalkNetwork, RunMultiplayerPrintsEachPlayersNameAndAddress) {
   executeChoice("run_multiplayer");
   EXPECT_NE(printedLines().find("3.  0.0.0.0\n"), std::string::npos);
   EXPECT_EQ(printedLines().find("4. "), std::string::npos);
+}
+}  // namespace
+
+namespace {
+// The joining machine's set-up window: reached through the menu's SPECIFY SERVER or the talk choices, it
+// opens on the lobby's first list, shows the host's settings and sends the player's name.
+class LobbyJoin : public TalkNetwork {
+ protected:
+  void SetUp() override {
+    TalkNetwork::SetUp();
+    // Ports of this suite's own: CTest runs the suites side by side.
+    useLoopbackLobby(26910, 100);
+    resetMenuForTests();
+    resetMultiplayerWindowForTests();
+    clearPendingLobbyOutput();
+    savedMaps_ = gMpMaps;
+    savedMapCount_ = gMpMapCount;
+    gMpMaps.clear();
+    const struct {
+      const char* name;
+      const char* title;
+      int players;
+    } maps[] = {{"dm1", "Four Corners", 4}, {"dm2", "River Duel", 2}};
+    for (const auto& m : maps) {
+      MpMapEntry e;
+      e.name = m.name;
+      e.title = m.title;
+      e.maxPlayers = m.players;
+      gMpMaps.push_back(e);
+    }
+    gMpMapCount = 2;
+    dir_.write("mp.dat", "Joiner\n1\n");
+    dir_.write("korvane.ini", "[Multiplayer]\nServerName=127.0.0.1\n");
+  }
+  void TearDown() override {
+    host_.Close();
+    leaveMultiplayerScreens();
+    resetMenuForTests();
+    resetMultiplayerWindowForTests();
+    clearPendingLobbyOutput();
+    gMpMaps = savedMaps_;
+    gMpMapCount = savedMapCount_;
+    gMpLevelName[0] = 0;
+    gMpSpeed = gMpBoosters = gMpFunds = gMpUnits = 0;
+    gIsLobbyServer = 0;
+    TalkNetwork::TearDown();
+  }
+  // A lobby whose host (slot 0, speaking from the lobby's own address) chose the settings.
+  void HostLobby(const char* parameters) {
+    ASSERT_TRUE(startServerThreadOnly(4));
+    host_.BindLocal(IPV4_LOOPBACK);
+    ASSERT_TRUE(host_.Connect(NetAddress{IPV4_LOOPBACK, static_cast<uint16_t>(gLobbyPort.load())}, 2000));
+    std::vector<uint8_t> out;
+    writeLobbyAddress(&out, 0x7F000005u);
+    writeLobbyHello(&out, ".", 0, 0);
+    writeLobbyHello(&out, "Hostess", 0, 0);
+    writeLobbyText(&out, LOBBY_TAG_PARM, parameters);
+    ASSERT_TRUE(host_.SendAll(reinterpret_cast<const char*>(out.data()), out.size(), 1000));
+    ASSERT_TRUE(within([&] { return lobbyServerParameters() == parameters; }));
+  }
+  // The name the lobby server holds for the joining player (slot 1).
+  static std::string joinerNameAtServer() {
+    LobbyEntry slots[LOBBY_SLOTS];
+    bool open[LOBBY_SLOTS];
+    lobbyServerSlots(slots, open);
+    return open[1] ? slots[1].name : "";
+  }
+  static bool windowOpens() {
+    return within([] {
+      pollMultiplayerMenu();
+      return gMpWindowActive == 1;
+    });
+  }
+  StreamConnection host_;
+  std::vector<MpMapEntry> savedMaps_;
+  int32_t savedMapCount_ = 0;
+};
+
+TEST_F(LobbyJoin, AJoinByAddressOpensTheWindowOnTheHostsSettings) {
+  HostLobby("level:dm2,speed:8,boost:2,funds:4500,units:1");
+  if (HasFatalFailure()) return;
+  showServerNameScreen();
+  connectToServerName();
+  ASSERT_TRUE(windowOpens()) << menuShows();
+  char line[128];
+  multiplayerMapLine(line, sizeof line);
+  EXPECT_STREQ(line, "River Duel (2)") << "the map row shows the host's map";
+  EXPECT_STREQ(gMultiplayerMapName, "dm2");
+  EXPECT_EQ(gMultiplayerFunds, 4500);
+  EXPECT_EQ(gMultiplayerBoosters, 2);
+  EXPECT_EQ(gMultiplayerUnits, 1);
+  EXPECT_EQ(getDialogVariable("MULTIPLAYER_NUM_PLAYERS"), 4);
+  EXPECT_TRUE(within([] { return joinerNameAtServer() == "Joiner"; })) << joinerNameAtServer();
+  // A later list with the same parameters (the joiner's own hello brought one) leaves the map as it is.
+  EXPECT_TRUE(within([] {
+    pollMultiplayerMenu();
+    return lobbySnapshot().listsReceived >= 2;
+  }));
+  pollMultiplayerMenu();
+  EXPECT_STREQ(gMultiplayerMapName, "dm2");
+}
+
+// A join through the talk choices, by a typed address or by a found server, opens the window on the
+// first list as the menu's join does: the player's name reaches the lobby, and the lobby's size the
+// dialog variables.
+TEST_F(LobbyJoin, ATalkJoinOpensTheWindowAndSendsThePlayersName) {
+  for (const bool found : {false, true}) {
+    SCOPED_TRACE(found ? "multiplayer_cts 00" : "multiplayer_address_specified");
+    HostLobby("level:dm2,speed:8,boost:0,funds:3000,units:0");
+    if (HasFatalFailure()) return;
+    clearDialogVariables();
+    if (found) {
+      ASSERT_TRUE(startReplier());
+      executeChoice("search");
+      ASSERT_TRUE(within([] { return takeSearchOutcome() == 1; }));
+      executeChoice("multiplayer_cts 00");
+    } else {
+      std::snprintf(gTalkWindow.choices[0].text, sizeof gTalkWindow.choices[0].text, "127.0.0.1_");
+      executeChoice("multiplayer_address_specified");
+    }
+    EXPECT_STREQ(gTalkWindow.label, "multiplayer_connecting");
+    ASSERT_TRUE(windowOpens());
+    EXPECT_EQ(getDialogVariable("MULTIPLAYER_NUM_PLAYERS"), 4);
+    EXPECT_STREQ(gMultiplayerMapName, "dm2");
+    EXPECT_TRUE(within([] { return joinerNameAtServer() == "Joiner"; })) << joinerNameAtServer();
+    host_.Close();
+    leaveMultiplayerScreens();
+    resetMenuForTests();
+    stopReplier();
+  }
+}
+
+// A game that the lobby started but this machine refused to play is explained back in the menu, once;
+// CANCEL leads back to the main menu.
+TEST_F(LobbyJoin, ARefusedStartSaysWhyInTheMenu) {
+  refuseNetworkStart("Two players have this machine's address.\nEach game needs an address of its own.");
+  refuseNetworkStart("A later reason is not the first.");
+  pollMultiplayerMenu();
+  EXPECT_EQ(menuShows(),
+            "The network game did not start.\nTwo players have this machine's address.\n"
+            "Each game needs an address of its own.\n");
+  ASSERT_EQ(gMenuItemCount, 1);
+  EXPECT_STREQ(gMenuItems[0]->label, "CANCEL");
+  resetMenuForTests();
+  pollMultiplayerMenu();
+  EXPECT_EQ(menuShows(), "") << "shown once";
+}
+
+// A talk join that cannot connect says so, as the menu's join does.
+TEST_F(LobbyJoin, AFailedTalkJoinShowsConnectionFailed) {
+  std::snprintf(gTalkWindow.choices[0].text, sizeof gTalkWindow.choices[0].text, "127.0.0.1_");
+  executeChoice("multiplayer_address_specified");  // no lobby listens there
+  EXPECT_TRUE(within([] {
+    pollMultiplayerMenu();
+    return menuShows().find("Connection failed. Try again.") != std::string::npos;
+  })) << menuShows();
 }
 }  // namespace

@@ -75,6 +75,47 @@ TEST(LobbyProtocol, ListExampleIsExactAndReadsBack) {
   EXPECT_EQ(m.list.entries[1].ready, LOBBY_READY_EMPTY);
 }
 
+// Each field of a message goes out with a send of its own: the writers say where every field ends (a
+// short text is its length byte and its text, and an empty text has no text field).
+TEST(LobbyProtocol, MessagesAreWrittenFieldByField) {
+  LobbyList list;
+  list.count = 3;
+  std::snprintf(list.parameters, sizeof list.parameters, "level:dm1");
+  std::snprintf(list.entries[0].name, sizeof list.entries[0].name, "alpha");
+  const struct {
+    const char* what;
+    void (*write)(LobbyFields*, const LobbyList&);
+    std::vector<size_t> sizes;
+  } cases[] = {
+      {"announcement", [](LobbyFields* f, const LobbyList&) { writeLobbyAddress(f, 0x0A000005u); }, {4}},
+      {"placeholder HELO", [](LobbyFields* f, const LobbyList&) { writeLobbyHello(f, ".", 0, 0); }, {4, 1, 1, 1, 1}},
+      {"PARM", [](LobbyFields* f, const LobbyList&) { writeLobbyText(f, LOBBY_TAG_PARM, "level:dm2"); }, {4, 1, 9}},
+      {"empty CHAT", [](LobbyFields* f, const LobbyList&) { writeLobbyText(f, LOBBY_TAG_CHAT, ""); }, {4, 1}},
+      {"SRUN", [](LobbyFields* f, const LobbyList&) { writeLobbyTag(f, LOBBY_TAG_SRUN); }, {4}},
+      {"relayed CHAT", [](LobbyFields* f, const LobbyList&) { writeLobbyChat(f, 2, "hi"); }, {4, 4, 1, 2}},
+      {"LIST", [](LobbyFields* f, const LobbyList& l) { writeLobbyList(f, LOBBY_TAG_LIST, l); },
+       {4, 1, 9, 1, 1, 5, 1, 1, 4, 1, 1}},
+  };
+  for (const auto& c : cases) {
+    LobbyFields fields;
+    c.write(&fields, list);
+    std::vector<size_t> sizes;
+    size_t start = 0;
+    for (const size_t end : fields.ends) {
+      sizes.push_back(end - start);
+      start = end;
+    }
+    EXPECT_EQ(sizes, c.sizes) << c.what;
+    EXPECT_EQ(start, fields.bytes.size()) << c.what << ": every byte belongs to a field";
+  }
+  // The plain bytes are the fields' bytes.
+  LobbyFields fields;
+  writeLobbyList(&fields, LOBBY_TAG_LIST, list);
+  std::vector<uint8_t> bytes;
+  writeLobbyList(&bytes, LOBBY_TAG_LIST, list);
+  EXPECT_EQ(bytes, fields.bytes);
+}
+
 TEST(LobbyProtocol, EveryPrefixOfAMessageAsksForMore) {
   std::vector<std::vector<uint8_t>> client(3), server(2);
   writeLobbyHello(&client[0], "bravo", 1, 1);

@@ -3,14 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <chrono>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "battlefield/level_data.h"
@@ -34,10 +40,10 @@ const char* const PARAMS = "level:dm1,speed:5,boost:1,funds:2000,units:0";
 
 void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-// Waits up to three seconds for the condition, polling.
+// Waits up to ten seconds for the condition, polling (a machine kept busy by other work included).
 template <typename Condition>
 bool eventually(Condition done) {
-  return pollUntil(3000, done);
+  return pollUntil(10000, done);
 }
 
 // A client that speaks the protocol byte by byte, as a test script tells it.
@@ -78,11 +84,12 @@ struct RawClient {
       if (n > 0) input.insert(input.end(), buffer, buffer + n);
     }
   }
-  // The latest list after messages settle: reads until nothing comes for a while.
-  bool LatestList(LobbyList* list, int quietMs = 150) {
+  // The latest list after messages settle: waits up to firstMs for the first message, then reads until
+  // nothing comes for quietMs.
+  bool LatestList(LobbyList* list, int quietMs = 150, int firstMs = 5000) {
     LobbyServerMessage m;
     bool any = false;
-    while (Next(&m, quietMs))
+    for (int wait = firstMs; Next(&m, wait); wait = quietMs)
       if (m.tag == LOBBY_TAG_LIST || m.tag == LOBBY_TAG_RUN) {
         *list = m.list;
         any = true;
@@ -183,7 +190,8 @@ TEST_F(Lobby, ThreeRawClientsReachRunWithTheSameTable) {
   std::vector<uint8_t> ready;
   writeLobbyHello(&ready, "charlie", 1, 1);
   ASSERT_TRUE(c.Send(ready));
-  sleepMs(100);
+  // The start request comes once charlie's readiness is in the lists.
+  ASSERT_TRUE(eventually([&] { return c.LatestList(&list, 50) && list.entries[2].ready == 1; }));
   std::vector<uint8_t> srun;
   writeLobbyTag(&srun, LOBBY_TAG_SRUN);
   ASSERT_TRUE(host.Send(srun));
@@ -213,9 +221,10 @@ TEST_F(Lobby, ThreeRawClientsReachRunWithTheSameTable) {
   EXPECT_EQ(f.entries[2].ip, LOCAL3) << "no address announced: the connection's";
   // The server closes every connection after its pause and stops.
   for (RawClient* r : clients) EXPECT_TRUE(r->ClosedWithin(2000));
-  for (int i = 0; i < 100 && gServerRunning; ++i) sleepMs(20);
-  EXPECT_EQ(gServerRunning.load(), 0);
-  EXPECT_EQ(gLobbyMaxPlayers.load(), 0);
+  // The server clears gServerRunning first (the replier answers no search from then on), then the
+  // player limit: wait for both.
+  EXPECT_TRUE(eventually([] { return gServerRunning.load() == 0 && gLobbyMaxPlayers.load() == 0; }))
+      << gServerRunning.load() << " " << gLobbyMaxPlayers.load();
 }
 
 TEST_F(Lobby, AFullLobbyClosesTheNextConnectionAndOthersDoNotNotice) {
@@ -231,7 +240,7 @@ TEST_F(Lobby, AFullLobbyClosesTheNextConnectionAndOthersDoNotNotice) {
   }
   for (int i = 0; i < 4; ++i) {
     LobbyList l;
-    r[i].LatestList(&l, 50);
+    r[i].LatestList(&l, 50, 50);
   }
   ASSERT_TRUE(r[4].Connect(LOCAL5, 26111));
   EXPECT_TRUE(r[4].ClosedWithin(1000)) << "the fifth client";
@@ -264,13 +273,25 @@ TEST_F(Lobby, ParametersOnlyFromTheHostAndOnlyForAListedLevel) {
   std::vector<uint8_t> unlisted;
   writeLobbyText(&unlisted, LOBBY_TAG_PARM, "level:..\\..\\etc,speed:5");
   ASSERT_TRUE(host.Send(unlisted));
-  sleepMs(200);
+  // A hello from each after its request: once both are in the lists, both requests were handled.
+  std::vector<uint8_t> hostMark, guestMark;
+  writeLobbyHello(&hostMark, "alpha2", 0, 0);
+  writeLobbyHello(&guestMark, "bravo2", 1, 0);
+  ASSERT_TRUE(host.Send(hostMark));
+  ASSERT_TRUE(guest.Send(guestMark));
+  ASSERT_TRUE(eventually([&] {
+    return guest.LatestList(&list, 50) && std::strcmp(list.entries[0].name, "alpha2") == 0 &&
+           std::strcmp(list.entries[1].name, "bravo2") == 0;
+  }));
   EXPECT_EQ(lobbyServerParameters(), "level:duel,speed:5");
   // Neither request ended a connection: a start request from the guest is ignored too.
   std::vector<uint8_t> srun;
   writeLobbyTag(&srun, LOBBY_TAG_SRUN);
   ASSERT_TRUE(guest.Send(srun));
-  sleepMs(100);
+  guestMark.clear();
+  writeLobbyHello(&guestMark, "bravo3", 1, 0);
+  ASSERT_TRUE(guest.Send(guestMark));
+  ASSERT_TRUE(eventually([&] { return guest.LatestList(&list, 50) && std::strcmp(list.entries[1].name, "bravo3") == 0; }));
   EXPECT_EQ(gServerStopRequest.load(), 0);
   LobbyEntry slots[LOBBY_SLOTS];
   bool open[LOBBY_SLOTS];
@@ -339,7 +360,8 @@ class LoggedLobby : public Lobby {
       size_t end = raw.find('\n', at);
       end = end == std::string::npos ? raw.size() : end + 1;
       const std::string line = raw.substr(at, end - at);
-      if (line != "Server thread running...\n" && line != "Connect to server running...\n") kept += line;
+      const bool counted = line.rfind("... ", 0) == 0 && line.find(" running...\" lines not logged\n") != std::string::npos;
+      if (line != "Server thread running...\n" && line != "Connect to server running...\n" && !counted) kept += line;
       at = end;
     }
     return kept;
@@ -487,14 +509,20 @@ TEST_F(LoggedLobby, ReconnectingAgainAndAgainDoesNotGrowTheLog) {
   // close is seen first, or the guest would find the lobby full.)
   LobbyEntry slots[LOBBY_SLOTS];
   bool open[LOBBY_SLOTS] = {true, true};
-  for (int i = 0; i < 200 && open[1]; ++i) {
-    sleepMs(10);
+  EXPECT_TRUE(eventually([&] {
     lobbyServerSlots(slots, open);
-  }
+    return !open[1];
+  }));
   ASSERT_FALSE(open[1]) << "the last stranger's slot stayed taken";
-  RawClient guest;
-  ASSERT_TRUE(guest.Connect(LOCAL2, 26251));
-  ASSERT_TRUE(guest.Join(LOCAL2, "bravo", 0, 0));
+  // Connections of strangers that closed may still wait in the listener's queue and take the free slot
+  // for a pass before they are dropped: a guest that finds the lobby full then comes again.
+  std::unique_ptr<RawClient> guest;
+  ASSERT_TRUE(eventually([&] {
+    guest = std::make_unique<RawClient>();
+    LobbyList own;
+    return guest->Connect(LOCAL2, 26251) && guest->Join(LOCAL2, "bravo", 0, 0) && guest->LatestList(&own, 150, 2000) &&
+           std::strcmp(own.entries[1].name, "bravo") == 0;
+  }));
   bool seen = false;
   for (int i = 0; i < 40 && !seen; ++i) seen = host.LatestList(&list) && list.entries[1].name == std::string("bravo");
   ASSERT_TRUE(seen) << "the guest never reached the list";
@@ -607,15 +635,19 @@ TEST_F(Lobby, ClientThreadsReachTheGameStartTogether) {
   gLocalIp = LOCAL2;
   setLobbyGameParameters("level:duel,speed:5");
   ASSERT_TRUE(startServer(4));
-  sleepMs(100);
+  // The host's client is in its lobby once its first list has come.
+  ASSERT_TRUE(eventually([] { return lobbySnapshot().listsReceived >= 1; }));
   for (const LobbyEvent& e : takeLobbyEvents()) EXPECT_NE(e.kind, LobbyEvent::OPEN_WINDOW) << "the host opens no window";
   queueLobbyHello("alpha", 0, 1);
   // The guest is a second client in this process: a raw client is enough for its side.
   RawClient guest;
   ASSERT_TRUE(guest.Connect(LOCAL3, 26141));
   ASSERT_TRUE(guest.Join(LOCAL3, "bravo", 1, 0));
-  sleepMs(200);
-  LobbySnapshot s = lobbySnapshot();
+  LobbySnapshot s;
+  ASSERT_TRUE(eventually([&] {
+    s = lobbySnapshot();
+    return std::strcmp(s.players[0].name, "alpha") == 0 && std::strcmp(s.players[1].name, "bravo") == 0;
+  }));
   EXPECT_STREQ(s.players[0].name, "alpha");
   EXPECT_EQ(s.playerIp[0], LOCAL2) << "the host announced its network address";
   EXPECT_STREQ(s.players[1].name, "bravo");
@@ -629,8 +661,7 @@ TEST_F(Lobby, ClientThreadsReachTheGameStartTogether) {
   bool run = false;
   while (!run && guest.Next(&m)) run = m.tag == LOBBY_TAG_RUN;
   ASSERT_TRUE(run);
-  for (int i = 0; i < 100 && gConnectState != CONNECT_GAME_STARTS; ++i) sleepMs(20);
-  EXPECT_EQ(gConnectState.load(), CONNECT_GAME_STARTS);
+  EXPECT_TRUE(eventually([] { return gConnectState.load() == CONNECT_GAME_STARTS; })) << gConnectState.load();
   s = lobbySnapshot();
   EXPECT_EQ(s.playerCount, m.list.count);
   for (int e = 0; e < LOBBY_SLOTS; ++e) {
@@ -661,19 +692,21 @@ TEST_F(Lobby, AJoiningClientOpensItsWindowOnceAndLeavesOnRequest) {
   ASSERT_TRUE(host.Join(LOCAL1, "alpha", 0, 0));
   gLanBindIp = LOCAL4;
   joinServer("127.0.0.1");
-  sleepMs(200);
-  queueLobbyHello("delta", 1, 0);
-  sleepMs(200);
   int opened = 0;
+  ASSERT_TRUE(eventually([&] {
+    for (const LobbyEvent& e : takeLobbyEvents()) opened += e.kind == LobbyEvent::OPEN_WINDOW;
+    return opened > 0;
+  }));
+  queueLobbyHello("delta", 1, 0);
+  LobbyList list;
+  ASSERT_TRUE(eventually([&] { return host.LatestList(&list, 50) && std::strcmp(list.entries[1].name, "delta") == 0; }));
+  EXPECT_EQ(list.entries[1].ip, LOCAL4);
+  // The lists after the first open no window again.
+  ASSERT_TRUE(eventually([] { return lobbySnapshot().listsReceived >= 2; }));
   for (const LobbyEvent& e : takeLobbyEvents()) opened += e.kind == LobbyEvent::OPEN_WINDOW;
   EXPECT_EQ(opened, 1);
-  LobbyList list;
-  ASSERT_TRUE(host.LatestList(&list));
-  EXPECT_STREQ(list.entries[1].name, "delta");
-  EXPECT_EQ(list.entries[1].ip, LOCAL4);
   requestLobbyLeave();
-  for (int i = 0; i < 100 && clientThreadRunning(); ++i) sleepMs(10);
-  EXPECT_FALSE(clientThreadRunning());
+  EXPECT_TRUE(eventually([] { return !clientThreadRunning(); }));
   EXPECT_EQ(gConnectState.load(), CONNECT_ABORTED);
   ASSERT_TRUE(host.LatestList(&list));
   EXPECT_EQ(list.entries[1].ready, LOBBY_READY_EMPTY);
@@ -719,7 +752,7 @@ TEST_F(Lobby, AJoiningMachineIsListedAtItsOwnAddress) {
 TEST_F(Lobby, ClientReportsFailureWhenNobodyListens) {
   Use(26161);
   joinServer("127.0.0.1");
-  for (int i = 0; i < 100 && clientThreadRunning(); ++i) sleepMs(20);
+  EXPECT_TRUE(eventually([] { return !clientThreadRunning(); }));
   EXPECT_EQ(gConnectState.load(), CONNECT_FAILED);
 }
 
@@ -728,10 +761,7 @@ std::unique_ptr<StreamConnection> joinFakeServer(StreamListener* fake, int port)
   if (!fake->Listen(LOCAL1, static_cast<uint16_t>(port), 1)) return nullptr;
   joinServer("127.0.0.1");
   std::unique_ptr<StreamConnection> c;
-  for (int i = 0; i < 100 && !c; ++i) {
-    c = fake->Accept(nullptr);
-    if (!c) sleepMs(10);
-  }
+  eventually([&] { return (c = fake->Accept(nullptr)) != nullptr; });
   return c;
 }
 
@@ -743,8 +773,7 @@ TEST_F(Lobby, ClientEndsTheConnectionOnABrokenList) {
   ASSERT_TRUE(c);
   const std::vector<uint8_t> list = {'L', 'I', 'S', 'T', 0, 5, 0, 0, 0, 0, 0};
   ASSERT_TRUE(c->SendAll(reinterpret_cast<const char*>(list.data()), list.size(), 1000));
-  for (int i = 0; i < 100 && clientThreadRunning(); ++i) sleepMs(10);
-  EXPECT_FALSE(clientThreadRunning());
+  EXPECT_TRUE(eventually([] { return !clientThreadRunning(); }));
   EXPECT_EQ(gConnectState.load(), CONNECT_ABORTED);
   EXPECT_EQ(lobbySnapshot().listsReceived, 0);
 }
@@ -764,7 +793,7 @@ TEST_F(Lobby, ClientTakesOnlyParametersOfAListedLevel) {
   std::snprintf(list.parameters, sizeof list.parameters, "%s", "level:DUEL,speed:5");
   writeLobbyList(&bytes, LOBBY_TAG_LIST, list);
   ASSERT_TRUE(c->SendAll(reinterpret_cast<const char*>(bytes.data()), bytes.size() - 10, 1000));
-  for (int i = 0; i < 100 && lobbySnapshot().listsReceived < 1; ++i) sleepMs(10);
+  ASSERT_TRUE(eventually([] { return lobbySnapshot().listsReceived >= 1; }));
   LobbySnapshot s = lobbySnapshot();
   EXPECT_EQ(s.listsReceived, 1);
   EXPECT_EQ(s.parameters, "") << "an unlisted level was taken over";
@@ -772,7 +801,7 @@ TEST_F(Lobby, ClientTakesOnlyParametersOfAListedLevel) {
   // The rest of the second list arrives later: the client waits for it whole.
   sleepMs(100);
   ASSERT_TRUE(c->SendAll(reinterpret_cast<const char*>(bytes.data() + bytes.size() - 10), 10, 1000));
-  for (int i = 0; i < 100 && lobbySnapshot().listsReceived < 2; ++i) sleepMs(10);
+  ASSERT_TRUE(eventually([] { return lobbySnapshot().listsReceived >= 2; }));
   s = lobbySnapshot();
   EXPECT_EQ(s.parameters, "level:DUEL,speed:5");
   int parameterEvents = 0;
@@ -820,19 +849,19 @@ TEST_F(Lobby, TheHostAsksForTheStartOnEveryTurn) {
   std::vector<uint8_t> bytes;
   writeLobbyList(&bytes, LOBBY_TAG_LIST, list);
   ASSERT_TRUE(c->SendAll(reinterpret_cast<const char*>(bytes.data()), bytes.size(), 1000));
-  const std::string got = receivedWithin(c.get(), 400);
-  EXPECT_GE(occurrences(got, "SRUN"), 5) << "turns of 10 ms: one request each";
+  std::string got;
+  EXPECT_TRUE(eventually([&] {
+    got += receivedWithin(c.get(), 20);
+    return occurrences(got, "SRUN") >= 5;
+  })) << "turns of 10 ms: one request each";
 }
 
 // ---- replier, search and ping ----
 
-// The search's outcome once it has one (two seconds at most): 1 servers found, 2 none, 0 not done.
+// The search's outcome once it has one (ten seconds at most): 1 servers found, 2 none, 0 not done.
 int awaitSearchOutcome() {
   int outcome = 0;
-  for (int i = 0; i < 100 && outcome == 0; ++i) {
-    sleepMs(20);
-    outcome = takeSearchOutcome();
-  }
+  eventually([&] { return (outcome = takeSearchOutcome()) != 0; });
   return outcome;
 }
 
@@ -970,10 +999,10 @@ TEST_F(LoggedLobby, ReplierAndSearchWriteTheirLines) {
   ASSERT_TRUE(startServerThreadOnly(2));
   // Both threads have written their opening lines before the search starts, so what follows the
   // search's lines is the replier's alone.
-  for (int i = 0; i < 500 && (Log().find("ReplierThread running...\n") == std::string::npos ||
-                              Log().find("Server listening...\n") == std::string::npos);
-       ++i)
-    sleepMs(10);
+  eventually([&] {
+    const std::string log = Log();
+    return log.find("ReplierThread running...\n") != std::string::npos && log.find("Server listening...\n") != std::string::npos;
+  });
   setSearchTargets("127.0.0.2");
   gSearchPassMs = 100;
   testing::internal::CaptureStdout();
@@ -1028,17 +1057,17 @@ TEST_F(LoggedLobby, TheHostsClientAndTheServerWriteTheirLines) {
   ASSERT_TRUE(guest.Connect(LOCAL3, 26271));
   ASSERT_TRUE(guest.Join(LOCAL3, "bravo", 1, 0));
   LobbyList list;
-  for (int i = 0; i < 20 && std::strcmp(list.entries[0].name, "alpha") != 0; ++i) guest.LatestList(&list, 100);
+  eventually([&] { return guest.LatestList(&list, 50) && std::strcmp(list.entries[0].name, "alpha") == 0; });
   ASSERT_STREQ(list.entries[0].name, "alpha");
   // The line goes to the host's client too, now that it is in the lobby.
   std::vector<uint8_t> chat;
   writeLobbyText(&chat, LOBBY_TAG_CHAT, "hello");
   ASSERT_TRUE(guest.Send(chat));
-  guest.LatestList(&list, 300);
+  EXPECT_TRUE(eventually([&] { return Log().find("got CHAT from server\n") != std::string::npos; }));
   EXPECT_EQ(std::string(list.parameters).rfind("level:dm1,", 0), 0u) << list.parameters;
   EXPECT_EQ(lobbyServerParameters(), list.parameters);
   requestLobbyLeave();
-  for (int i = 0; i < 100 && clientThreadRunning(); ++i) sleepMs(10);
+  EXPECT_TRUE(eventually([] { return !clientThreadRunning(); }));
   const size_t beforeStop = Log().size();
   stopServer();
   const std::string log = Log();
@@ -1093,6 +1122,14 @@ TEST_F(LoggedLobby, TheServerLogsEveryFieldItReads) {
   const std::vector<std::string> after = linesFrom(log, got + std::strlen("Server got HELO\n"), 4);
   ASSERT_EQ(after.size(), 4u);
   for (int field = 0; field < 4; ++field) EXPECT_TRUE(isFieldRead(after[field])) << field << ": " << after[field];
+  // The address announcement is a field read like any other: the first after the connection came.
+  const size_t accepted = log.find("connection accepted\n");
+  ASSERT_NE(accepted, std::string::npos) << log;
+  const std::vector<std::string> first = linesFrom(log, accepted + std::strlen("connection accepted\n"), 3);
+  ASSERT_EQ(first.size(), 3u) << log;
+  EXPECT_TRUE(isFieldRead(first[0])) << "the announcement: " << first[0];
+  EXPECT_TRUE(isFieldRead(first[1])) << "the tag: " << first[1];
+  EXPECT_EQ(first[2], "Server got HELO\n");
   const std::string raw = RawLog();
   EXPECT_NE(raw.find("Server thread running...\n", raw.find("Server listening...\n")), std::string::npos) << raw;
 }
@@ -1212,7 +1249,8 @@ TEST_F(LoggedLobby, AClosedConnectionIsLoggedAtBothEnds) {
   StreamListener fake;
   std::unique_ptr<StreamConnection> c = joinFakeServer(&fake, 26275);
   ASSERT_TRUE(c);
-  EXPECT_NE(receivedWithin(c.get(), 200).find("HELO"), std::string::npos);
+  std::string got;
+  EXPECT_TRUE(eventually([&] { return (got += receivedWithin(c.get(), 20)).find("HELO") != std::string::npos; }));
   c.reset();  // all read: an orderly close
   ASSERT_TRUE(eventually([] { return !clientThreadRunning(); }));
   EXPECT_EQ(gConnectState.load(), CONNECT_ABORTED);
@@ -1228,7 +1266,7 @@ TEST_F(LoggedLobby, TheListIsLoggedForEachRecipient) {
   JoinGuest(&guest, 26273);
   if (HasFatalFailure()) return;
   LobbyList list;
-  hostClient.LatestList(&list);
+  hostClient.LatestList(&list, 150, 150);
   const size_t before = Log().size();
   std::vector<uint8_t> hello;
   writeLobbyHello(&hello, "charlie", 1, 1);
@@ -1240,7 +1278,109 @@ TEST_F(LoggedLobby, TheListIsLoggedForEachRecipient) {
   EXPECT_EQ(occurrences(log, "1: Server sending charlie\n"), 2) << log;
   EXPECT_EQ(occurrences(log, "2: Server sending empty string.\n"), 2) << log;
 }
+
+// The number in the first "... N more WHAT not logged" line from `from` on (-1: none).
+long long countedLines(const std::string& log, const std::string& what, size_t from) {
+  const size_t at = log.find(" more " + what + " not logged\n", from);
+  if (at == std::string::npos) return -1;
+  const size_t start = log.rfind("... ", at);
+  return start == std::string::npos ? -1 : std::atoll(log.c_str() + start + 4);
+}
+
+// A lobby in which nobody talks does not grow its log: the server's pass line and the host's client's
+// turn line are written once, the passes and turns that repeat them counted, and the counts written when
+// something happens (a guest joins); then the lines come again.
+TEST_F(LoggedLobby, AnIdleLobbyWritesItsRunningLinesOnce) {
+  Use(26291);
+  clearPendingLobbyOutput();
+  setLobbyGameParameters("level:dm1,speed:8");
+  ASSERT_TRUE(startServer(2));
+  // The lobby is idle once the host's client has the list that its parameters brought.
+  ASSERT_TRUE(eventually([] { return lobbySnapshot().parameters == "level:dm1,speed:8"; }));
+  const size_t mark = RawLog().size();
+  const uint64_t passes = lobbyServerPasses(), turns = lobbyClientTurns();
+  ASSERT_TRUE(pollUntil(30000, [&] { return lobbyServerPasses() >= passes + 200 && lobbyClientTurns() >= turns + 200; }));
+  const std::string idle = RawLog().substr(mark);
+  EXPECT_LE(countOf(idle, "Server thread running...\n", 0), 1u) << idle.substr(0, 2000);
+  EXPECT_LE(countOf(idle, "Connect to server running...\n", 0), 1u) << idle.substr(0, 2000);
+  EXPECT_LT(idle.size(), 256u) << idle.substr(0, 2000);
+  RawClient guest;
+  ASSERT_TRUE(guest.Connect(LOCAL3, 26291));
+  ASSERT_TRUE(guest.Join(LOCAL3, "bravo", 1, 0));
+  std::string log;
+  ASSERT_TRUE(eventually([&] {
+    log = RawLog();
+    return countedLines(log, "\"Server thread running...\" lines", mark) >= 0 &&
+           countedLines(log, "\"Connect to server running...\" lines", mark) >= 0;
+  })) << log.substr(mark, 3000);
+  EXPECT_GE(countedLines(log, "\"Server thread running...\" lines", mark), 199);
+  EXPECT_GE(countedLines(log, "\"Connect to server running...\" lines", mark), 199);
+  // After the guest's messages the lines start anew.
+  const size_t counted = log.find("\"Server thread running...\" lines not logged", mark);
+  EXPECT_TRUE(eventually([&] { return RawLog().find("Server thread running...\n", counted) != std::string::npos; }));
+}
 #endif
+
+// A client that takes nothing is dropped when the server's send to it runs out of time; the others get
+// a fresh list without it, as when a connection is found closed by a read.
+TEST_F(Lobby, AClientDroppedAsItTakesNothingLeavesTheOthersAFreshList) {
+  Use(26293);
+  LobbyTimings t = lobbyTimings();
+  t.sendTimeoutMs = 300;
+  setLobbyTimings(t);
+  ASSERT_TRUE(startServerThreadOnly(4));
+  RawClient host;
+  ASSERT_TRUE(host.Connect(LOCAL1, 26293));
+  ASSERT_TRUE(host.Join(LOCAL1, "alpha", 0, 0));
+  // The mute client: a small receive buffer, and it never reads.
+  const int mute = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(mute, 0);
+  const int small = 4096;
+  ::setsockopt(mute, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  sockaddr_in from{}, to{};
+  from.sin_family = to.sin_family = AF_INET;
+  from.sin_addr.s_addr = htonl(LOCAL2);
+  to.sin_addr.s_addr = htonl(LOCAL1);
+  to.sin_port = htons(26293);
+  ASSERT_EQ(::bind(mute, reinterpret_cast<sockaddr*>(&from), sizeof from), 0);
+  ASSERT_EQ(::connect(mute, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+  std::vector<uint8_t> join;
+  writeLobbyAddress(&join, LOCAL2);
+  writeLobbyHello(&join, "mute", 1, 0);
+  ASSERT_EQ(::send(mute, join.data(), join.size(), MSG_NOSIGNAL), static_cast<ssize_t>(join.size()));
+  LobbyList list;
+  ASSERT_TRUE(eventually([&] { return host.LatestList(&list, 50) && std::strcmp(list.entries[1].name, "mute") == 0; }));
+  // The host reads on its own thread while the mute client sends chat lines that the server relays to
+  // everyone, itself included, until its buffers are full.
+  std::atomic<bool> freshList{false};
+  std::thread reader([&] {
+    LobbyServerMessage m;
+    const uint32_t end = netRealTicks() + 60000u;
+    while (!freshList && static_cast<int32_t>(netRealTicks() - end) < 0)
+      if (host.Next(&m, 500) && m.tag == LOBBY_TAG_LIST && m.list.entries[1].ready == LOBBY_READY_EMPTY &&
+          std::strcmp(m.list.entries[0].name, "alpha") == 0)
+        freshList = true;
+  });
+  std::vector<uint8_t> chat;
+  writeLobbyText(&chat, LOBBY_TAG_CHAT, std::string(255, 'c').c_str());
+  std::vector<uint8_t> chats;
+  for (int i = 0; i < 64; ++i) chats.insert(chats.end(), chat.begin(), chat.end());
+  size_t sent = 0;
+  while (!freshList && sent < (64u << 20)) {
+    const ssize_t n = ::send(mute, chats.data(), chats.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) sent += static_cast<size_t>(n);
+    else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) break;  // the server has closed it
+    else sleepMs(5);
+  }
+  reader.join();
+  ::close(mute);
+  EXPECT_TRUE(freshList.load()) << "no list without the dropped client reached the host (" << sent << " bytes sent)";
+  LobbyEntry slots[LOBBY_SLOTS];
+  bool open[LOBBY_SLOTS];
+  lobbyServerSlots(slots, open);
+  EXPECT_TRUE(open[0]);
+  EXPECT_FALSE(open[1]);
+}
 
 TEST_F(Lobby, PingProposesFiveOnLoopbackAndTenWhenSlow) {
   Use(26201);

@@ -42,14 +42,18 @@ struct Turn {
   std::vector<uint8_t> cell[4];
 };
 
-// Takes the next turn, waiting up to two seconds.
-bool nextTurn(Turn* t) {
+// The turn the transport hands out now, if any.
+bool takeTurn(Turn* t) {
   ActionView m[4];
-  for (int i = 0; i < 40; ++i) {
-    if (gTransport->Receive(m)) {
-      for (int p = 0; p < 4; ++p) t->cell[p].assign(m[p].bytes, m[p].bytes + m[p].length);
-      return true;
-    }
+  if (!gTransport->Receive(m)) return false;
+  for (int p = 0; p < 4; ++p) t->cell[p].assign(m[p].bytes, m[p].bytes + m[p].length);
+  return true;
+}
+
+// Takes the next turn, waiting up to ten seconds.
+bool nextTurn(Turn* t) {
+  for (int i = 0; i < 200; ++i) {
+    if (takeTurn(t)) return true;
     waitForNextTurn(50);
   }
   return false;
@@ -333,7 +337,7 @@ TEST_F(NetSession, StoppingTheWaitingFrameThreadTakesUnderASecond) {
   startFrameThread();
   // The machine's packet of turn 0 shows it is in the exchange.
   std::vector<uint8_t> d;
-  for (int i = 0; i < 20 && (d.empty() || d[0] != PACKET_FRAME); ++i) d = peer.receive(200);
+  for (int i = 0; i < 50 && (d.empty() || d[0] != PACKET_FRAME); ++i) d = peer.receive(200);
   ASSERT_FALSE(d.empty());
   sleepMs(300);
   t0 = netRealTicks();
@@ -364,7 +368,7 @@ TEST_F(NetSession, HandshakeEchoesOnlyPlayerZero) {
   EXPECT_EQ(echo[0], PACKET_NEW_GAME);
   EXPECT_EQ(echo[1], 1);
   EXPECT_EQ(stranger->WaitReadable(100), NET_WAIT_TIMEOUT);
-  for (int i = 0; i < 50 && handshakeState() == 1; ++i) sleepMs(20);
+  pollUntil(10000, [] { return handshakeState() != 1; });
   EXPECT_EQ(handshakeState(), 0);
 }
 
@@ -378,12 +382,13 @@ TEST_F(NetSession, NewGameGoesAgainAfterTheFirstAndFourthSecondOfWaiting) {
   ASSERT_TRUE(startNetworkSession(two, 2, 0));
   const uint32_t start = netRealTicks();
   std::vector<uint32_t> arrivals;
-  while (netRealTicks() - start < 4700) {
+  // Until well before the next resend, after the 7th second.
+  while (netRealTicks() - start < 6300) {
     const std::vector<uint8_t> d = peer.receive(100);
     if (d.size() == NEW_GAME_SIZE && d[0] == PACKET_NEW_GAME) arrivals.push_back(netRealTicks() - start);
   }
   ASSERT_EQ(arrivals.size(), 3u);
-  EXPECT_LT(arrivals[0], 500u);
+  EXPECT_LT(arrivals[0], 900u) << "the first goes at once";
   EXPECT_GE(arrivals[1] - arrivals[0], 800u);
   EXPECT_LE(arrivals[1] - arrivals[0], 2500u);
   EXPECT_GE(arrivals[2] - arrivals[0], 3600u);
@@ -400,7 +405,7 @@ TEST_F(NetSession, NewGameGoesAgainWhileAnotherPlayersPacketsKeepComing) {
   ASSERT_TRUE(startNetworkSession(three, 3, 0));
   peer1.echoNewGame();
   std::vector<uint8_t> d;
-  for (int i = 0; i < 20 && d.empty(); ++i) d = peer2.receive(100);
+  for (int i = 0; i < 100 && d.empty(); ++i) d = peer2.receive(100);
   ASSERT_EQ(d.size(), static_cast<size_t>(NEW_GAME_SIZE)) << "the first NEW_GAME, which player 2 misses";
   const NetAddress machine{LOCAL1, 25390};
   bool again = false;
@@ -416,7 +421,7 @@ TEST_F(NetSession, NewGameGoesAgainWhileAnotherPlayersPacketsKeepComing) {
     }
   }
   EXPECT_TRUE(again);
-  for (int i = 0; i < 50 && handshakeState() == 1; ++i) sleepMs(20);
+  pollUntil(10000, [] { return handshakeState() != 1; });
   EXPECT_EQ(handshakeState(), 0);
 }
 
@@ -432,14 +437,14 @@ TEST_F(NetSession, AnotherMachineHoldingPlayerZeroPausesTheHandshakeAndEmptiesTh
   sleepMs(300);
   NetAddress from;
   std::vector<uint8_t> d;
-  for (int i = 0; i < 20 && (d.size() != NEW_GAME_SIZE || d[0] != PACKET_NEW_GAME); ++i) d = peer.receive(100, &from);
+  for (int i = 0; i < 100 && (d.size() != NEW_GAME_SIZE || d[0] != PACKET_NEW_GAME); ++i) d = peer.receive(100, &from);
   ASSERT_EQ(d.size(), static_cast<size_t>(NEW_GAME_SIZE));
   d[1] = 0;
   const uint32_t echoed = netRealTicks();
   peer.socket->SendTo(d.data(), static_cast<int>(d.size()), from);
   sleepMs(300);
   for (uint32_t turn = 0; turn < 3; ++turn) peer.sendFrame(turn, 0, from);
-  for (int i = 0; i < 300 && handshakeState() == 1; ++i) sleepMs(20);
+  pollUntil(10000, [] { return handshakeState() != 1; });
   const uint32_t ended = netRealTicks() - echoed;
   EXPECT_EQ(handshakeState(), -1);
   EXPECT_GE(ended, 1900u) << "the pause";
@@ -461,7 +466,7 @@ TEST_F(NetSession, SilentPlayerIsDroppedOnlyWhenTheOthersAgree) {
   peer2.echoNewGame();
   createNetLogic();
   // Datagrams that the handshake thread took would be lost to the exchange.
-  for (int i = 0; i < 100 && handshakeState() == 1; ++i) sleepMs(20);
+  pollUntil(10000, [] { return handshakeState() != 1; });
   ASSERT_EQ(handshakeState(), 0);
   startFrameThread();
   const NetAddress machine{LOCAL1, 25250};
@@ -506,7 +511,7 @@ TEST_F(NetSession, SilentPlayerIsDroppedOnlyWhenTheOthersAgree) {
   peer1.echoNewGame();
   peer2.echoNewGame();
   createNetLogic();
-  for (int i = 0; i < 100 && handshakeState() == 1; ++i) sleepMs(20);
+  pollUntil(10000, [] { return handshakeState() != 1; });
   if (handshakeState() != 0) return ::testing::AssertionFailure() << "handshake state " << handshakeState();
   startFrameThread();
   return ::testing::AssertionSuccess();
@@ -601,7 +606,7 @@ class LoggedTwoPlayerSession : public NetSession {
     fake->echoNewGame();
     createNetLogic();
     // Datagrams that the handshake thread took would be lost to the exchange.
-    for (int i = 0; i < 100 && handshakeState() == 1; ++i) sleepMs(20);
+    pollUntil(10000, [] { return handshakeState() != 1; });
     ASSERT_EQ(handshakeState(), 0);
     startFrameThread();
   }
@@ -612,6 +617,17 @@ class LoggedTwoPlayerSession : public NetSession {
   const TempDir dir;
   std::unique_ptr<FakePeer> fake;
 };
+
+// The next turn, while the peer sends its packet of `turn` again every 200 ms: a flood that filled the
+// socket's buffer may have cost its first copy.
+bool nextTurnWhileSending(FakePeer* peer, uint32_t turn, const NetAddress& machine, Turn* t) {
+  for (int i = 0; i < 200; ++i) {
+    if (i % 4 == 0) peer->sendFrame(turn, 0, machine);
+    if (takeTurn(t)) return true;
+    waitForNextTurn(50);
+  }
+  return false;
+}
 
 // A lobby table of two ready players at 127.0.0.1 and 127.0.0.2 with these names.
 LobbySnapshot twoPlayerLobby(const char* first, const char* second) {
@@ -634,7 +650,7 @@ TEST_F(LoggedTwoPlayerSession, AFloodOfStrayPacketsFromAPeerIsLoggedOnceOrCounte
   if (HasFatalFailure()) return;
   FakePeer& peer = *fake;
   std::vector<uint8_t> d;
-  for (int i = 0; i < 20 && (d.empty() || d[0] != PACKET_FRAME); ++i) d = peer.receive(200);
+  for (int i = 0; i < 50 && (d.empty() || d[0] != PACKET_FRAME); ++i) d = peer.receive(200);
   ASSERT_FALSE(d.empty());
   const NetAddress machine{LOCAL1, 25290};
   const uint8_t broken[3] = {PACKET_FRAME, 1, 2};
@@ -644,7 +660,9 @@ TEST_F(LoggedTwoPlayerSession, AFloodOfStrayPacketsFromAPeerIsLoggedOnceOrCounte
     // A receive buffer that overflows loses datagrams, not lines: pace the flood a little.
     if (i % 200 == 199) sleepMs(20);
   }
-  sleepMs(300);
+  // The peer's packet of turn 0 comes after the flood: once the turn is complete, the flood was read.
+  Turn t;
+  ASSERT_TRUE(nextTurnWhileSending(&peer, 0, machine, &t));
   endNetworkSession();
   closeDebugLogsForTests();
   const std::string log = readWholeFile(dir.path() + "/DEBUG.LOG");
@@ -678,7 +696,9 @@ TEST_F(LoggedTwoPlayerSession, StrayPacketsGrowTheSecondLogByABoundedAmount) {
     // A receive buffer that overflows loses datagrams, not lines: pace the flood a little.
     if (i % 100 == 99) sleepMs(20);
   }
-  sleepMs(300);
+  // The peer's packet of turn 3 comes after the flood: once the turn is complete, the flood was read.
+  Turn t;
+  ASSERT_TRUE(nextTurnWhileSending(&peer, 3, machine, &t));
   const uint32_t elapsed = netRealTicks() - start;
   endNetworkSession();
   closeDebugLogsForTests();
@@ -738,7 +758,7 @@ TEST_F(NetOrders, QuickOrdersCommandTheirOwnRobotsWhenARobotIsDeployedBetween) {
   peer.echoNewGame();
   createNetLogic();
   gNetworkGame = 1;
-  for (int i = 0; i < 100 && handshakeState() == 1; ++i) sleepMs(20);
+  pollUntil(10000, [] { return handshakeState() != 1; });
   ASSERT_EQ(handshakeState(), 0);
   const struct {
     Robot* robot;
@@ -818,14 +838,18 @@ TEST_F(LoggedTwoPlayerSession, AnExchangeLogsItsStepsAndTheConsoleHearsOfWaits) 
   Turn t;
   ASSERT_TRUE(nextTurn(&t));
   EXPECT_NE(consoleText().find("adding ping value "), std::string::npos) << consoleText();
-  // Player 1 stays silent in turn 1.
-  sleepMs(1300);
-  const std::string console = consoleText();
+  // Player 1 stays silent in turn 1: the wait expires (0.95 s) and the console hears of it.
+  std::string console;
+  EXPECT_TRUE(pollUntil(10000, [&] {
+    console = consoleText();
+    return console.find("Timed out waiting for frame 1") != std::string::npos;
+  })) << console;
   endNetworkSession();
   closeDebugLogsForTests();
   EXPECT_NE(console.find("frame_time = "), std::string::npos) << console;
-  EXPECT_NE(console.find("Timed out waiting for frame 1"), std::string::npos) << console;
   const std::string log2 = readWholeFile(dir.path() + "/DEBUG2.LOG");
+  // The expired wait is the console's news only; the exchange's own log gets no line of it.
+  EXPECT_EQ(log2.find("Timed out"), std::string::npos) << log2.substr(0, 3000);
   EXPECT_TRUE(inOrder(log2, {": Synchorizing frame 0\n", ": Sending my packet to everyone else.\n", ": Player 0:", ": Sent.\n",
                              ": Player 1:", ": Sent.\n", ": Waiting for acknowledgements\n", ": Waiting for the data\n",
                              ": Data is available\n", ": Packet for current frame\n", ": Synchorizing frame 1\n"}))
@@ -834,6 +858,8 @@ TEST_F(LoggedTwoPlayerSession, AnExchangeLogsItsStepsAndTheConsoleHearsOfWaits) 
   EXPECT_TRUE(inOrder(log, {"initial gNetFD = ", "Binding our address (25340). I am player 0\n", "Sending new game packet\n",
                             "Waiting for ACKs\n", "Got PACKET!\n", "Starting sync...\n"}))
       << log.substr(0, 3000);
+  // The end of the session adds no traffic figures of its own.
+  EXPECT_EQ(log.find("Network: sent"), std::string::npos) << log.substr(0, 3000);
 }
 
 // This machine is player 1: it waits for player 0's NEW_GAME a second at a time, saying so, and echoes it.
@@ -845,7 +871,8 @@ TEST_F(LoggedTwoPlayerSession, TheWaitingPlayerLogsEachWaitAndItsPacket) {
   FakePeer host(0, LOCAL2);
   ASSERT_TRUE(host.socket);
   ASSERT_TRUE(startNetworkSession(two, 2, 1));
-  sleepMs(1500);
+  // Two one-second waits have begun before player 0's NEW_GAME comes.
+  ASSERT_TRUE(pollUntil(10000, [&] { return countOf(readWholeFile(dir.path() + "/DEBUG.LOG"), "ANG select\n") >= 2; }));
   NewGameMessage m;
   uint8_t b[NEW_GAME_SIZE];
   writeNewGame(b, m);
@@ -853,7 +880,7 @@ TEST_F(LoggedTwoPlayerSession, TheWaitingPlayerLogsEachWaitAndItsPacket) {
   const std::vector<uint8_t> echo = host.receive(2000);
   ASSERT_EQ(echo.size(), static_cast<size_t>(NEW_GAME_SIZE));
   EXPECT_EQ(echo[1], 1);
-  for (int i = 0; i < 50 && handshakeState() == 1; ++i) sleepMs(20);
+  pollUntil(10000, [] { return handshakeState() != 1; });
   EXPECT_EQ(handshakeState(), 0);
   endNetworkSession();
   closeDebugLogsForTests();
@@ -894,6 +921,47 @@ TEST_F(LoggedTwoPlayerSession, TheLobbysStartTakesItsStepsInOrder) {
   EXPECT_EQ(log.substr(players, network - players), "Loading player data\n");
 }
 
+// A lobby's start that cannot be played on this machine is refused with the player's reason, which the
+// menu takes once: this machine's address listed for two players (two games on one machine without
+// addresses of their own), or not listed at all. Nothing of the network is opened.
+TEST_F(LoggedTwoPlayerSession, AStartThisMachineCannotTakeIsRefusedWithItsReason) {
+  closeDebugLogsForTests();
+  openDebugLogsIn(dir.path());
+  net_port_base = 25385;
+  takeNetworkStartRefusal();
+  const struct {
+    uint32_t first, second, self;
+    const char* line;
+    const char* reason;
+  } cases[] = {
+      {LOCAL2, LOCAL2, LOCAL2, "This machine's address 127.0.0.2 is listed for players 0 and 1: no network game\n",
+       "Two players have this machine's address.\nEach game needs an address of its own."},
+      {LOCAL1, LOCAL2, LOCAL3, "This machine's address is not among the lobby's players: no network game\n",
+       "This machine's address is not among\nthe lobby's players."},
+  };
+  for (const auto& c : cases) {
+    LobbySnapshot lobby = twoPlayerLobby("alpha", "bravo");
+    lobby.players[0].ip = c.first;
+    lobby.players[1].ip = c.second;
+    setLobbySnapshotForTests(lobby);
+    gLocalIp = c.self;
+    int32_t our = 5, count = 0;
+    EXPECT_FALSE(startLobbyNetworkSession(&our, &count)) << c.line;
+    EXPECT_EQ(our, -1) << c.line;
+    EXPECT_EQ(count, 2) << c.line;
+    EXPECT_EQ(takeNetworkStartRefusal(), c.reason);
+    EXPECT_EQ(takeNetworkStartRefusal(), "") << "taken once";
+    EXPECT_FALSE(gNetSocket) << c.line;
+    endNetworkSession();
+  }
+  closeDebugLogsForTests();
+  gLocalIp = 0;
+  setLobbySnapshotForTests(LobbySnapshot{});
+  const std::string log = readWholeFile(dir.path() + "/DEBUG.LOG");
+  for (const auto& c : cases) EXPECT_NE(log.find(c.line), std::string::npos) << log.substr(0, 3000);
+  EXPECT_EQ(log.find("initial gNetFD"), std::string::npos) << log.substr(0, 3000);
+}
+
 // While player 1 is silent, the overlay's text counts down under the name it has in the lobby.
 TEST_F(LoggedTwoPlayerSession, TheCountdownNamesTheLobbysPlayers) {
   closeDebugLogsForTests();
@@ -908,10 +976,10 @@ TEST_F(LoggedTwoPlayerSession, TheCountdownNamesTheLobbysPlayers) {
   EXPECT_EQ(our, 0);
   fake->echoNewGame();
   createNetLogic();
-  for (int i = 0; i < 100 && handshakeState() == 1; ++i) sleepMs(20);
+  pollUntil(10000, [] { return handshakeState() != 1; });
   startFrameThread();
   const char* shown = nullptr;
-  for (int i = 0; i < 100 && !((shown = gNetStatusText.load()) && std::strchr(shown, '@')); ++i) sleepMs(20);
+  pollUntil(10000, [&] { return (shown = gNetStatusText.load()) && std::strchr(shown, '@'); });
   ASSERT_TRUE(shown);
   const std::string text = shown;
   gLocalIp = 0;

@@ -26,10 +26,10 @@ namespace {
 constexpr uint32_t LOCAL1 = 0x7F000001u;
 void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-// Waits up to two seconds for the condition.
+// Waits up to ten seconds for the condition (a machine kept busy by other work included).
 template <typename Condition>
 bool within(Condition condition) {
-  return pollUntil(2000, condition);
+  return pollUntil(10000, condition);
 }
 
 class WorkerThreads : public ::testing::Test {

@@ -3,7 +3,9 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "battlefield/level_data.h"
 #include "core/lang.h"
 #include "net/lobby.h"
 #include "net/mp_window.h"
@@ -198,6 +200,39 @@ TEST_F(MpWindow, HostSettingsStepAndWrap) {
   click(150, 230);
   EXPECT_STREQ(GameParameters, "level:dm1,speed:8,boost:1,funds:2500,units:0");
   EXPECT_EQ(pendingLobbyOutput().parameters, GameParameters);
+}
+
+// Each arrow of the map row steps the map once, also the right one, which lies inside the map value's
+// click area; a click on the value beside the arrows steps it once too.
+TEST_F(MpWindow, EachMapArrowStepsTheMapOnce) {
+  const std::vector<MpMapEntry> savedMaps = gMpMaps;
+  const int32_t savedCount = gMpMapCount;
+  gMpMaps.clear();
+  for (const char* name : {"dm1", "duel", "arena"}) {
+    MpMapEntry e;
+    e.name = name;
+    e.title = name;
+    e.maxPlayers = 2;
+    gMpMaps.push_back(e);
+  }
+  gMpMapCount = 3;
+  const struct {
+    int x;
+    bool right;
+    const char* after;
+  } cases[] = {{262, false, "duel"}, {277, false, "duel"}, {130, false, "arena"}, {145, false, "arena"},
+               {150, false, "duel"}, {400, false, "duel"}, {599, false, "duel"}, {600, false, "dm1"},
+               {400, true, "arena"}};
+  for (const auto& c : cases) {
+    std::snprintf(gMultiplayerMapName, sizeof gMultiplayerMapName, "dm1");
+    click(c.x, 176, c.right);
+    EXPECT_STREQ(gMultiplayerMapName, c.after) << c.x << (c.right ? " right" : "");
+  }
+  std::snprintf(gMultiplayerMapName, sizeof gMultiplayerMapName, "dm1");
+  click(270, 176);
+  EXPECT_STREQ(GameParameters, "level:duel,speed:8,boost:0,funds:3000,units:0");
+  gMpMaps = savedMaps;
+  gMpMapCount = savedCount;
 }
 
 TEST_F(MpWindow, ClientClicksChangeNoSetting) {
