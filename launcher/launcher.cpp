@@ -56,7 +56,8 @@ int launcherRun(const std::string& dataDir, const std::vector<SheetDevice>& devi
     }
   }
   freeLanguageTable();
-  if (chdir(previous.c_str()) != 0) std::fprintf(stderr, "korvane: cannot return to %s\n", previous.c_str());
+  // The launcher ends here: a directory it cannot return to changes nothing, and nothing is said.
+  [[maybe_unused]] const int back = chdir(previous.c_str());
   return 0;
 }
 

@@ -125,12 +125,6 @@ void launcherFatalError(const char*, ...) {
 }
 
 LauncherIniFile::LauncherIniFile(const char* path, const char* allocationFailure) {
-  // The reader is made before its file is opened: a failed allocation creates no missing file.
-  buffer_ = static_cast<char*>(gAllocFunction(BUFFER_SIZE, 1));
-  if (!buffer_) {
-    if (allocationFailure) launcherFatalError("%s", allocationFailure);
-    launcherFatalError("Unable to open INI file: '%s'\n", path);
-  }
   file_ = std::fopen(path, "r");
   if (!file_) {
     // Only a missing file is created: an existing one that cannot be read must not be emptied.
@@ -139,6 +133,11 @@ LauncherIniFile::LauncherIniFile(const char* path, const char* allocationFailure
       file_ = std::fopen(path, "r");
     }
     if (!file_) launcherFatalError("Unable to open INI file: '%s'\n", path);
+  }
+  buffer_ = static_cast<char*>(gAllocFunction(BUFFER_SIZE, 1));
+  if (!buffer_) {
+    if (allocationFailure) launcherFatalError("%s", allocationFailure);
+    launcherFatalError("Unable to open INI file: '%s'\n", path);
   }
 }
 

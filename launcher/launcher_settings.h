@@ -9,7 +9,7 @@
 class LauncherIniFile {
  public:
   // A missing file is created empty; one that can be neither opened nor created ends the launcher.
-  // The line buffer is allocated first; when that fails the launcher ends (silently, code 1) through
+  // Then the line buffer is allocated; when that fails the launcher ends (silently, code 1) through
   // launcherFatalError with allocationFailure, or with the open error naming the file when none is given.
   explicit LauncherIniFile(const char* path, const char* allocationFailure = nullptr);
   ~LauncherIniFile();

@@ -20,8 +20,9 @@ bool sheetDisplayAvailable();
 // The modal sheet, started on the rendering page. Pages the user opened write their controls back into
 // gLauncherSettings when the sheet is confirmed.
 SheetChoice showSettingsSheet(const std::vector<SheetDevice>& devices, bool glideAvailable);
-// An error box over the launcher (standard error when no window can be shown).
+// An error box over the launcher with the caption "Korvane"; only when no window can be shown, the text
+// goes to standard error instead, as "korvane: " and the text.
 void showLauncherError(const char* text);
-// A plain message box with the caption "Korvane" and an OK button (standard error when no window can be
-// shown).
+// A plain message box with the caption "Korvane" and an OK button; only when no window can be shown, the
+// text goes to standard error instead, as "korvane: " and the text.
 void showLauncherNotice(const char* text);

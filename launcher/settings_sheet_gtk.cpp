@@ -258,8 +258,11 @@ SheetChoice showSettingsSheet(const std::vector<SheetDevice>& devices, bool glid
 
 namespace {
 void showLauncherBox(const char* message, GtkMessageType kind, const char* name) {
-  std::fprintf(stderr, "korvane: %s\n", message);
-  if (!sheetDisplayAvailable()) return;
+  // Without a window the text still reaches the user.
+  if (!sheetDisplayAvailable()) {
+    std::fprintf(stderr, "korvane: %s\n", message);
+    return;
+  }
   const std::string utf8 = cp1250ToUtf8(message);
   GtkWidget* box = named(gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, kind, GTK_BUTTONS_OK, "%s", utf8.c_str()), name);
   gtk_window_set_title(GTK_WINDOW(box), "Korvane");

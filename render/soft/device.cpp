@@ -106,12 +106,12 @@ void openDisplay() {
   clearFrame();
   debugLog("Clear z-buffer\n");
   clearDepth();
-  debugLog("Done");
+  debugLog("Done\n");
   gScreenPitch = FRAME_WIDTH * 2;
   gScreenPtr = gFrameBuffer;
   // Flips wait for the retrace unless the frame goes straight to the visible surface.
   platSetVsync(wuc_no_sync == 0);
-  gLiquidRamp = gWaterRamp;
+  // The ramps are rebuilt in place: the one last chosen stays chosen.
   buildLiquidRamps();
   debugLog("Initialization complete\n");
 }
@@ -123,6 +123,7 @@ void closeDisplay() {
 }
 
 void drawTriangle(GrVertex* a, GrVertex* b, GrVertex* c) {
+  // Before the display is open there is no frame for its spans.
   if (!gFrameBuffer) return;
   const float za = a->z, zb = b->z, zc = c->z;
   const float k = wuc_zbuffer_multiplicator;

@@ -83,6 +83,7 @@ const uint16_t* softVisibleSurface() {
   return gPrimary.data();
 }
 
+// Before the display is open there are no buffers to clear.
 void clearDepth() {
   if (!gDepthBuffer || clearsDisabled()) return;
   if (gHalfResolution) {
@@ -105,15 +106,24 @@ void clearFrame() {
 int beginScene(int) { return 1; }
 void endScene() { gFrameNeedsDoubling = 1; }
 
+namespace {
+// The 2D target back on the memory frame, without drawing the queue (nothing to do without a frame).
+void aimAtMemoryFrame() {
+  if (!gFrameBuffer) return;
+  gScreenPtr = gFrameBuffer;
+  gScreenPitch = FRAME_WIDTH * 2;
+}
+}  // namespace
+
 bool pointAtMemoryFrame() {
   if (!gFrameBuffer) return false;
   flushSpans();
-  gScreenPtr = gFrameBuffer;
-  gScreenPitch = FRAME_WIDTH * 2;
+  aimAtMemoryFrame();
   return true;
 }
 
 int lockFrame() {
+  // Before the display is open there is no frame to draw into.
   if (!gFrameBuffer) return 0;
   uint16_t* target = targetSurface();
   if (!gHalfResolution) return pointAtMemoryFrame() ? 1 : 0;
@@ -142,6 +152,7 @@ void setAppActive(int) {}
 bool presentWaitsInBackground() { return false; }
 
 void presentFrame() {
+  // Before the display is open there is no frame to present.
   if (!gFrameBuffer) return;
   flushSpans();
   if (gLost) {
@@ -164,7 +175,7 @@ void presentFrame() {
   gCurrentTexture = -1;
   gFrameNeedsDoubling = 0;
   // Back on the memory frame so 2D code that draws without locking never writes into a swapped surface.
-  pointAtMemoryFrame();
+  aimAtMemoryFrame();
 }
 
 int lockVideoFrame() {
@@ -176,9 +187,10 @@ int lockVideoFrame() {
   return 1;
 }
 
-// A decoded video frame went straight into the visible surface; the window shows it now.
+// A decoded video frame went straight into the visible surface; the window shows it now. Queued
+// triangles stay queued for the next lock or present.
 void unlockVideoFrame() {
   ensureSurfaces();
   platPresentKeptFrame(gPrimary.data(), FRAME_WIDTH, FRAME_HEIGHT, FRAME_WIDTH * 2);
-  pointAtMemoryFrame();
+  aimAtMemoryFrame();
 }

@@ -98,12 +98,12 @@ void classifyAndProject(int r, int c) {
   }
 }
 
-// One wave step: half the time the phase moves on, and the cycle restarts at 7 after 54.
+// One wave step: half the time the phase moves on, and the cycle restarts at 7 after 54. The phase is a
+// byte: 255 moves on to 0.
 void stepPhase(uint8_t& phase) {
   if (cosmeticRand() & 1) {
-    int p = phase + 1;
-    if (p >= WAVE_PHASES) p = 7;
-    phase = static_cast<uint8_t>(p);
+    ++phase;
+    if (phase >= WAVE_PHASES) phase = 7;
   }
 }
 

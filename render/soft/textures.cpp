@@ -161,10 +161,8 @@ void downloadTexture(int slot, TextureSlot* record) {
   }
   const int format = record->format;
   const bool wide = format == TEXFMT_RGB_565;
-  if (format != TEXFMT_RGB_332 && format != TEXFMT_YIQ_422 && format != TEXFMT_INTENSITY_8 && !wide) {
-    debugLog("downloadTexture: slot %d format %d is not drawn by the software renderer\n", slot, format);
-    return;
-  }
+  // Other formats are not drawn here: the slot is left as it was.
+  if (format != TEXFMT_RGB_332 && format != TEXFMT_YIQ_422 && format != TEXFMT_INTENSITY_8 && !wide) return;
   const size_t texels = static_cast<size_t>(w) * h;
   if (!record->data || record->memRequired < texels * (wide ? 2 : 1)) {
     debugLog("downloadTexture: slot %d has %u bytes of texels, %zu needed\n", slot, record->memRequired,

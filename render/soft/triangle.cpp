@@ -722,7 +722,8 @@ void flushSpans() {
     const SpanBatch& batch = gSpanBatches[i];
     if (batch.spanCount < 1) continue;
     const int slot = static_cast<int>(batch.slot & 0xffff);
-    const bool textured = (batch.state & 0xff) != RS_LIQUID;
+    // Only the liquid word itself chooses a ramp; a liquid code with other bits has no routine.
+    const bool textured = batch.state != RS_LIQUID;
     const uint8_t half = gHalfResolution;
     if (!half && batch.halfSize) gHalfResolution = 1;
     if (slot < MAX_TEXTURE_SLOTS) selectTextureDescriptor(slot);

@@ -254,8 +254,9 @@ TEST_F(LauncherFiles, AFileThatCannotBeCreatedEndsTheLauncherSilentlyWithCode1) 
 
 void* failingAlloc(size_t, size_t) { return nullptr; }
 
-// A reader whose buffer cannot be allocated ends the launcher, silently, before its file is touched.
-TEST_F(LauncherFiles, AReaderThatCannotBeAllocatedEndsTheLauncherWithCode1) {
+// A reader opens its file first (creating a missing one empty), then allocates its buffer: when that
+// fails the launcher ends silently with code 1, the file already made.
+TEST_F(LauncherFiles, AReaderThatCannotBeAllocatedEndsTheLauncherWithCode1AfterMakingItsFile) {
   EXPECT_EXIT(
       {
         setLauncherAllocFunction(failingAlloc);
@@ -268,8 +269,10 @@ TEST_F(LauncherFiles, AReaderThatCannotBeAllocatedEndsTheLauncherWithCode1) {
         loadLauncherSettings();
       },
       ::testing::ExitedWithCode(1), "^$");
-  EXPECT_FALSE(fs::exists("lang.ini"));
-  EXPECT_FALSE(fs::exists(LAUNCHER_INI));
+  ASSERT_TRUE(fs::exists("lang.ini"));
+  ASSERT_TRUE(fs::exists(LAUNCHER_INI));
+  EXPECT_EQ(fs::file_size("lang.ini"), 0u);
+  EXPECT_EQ(fs::file_size(LAUNCHER_INI), 0u);
 }
 
 TEST_F(LauncherFiles, LanguageTableFromLanguage1) {

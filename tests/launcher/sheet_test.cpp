@@ -382,6 +382,7 @@ TEST_F(LauncherSheet, WithoutDevicesDirect3DCannotBeChosenButAStoredChoiceStays)
 TEST_F(LauncherSheet, AListOfDevicesThatCannotBeMadeIsSaid) {
   for (const bool listed : {false, true}) {
     std::vector<std::string> boxes;
+    ::testing::internal::CaptureStderr();
     Lines started = run(
         [&boxes](GtkWidget* d) {
           const std::string name = gtk_widget_get_name(d);
@@ -398,9 +399,12 @@ TEST_F(LauncherSheet, AListOfDevicesThatCannotBeMadeIsSaid) {
           click(d, "ok_button");
         },
         {}, true, listed);
+    const std::string errors = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(started, (Lines{"kv_soft", "-nomixhwd"})) << listed;
     const std::vector<std::string> said = {"launcher_notice: Unable to enumerate DirectDraw drivers / Korvane"};
     EXPECT_EQ(boxes, listed ? std::vector<std::string>{} : said);
+    // The box says it; nothing goes to standard error beside it.
+    EXPECT_EQ(errors.find("korvane:"), std::string::npos) << errors;
   }
 }
 
@@ -432,9 +436,11 @@ TEST_F(LauncherSheet, PagesNeverOpenedKeepTheirSettings) {
 TEST_F(LauncherSheet, ABuildThatCannotStartIsReported) {
   fs::permissions(data_ / "kv_soft", fs::perms::owner_read | fs::perms::owner_write);
   std::string shown;
-  const auto reported = [this, &shown] {
+  std::string errors;
+  const auto reported = [this, &shown, &errors] {
     shown.clear();
-    return run(
+    ::testing::internal::CaptureStderr();
+    Lines started = run(
         [&shown](GtkWidget* d) {
           if (std::string(gtk_widget_get_name(d)) == "launcher_error") {
             gchar* text = nullptr;
@@ -448,16 +454,30 @@ TEST_F(LauncherSheet, ABuildThatCannotStartIsReported) {
           click(d, "ok_button");
         },
         kDevices, false);
+    errors = ::testing::internal::GetCapturedStderr();
+    return started;
   };
   EXPECT_TRUE(reported().empty());
   EXPECT_NE(shown.find("Unable to execute program file \n"), std::string::npos) << shown;
   EXPECT_NE(shown.find("/kv_soft -nomixhwd"), std::string::npos) << shown;
+  // The box says it; nothing goes to standard error beside it.
+  EXPECT_EQ(errors.find("korvane:"), std::string::npos) << errors;
   // With no switches the text ends with the program's name.
   std::ofstream(data_ / LAUNCHER_INI) << "[troubleshooting]\nDisableSoundHwd=0\n";
   EXPECT_TRUE(reported().empty());
   ASSERT_GE(shown.size(), 8u) << shown;
   EXPECT_EQ(shown.substr(shown.size() - 8), "/kv_soft") << shown;
   EXPECT_EQ(shown.rfind("Unable to execute program file \n", 0), 0u) << shown;
+}
+// Only where no window can be shown does a box's text go to standard error instead.
+TEST(LauncherBoxes, WithoutAWindowTheTextGoesToStandardError) {
+  setenv("KV_HEADLESS", "1", 1);
+  ::testing::internal::CaptureStderr();
+  showLauncherError("Unable to execute program file \nkv_soft");
+  showLauncherNotice("Unable to enumerate DirectDraw drivers");
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  unsetenv("KV_HEADLESS");
+  EXPECT_EQ(errors, "korvane: Unable to execute program file \nkv_soft\nkorvane: Unable to enumerate DirectDraw drivers\n");
 }
 }  // namespace
 

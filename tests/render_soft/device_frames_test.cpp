@@ -67,15 +67,15 @@ TEST_F(SoftRender, OpeningFillsBothSurfacesWithBlack) {
   EXPECT_TRUE(black()) << "the back surface";
 }
 
-// The opening lines of DEBUG.LOG: the steps' lines in order, in the game without a stretching blitter
-// and with the one a test may switch on; "Done" carries no line end, so the next line follows it directly.
+// The opening lines of DEBUG.LOG: the steps' lines in order, each on a line of its own, in the game
+// without a stretching blitter and with the one a test may switch on.
 TEST_F(SoftRender, OpeningTheDisplayLogsItsStepsInDebugLog) {
   const std::string head =
       "Creating DirectDraw object\nCreating DirectDraw2 object\nSetting cooperative level\nCreating primary surface\n"
       "Retrieving back buffer\nBack buffer located in system memory\nFormat: RGB565  (11,3) (5,2) (0,3)\n";
   const std::string tail =
       "_rbMask = 0\n007c007c007c007c\n00007e0000007e00\n_bigShift = 4\n_add = 536870916\n"
-      "Clear buffer\nClear z-buffer\nDoneInitialization complete\n";
+      "Clear buffer\nClear z-buffer\nDone\nInitialization complete\n";
   for (bool stretch : {false, true}) {
     SCOPED_TRACE(stretch);
     softSetCanStretch(stretch);
@@ -331,6 +331,58 @@ TEST_F(SoftRender, NoSyncDrawsHalfResolutionOverlayIntoTheVisibleSurface) {
   ASSERT_EQ(lockFrame(), 1);
   EXPECT_NE(gScreenPtr, softVisibleSurface());
   unlockFrame();
+}
+
+// The liquid ramp last chosen stays chosen when the display is opened again (the ramps are rebuilt in
+// place from the colours).
+TEST_F(SoftRender, OpeningAgainKeepsTheLiquidRampLastChosen) {
+  gLiquidRamp = gAcidRamp;
+  openDisplay();
+  EXPECT_EQ(gLiquidRamp, gAcidRamp);
+}
+
+// A video frame hands the visible surface over and back; triangles queued before it stay queued, drawn
+// at the next lock, so a clear in between leaves them to be drawn over it.
+TEST_F(SoftRender, AVideoFrameLeavesTheQueueForTheNextLock) {
+  flatTexture(3, 0x1c);
+  selectTexture(3);
+  rect(10, 10, 50, 50);
+  ASSERT_GT(gSpanBatchCount, 0);
+  ASSERT_EQ(lockVideoFrame(), 1);
+  unlockVideoFrame();
+  EXPECT_GT(gSpanBatchCount, 0);
+  EXPECT_EQ(gScreenPtr, gFrameBuffer);
+  clearFrame();
+  EXPECT_EQ(px(30, 30), 0);
+  ASSERT_EQ(lockFrame(), 1);
+  EXPECT_EQ(gSpanBatchCount, 0);
+  EXPECT_EQ(px(30, 30), shade332(0x1c, 14));
+  unlockFrame();
+}
+
+// Before the display is open there is no memory frame: the frame operations refuse, and nothing is
+// queued, cleared, drawn or presented.
+TEST_F(SoftRender, FrameOperationsRefuseBeforeTheDisplayIsOpen) {
+  uint16_t* const frame = gFrameBuffer;
+  int16_t* const depth = gDepthBuffer;
+  flatTexture(3, 0x1c);
+  selectTexture(3);
+  gFrameBuffer = nullptr;
+  gDepthBuffer = nullptr;
+  const uint32_t shown = platPresentCount();
+  rect(10, 10, 50, 50);
+  const int queued = gSpanBatchCount;
+  clearFrame();
+  clearDepth();
+  const int locked = lockFrame();
+  presentFrame();
+  const int32_t current = gCurrentTexture;
+  gFrameBuffer = frame;
+  gDepthBuffer = depth;
+  EXPECT_EQ(queued, 0);
+  EXPECT_EQ(locked, 0);
+  EXPECT_EQ(platPresentCount(), shown);
+  EXPECT_EQ(current, 3);
 }
 
 TEST_F(SoftRender, LockFrameFlushesTheQueue) {

@@ -269,15 +269,16 @@ TEST_F(Ground, WavePhasesStepOnlyOnLiquidVerticesAndWrapTo7) {
   GroundMap[16][17].wavePhaseY = 2;
   LiquidVertexMap[16][17] = 1;
   // An odd draw moves a phase on (54 wraps to 7), an even one keeps it. The draws of seed 0 are 38 and
-  // 7719, of seed 1 41 and 18467, of seed 2 45 and 29216.
+  // 7719, of seed 1 41 and 18467, of seed 2 45 and 29216. A phase is a byte: 255 moves on to 0, and 254
+  // to 255, which is 55 or more, so 7.
   const struct {
     uint32_t seed;
-    uint8_t dispX, dispY;
-  } steps[] = {{0, 54, 4}, {1, 7, 4}, {2, 7, 3}};
+    uint8_t fromX, fromY, dispX, dispY;
+  } steps[] = {{0, 54, 3, 54, 4}, {1, 54, 3, 7, 4}, {2, 54, 3, 7, 3}, {1, 255, 254, 0, 7}, {0, 3, 255, 3, 0}};
   for (const auto& c : steps) {
-    SCOPED_TRACE(c.seed);
-    GroundMap[16][16].wavePhaseX = 54;
-    GroundMap[16][16].wavePhaseY = 3;
+    SCOPED_TRACE(testing::Message() << c.seed << " " << int{c.fromX} << " " << int{c.fromY});
+    GroundMap[16][16].wavePhaseX = c.fromX;
+    GroundMap[16][16].wavePhaseY = c.fromY;
     seedCosmeticRand(c.seed);
     cosmeticRand(), cosmeticRand();
     const int third = cosmeticRand();
@@ -292,6 +293,7 @@ TEST_F(Ground, WavePhasesStepOnlyOnLiquidVerticesAndWrapTo7) {
     EXPECT_EQ(cosmeticRand(), third);
   }
   // A phase of 54 never becomes 55, whatever the draws.
+  GroundMap[16][16].wavePhaseX = 54;
   for (int i = 0; i < 200; ++i) {
     prepareGround();
     EXPECT_GE(GroundMap[16][16].wavePhaseX, 7);

@@ -9,13 +9,25 @@
 #include "render/soft/soft_internal.h"
 
 #include <gtest/gtest.h>
+#include <cstring>
 #include <vector>
 
 class SoftRender : public ::testing::Test {
  protected:
-  void SetUp() override { open(565, 0); }
+  void SetUp() override {
+    std::memcpy(savedLiquidColours_[0], wuc_water_color, 3);
+    std::memcpy(savedLiquidColours_[1], wuc_acid_color, 3);
+    std::memcpy(savedLiquidColours_[2], wuc_ice_color, 3);
+    open(565, 0);
+  }
   void TearDown() override {
     flushSpans();
+    // The ramp chosen last and the liquid colours outlive an opening: back to how the test found them.
+    std::memcpy(wuc_water_color, savedLiquidColours_[0], 3);
+    std::memcpy(wuc_acid_color, savedLiquidColours_[1], 3);
+    std::memcpy(wuc_ice_color, savedLiquidColours_[2], 3);
+    buildLiquidRamps();
+    gLiquidRamp = gWaterRamp;
     gMmxPresent = savedMmx_;
     gRenderState = 0;
     gConstantColor = 0xffffffff;
@@ -86,6 +98,7 @@ class SoftRender : public ::testing::Test {
   }
 
   uint8_t savedMmx_ = gMmxPresent;
+  uint8_t savedLiquidColours_[3][3] = {};
   std::vector<uint8_t> data_[512];
   TextureSlot records_[512];
 };

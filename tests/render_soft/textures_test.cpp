@@ -2,6 +2,7 @@
 #include "soft_fixture.h"
 #include "core/adjust.h"
 #include "engine3d/texture_bank.h"
+#include "tests/support/test_support.h"
 
 #include <cstring>
 #include <set>
@@ -226,6 +227,26 @@ TEST_F(SoftRender, BadTexturesAreRefusedAndLeaveTheSlotAlone) {
   }
   downloadTexture(-1, nullptr);
   downloadTexture(512, nullptr);
+}
+
+// A download into a slot outside the table, or without a record, is refused with a line in DEBUG.LOG; a
+// texture of a format the software renderer does not draw is left alone without one.
+TEST_F(SoftRender, DownloadRefusalsAreLoggedButAnUndrawnFormatIsNot) {
+  std::vector<uint8_t> texels(64, 1);
+  TextureSlot p8{};
+  p8.width = p8.height = 8;
+  p8.format = TEXFMT_P_8;
+  p8.data = texels.data();
+  p8.memRequired = 64;
+  ScopedTempDir dir;
+  closeDebugLogsForTests();
+  openDebugLogsIn(dir.path());
+  downloadTexture(16, &p8);
+  downloadTexture(512, &p8);
+  downloadTexture(16, nullptr);
+  closeDebugLogsForTests();
+  EXPECT_FALSE(gTextureLoaded[16]);
+  EXPECT_EQ(dir.read("DEBUG.LOG"), "downloadTexture: slot 512 refused\ndownloadTexture: slot 16 refused\n");
 }
 
 // A refused download leaves a slot that held a texture as it was: loaded, with its descriptor and

@@ -191,11 +191,11 @@ TEST_F(SoftRender, LiquidTakesTheRampOfTheSlotsTile) {
   gLiquidSlots[1] = {97, 3};   // acid: 97, 96, 95
   gLiquidSlots[2] = {-1, 0};
   gLiquidRamp = gWaterRamp;
-  auto liquid = [&](int slot, int offset) {
+  auto liquid = [&](int slot, int offset, uint32_t state = 5) {
     gSpanBatchCount = 1;
     gSpanRecordCount = 1;
     gSpanBatches[0] = SpanBatch{};
-    gSpanBatches[0].state = 5;
+    gSpanBatches[0].state = state;
     gSpanBatches[0].slot = static_cast<uint32_t>(slot);
     gSpanBatches[0].spanCount = 1;
     gSpanRecords[0] = SpanRecord{};
@@ -214,6 +214,13 @@ TEST_F(SoftRender, LiquidTakesTheRampOfTheSlotsTile) {
   EXPECT_EQ(gFrameBuffer[7004], gWaterRamp[224]);
   liquid(95 - 1, 7006);  // just below acid's frames
   EXPECT_EQ(gLiquidRamp, gWaterRamp);
+  // Only the liquid word itself chooses: a liquid code with other bits has no routine, draws nothing and
+  // leaves the ramp as it was.
+  for (uint32_t word : {0x105u, 0x20005u, 0x85u, 0x10005u}) {
+    liquid(96, 7008, word);
+    EXPECT_EQ(gLiquidRamp, gWaterRamp) << std::hex << word;
+    EXPECT_EQ(gFrameBuffer[7008], 0) << std::hex << word;
+  }
   EXPECT_EQ(gWaterRamp[0], 0);
   EXPECT_EQ(gWaterRamp[255], packPixel(0, 0, 254));
   gLiquidSlots[0] = gLiquidSlots[1] = {-1, 0};
