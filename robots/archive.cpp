@@ -275,6 +275,9 @@ Serializable* Archive::ReadObject() {
     fixUps.swap(fixUps_);
     for (auto& fixUp : fixUps) fixUp();
     if (failed_) return nullptr;
+    // The reader holds what it was given: the objects live on after the archive.
+    for (auto& made : created_) handedOver_.push_back(made.release());
+    created_.clear();
   }
   debugLog("Returning newly created object (class = %s).\n", entry->className);
   return object;
@@ -303,7 +306,9 @@ Serializable* Archive::CheckClass(Serializable* object, int classId) {
 
 std::vector<std::unique_ptr<Serializable>> Archive::TakeRestoredObjects() {
   std::vector<std::unique_ptr<Serializable>> objects;
-  objects.swap(created_);
+  objects.reserve(handedOver_.size());
+  for (Serializable* object : handedOver_) objects.emplace_back(object);
+  handedOver_.clear();
   return objects;
 }
 

@@ -91,13 +91,17 @@ class Archive {
   // A value read that the object cannot hold: stops the program as every other bad stream does.
   bool Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
   // An object made while reading passes to the reader that owns it from now on (a robot its parts);
-  // false when the archive does not hold it (another owner took it already).
+  // false when the archive does not hold it (another owner took it already, or an earlier read handed it
+  // to the reader).
   bool Adopt(Serializable* object);
   // Runs once the outermost object read is complete and sound: fields that need the values of objects
   // still being read when they were met.
   void AfterReading(std::function<void()> fixUp);
 
-  // Objects made while reading belong to the archive (and go with it) until the caller takes them.
+  // A sound read hands every object it made (but those a restored object adopted) to the reader: they
+  // outlive the archive, and whoever holds them frees them. These are the objects handed over so far, for
+  // a reader that frees them together; taking them empties the list. Objects of a read that failed were
+  // never handed over: the archive frees them.
   std::vector<std::unique_ptr<Serializable>> TakeRestoredObjects();
 
  private:
@@ -113,7 +117,9 @@ class Archive {
   std::map<const Serializable*, uint32_t> writtenKeys_;
   bool nullWritten_ = false;
   std::map<uint32_t, Serializable*> restored_;
+  // Made by the read under way (owned until it completes soundly), and handed over by the sound ones.
   std::vector<std::unique_ptr<Serializable>> created_;
+  std::vector<Serializable*> handedOver_;
   std::vector<std::function<void()>> fixUps_;
 };
 

@@ -51,5 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzsupport::guarded([&] {
     for (int i = 0; i < 8 && !in.Failed(); ++i) in.ReadObject();
   });
+  // What the sound reads handed over is the reader's to free; the objects hold no pointers they own.
+  in.TakeRestoredObjects();
   return 0;
 }

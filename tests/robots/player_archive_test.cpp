@@ -1,7 +1,9 @@
 // Players through the archive: the five fields in their stream order, the classes remade by the registry.
 #include "core/byte_order.h"
+#include "core/memory.h"
 #include "robots/archive.h"
 #include "robots/player.h"
+#include "tests/support/fatal_capture.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -47,4 +49,39 @@ TEST(PlayerArchive, PlayersComeBackAsTheirOwnClassesWithTheirFields) {
   EXPECT_EQ(c->funds, -5);
   EXPECT_EQ(c->robotsAlive, 11);
   EXPECT_EQ(c->isComputer, 1);
+}
+
+// What a read gives back is the reader's: the player lives on after the archive that made it, until the
+// reader frees it. A read that fails gives nothing back, and what it made goes with the archive.
+TEST(PlayerArchive, ARestoredPlayerOutlivesItsArchive) {
+  HumanPlayer human(1);
+  human.funds = 321;
+  human.robotsLost = 4;
+  Archive out;
+  out.WriteObject(&human);
+  const std::vector<uint8_t> bytes = out.Bytes();
+  const int32_t before = memoryCurrent();
+  Serializable* back = nullptr;
+  {
+    Archive in(bytes.data(), bytes.size());
+    back = in.ReadObject();
+    ASSERT_FALSE(in.Failed());
+  }
+  ASSERT_NE(back, nullptr);
+  ASSERT_GE(memoryCurrent() - before, static_cast<int32_t>(sizeof(HumanPlayer))) << "freed with its archive";
+  EXPECT_STREQ(back->GetClassName(), "HumanPlayer");
+  EXPECT_EQ(static_cast<Player*>(back)->funds, 321);
+  EXPECT_EQ(static_cast<Player*>(back)->robotsLost, 4);
+  delete back;
+  EXPECT_EQ(memoryCurrent(), before);
+
+  FatalCapture capture;
+  {
+    Archive in(bytes.data(), bytes.size() - 4);  // the last field missing
+    EXPECT_EQ(in.ReadObject(), nullptr);
+    EXPECT_TRUE(in.Failed());
+    EXPECT_TRUE(in.TakeRestoredObjects().empty());
+  }
+  EXPECT_EQ(capture.exitCount(), 1);
+  EXPECT_EQ(memoryCurrent(), before);
 }
