@@ -1,6 +1,7 @@
 // allocMemory/freeMemory over the standard heap.
 #include "core/memory.h"
 #include "core/lang.h"
+#include "core/log.h"
 #include "core/startup.h"
 
 #include <algorithm>
@@ -81,8 +82,16 @@ void* allocMemory(size_t size, const char*, int) {
   uint8_t* block = takeBlock(size, before);
   if (!block) {
     const char* text = languageTextOrNull(1125);
-    errorBox("%s", text ? text : "Out of memory");
-    std::_Exit(EXIT_FATAL);  // only reached when an exit was already under way
+    if (!text) text = "Out of memory";
+    if (exitUnderWay()) {
+      // The exit in progress (its release of the level data, say) cannot be started again from inside
+      // itself: the display would be shut a second time and the box shown over a half-released program.
+      debugLog("%s\n", text);
+      std::fflush(nullptr);
+      std::_Exit(EXIT_FATAL);
+    }
+    errorBox("%s", text);
+    std::_Exit(EXIT_FATAL);  // reached when a test's exit function returned, or another thread's exit began meanwhile
   }
   fillBlock(block, size);
   return block;

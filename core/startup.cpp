@@ -189,7 +189,12 @@ void runExitHooks() {
   for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) (*it)();
 }
 
-void logFatalText(const char* text) { debugLog("%s", text); }
+// Some fatal texts have no line feed of their own ("Unsupported texture format", every errorBox text): the
+// log gets one, or the next line ("Stopping cd") would be written onto the end of the message.
+void logFatalText(const char* text) {
+  const size_t n = std::strlen(text);
+  debugLog("%s%s", text, n && text[n - 1] != '\n' ? "\n" : "");
+}
 
 // A fatal error names the packs that were refused as damaged (the file it could not find is usually
 // only a consequence) and the adjustables that read 0 for want of a row, each on a line of its own
@@ -399,13 +404,14 @@ void loadConfig() {
   gSoundFxVolume = ini.GetInt("SoundFXVolume", 95, &r[CFG_FX]);
   gFiltering = static_cast<uint8_t>(ini.GetInt("Filtering", 1, &r[CFG_FILTERING]));
   gMipmapping = static_cast<uint8_t>(ini.GetInt("Mipmapping", 1, &r[CFG_MIPMAPPING]));
-  gShadows = ini.GetInt("Shadows", 1, &r[CFG_SHADOWS]);
-  gLowQuality = ini.GetInt("LowQuality", 1, &r[CFG_LOW_QUALITY]);
-  gGamma = ini.GetFloat("Gamma", 1.0f, &r[CFG_GAMMA]);
+  // The build's own keys (the Glide-style build's bump and trilinear switches) stand after Mipmapping.
   for (BuildKey& k : buildKeys()) {
     k.refused = false;
     *k.value = static_cast<uint8_t>(ini.GetInt(k.key, k.defaultValue, &k.refused));
   }
+  gShadows = ini.GetInt("Shadows", 1, &r[CFG_SHADOWS]);
+  gLowQuality = ini.GetInt("LowQuality", 1, &r[CFG_LOW_QUALITY]);
+  gGamma = ini.GetFloat("Gamma", 1.0f, &r[CFG_GAMMA]);
   if (!ini.SectionFound()) {
     std::string text;
     if (!ini.ReadAll(&text) || iniTextIsJunk(text)) {
@@ -482,6 +488,8 @@ void quitOnRequest(const char* message) {
   gNormalEnd = true;
   quitOnError("%s", message);
 }
+
+bool exitUnderWay() { return gQuitting.load(); }
 
 void quitOnError(const char* format, ...) {
   char message[2048];

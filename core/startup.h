@@ -82,6 +82,8 @@ struct ConfigBuildKey {
 // hands the exit to the main thread (it runs at the main thread's next event pump) and waits.
 // A fatal message (every one but the normal end's) also goes to stderr, with any damaged pack named.
 void quitOnError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Whether quitOnError has begun the exit (on any thread).
+bool exitUnderWay();
 // Shows the message in a message box, then quitOnError.
 void errorBox(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The normal end ("Koniec!"): exit code 0, or 1 after a return to the launcher.

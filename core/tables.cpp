@@ -55,13 +55,15 @@ void initLookupTables() {
     gSinTable[i] = static_cast<float>(seriesSin(angle));
     gCosTable[i] = static_cast<float>(seriesCos(angle));
   }
+  // One pool for the process: a second call (tools and tests start over) clears it instead of taking a
+  // new block, which would lose the first one.
   if (!gClipVertices) {
     uint8_t* block = static_cast<uint8_t*>(allocMemory(0x3001F, __FILE__, __LINE__));
     uintptr_t start = (reinterpret_cast<uintptr_t>(block) + 31u) & ~static_cast<uintptr_t>(31u);
     gClipVertices = reinterpret_cast<void*>(start);
     gClipFaces = reinterpret_cast<void*>(start + 0x20000);
-    std::memset(gClipVertices, 0, 0x30000);
   }
+  std::memset(gClipVertices, 0, 0x30000);
 }
 
 uint8_t gImagesTakeGamma = 1;

@@ -252,8 +252,8 @@ void loadPackList() {
     }
   }
   if (gPacks.empty() && !problem.empty()) problem += "; no pack is mounted";
+  // Kept for a fatal error's message: a pack that cannot be opened is skipped without a line of its own.
   packListProblemText() = problem;
-  if (!problem.empty()) debugLog("%s\n", problem.c_str());
 }
 
 const std::string& packListProblem() { return packListProblemText(); }

@@ -157,6 +157,7 @@ void drawBandit() {
   drawMenuFrame(bandit_pos_x, bandit_pos_y, 10, 10);
   if (!lockFrame()) return;
   printShadowedCentred(gFontEusml2, 320, 92, "FORTUNE MACHINE");
+  printShadowedCentred(gFontEusml1, 320, 112, "Just for fun: no money changes hands.");
   const int w = bandit_field_disp, h = bandit_icon_dist - 8;
   for (int r = 0; r < BANDIT_REELS; ++r) {
     const int x = bandit_x_start + r * (bandit_field_disp + 16);
@@ -185,7 +186,7 @@ void drawBandit() {
   const char* verdict = b.win == 2 ? "A WINNING ROW!" : b.result == 1 ? "FREE - THE GAME IS OVER" : b.result == 2 ? "FAIL - THE GAME IS LOST" : nullptr;
   if (verdict) printShadowedCentred(gFontEusml2, 320, 346, verdict);
   fillRect(przycisk_x, przycisk_y, przycisk_x + 79, przycisk_y + 27, makeScreenPixel(b.gameOver ? 60 : 150, 40, 40));
-  printShadowedCentred(gFontEusml1, przycisk_x + 40, przycisk_y + 6, b.gameOver ? "LEAVE" : "STOP");
+  printShadowedCentred(gFontEusml1, przycisk_x + 40, przycisk_y + 14, b.gameOver ? "LEAVE" : "STOP");
   unlockFrame();
 }
 

@@ -393,7 +393,9 @@ int RunBriefing() {
     if (gBanditRequest) {
       gBanditRequest = 0;
       bool quit = false;
-      runBandit(&quit);
+      // The game is for fun; its signed result is what the talk scripts may tell the player (PERCENTAGE
+      // is its size alone).
+      setDialogVariable("BANDIT_PERCENTAGE", runBandit(&quit));
       gForceRedraw = 1;
       if (quit) {
         result = GUI_MODE_QUIT;

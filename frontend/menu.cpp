@@ -147,6 +147,12 @@ bool pointIn(int mx, int my, int x, int y, int w, int h) { return mx >= x && mx 
 
 int fontHeightOfW() { return gFontEusml1.TextHeight("W"); }
 
+// An item's hit area: trumna_width and trumna_height either side of its screen point of the last frame.
+bool itemHoldsPointer(const MenuItem& it, int mx, int my) {
+  return it.screenX - trumna_width <= mx && mx < it.screenX + trumna_width && it.screenY - trumna_height <= my &&
+         my < it.screenY + trumna_height;
+}
+
 // Where an item's menu point lands on the screen with the items' own camera.
 void projectItem(MenuItem& item) {
   const ViewParams saved = view;
@@ -173,7 +179,8 @@ void drawItems(int mx, int my) {
   gMenuHoverItem = menuItemAt(mx, my);
   for (int i = 0; i < gMenuItemCount; ++i) {
     MenuItem& it = *gMenuItems[i];
-    drawMenuTrumna(it.x, it.y, i == gMenuHoverItem, it.label, trumna_scale * gMenuFadeLevel);
+    // Every item whose hit area holds the pointer is lit; the last of them is the one a click takes.
+    drawMenuTrumna(it.x, it.y, itemHoldsPointer(it, mx, my), it.label, trumna_scale * gMenuFadeLevel);
     projectItem(it);
     gRenderState &= ~0xFF00u;
   }
@@ -506,12 +513,8 @@ void drawMainMenu() {
 
 int menuItemAt(int mx, int my) {
   int hit = -1;
-  for (int i = 0; i < gMenuItemCount; ++i) {
-    const MenuItem& it = *gMenuItems[i];
-    if (it.screenX - trumna_width <= mx && mx < it.screenX + trumna_width && it.screenY - trumna_height <= my &&
-        my < it.screenY + trumna_height)
-      hit = i;
-  }
+  for (int i = 0; i < gMenuItemCount; ++i)
+    if (itemHoldsPointer(*gMenuItems[i], mx, my)) hit = i;
   return hit;
 }
 

@@ -88,9 +88,10 @@ void AlienRocket::FlyStep() {
   } else {
     spin = 0;
   }
-  // -1 shoots on every step; 0 (or another value below 1) would divide by zero and shoots nothing.
+  // On every step whose count the setting divides (-1: every step, -3: every third); 0 would divide by
+  // zero and shoots nothing.
   const int every = alien_rocket_shoot_every;
-  if (every == -1 || (every > 0 && shotCounter % every == 0)) ShootSmallRocket();
+  if (every != 0 && shotCounter % every == 0) ShootSmallRocket();
 }
 
 void AlienRocket::ShootSmallRocket() {
@@ -109,9 +110,10 @@ void AlienRocket::ShootSmallRocket() {
 void AlienRocket::MoveEffects(const float p[3]) {
   Rocket::MoveEffects(p);
   ++shotCounter;
-  // -1 (or anything below 1, which would divide by zero) adds a trail point on every call.
+  // A point on every call whose count the setting divides (-1: every call); 0, which would divide by
+  // zero, adds one on every call.
   const int every = alien_trail_update_every;
-  if (!trail || (every > 0 && shotCounter % every != 0)) return;
+  if (!trail || (every != 0 && shotCounter % every != 0)) return;
   const float up[3] = {p[0], p[1], p[2] - 50.0f};
   trail->AddPoint(up);
 }

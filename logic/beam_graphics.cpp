@@ -171,7 +171,12 @@ void InitEffectTextures() {
   const bool clickRing = effectTexturesLoadClickRing();
   for (const Entry& e : entries) {
     if (e.slot == &clickMarkTextureNo && !clickRing) continue;
-    *e.slot = gTopTextureSlot > 0 ? gTopTextureSlot-- : 0;
+    // Slot 0 is the last there is: loaded over a texture in use, the effect would show another picture.
+    if (gTopTextureSlot < 0) {
+      quitOnError("Too many effect textures (%s)\n", e.path);
+      return;
+    }
+    *e.slot = gTopTextureSlot--;
     loadTexture(*e.slot, e.path);
     if (e.slot == &shieldTextureNo) buildShieldTemplate();
     if (e.slot == &pulsarTextureNo) buildChainGunTemplate();
@@ -369,8 +374,8 @@ int drawPipe(const float p1[3], const float p2[3], float z) {
   beginEffect(0xFF000000u + grey * 0x010101u);
   // The model runs along its own +y, which the heading turns towards p2: stretched along, not across.
   const int drawn = pipe->DrawScaledEffect(x, y, z, a, 0, 0, nullptr, 1.0f, length, 1.0f, 0xF);
+  // The pipe's grey stays set after it; only the blend bits are cleared.
   endEffect();
-  gConstantColor = 0xFFFFFFFFu;
   return drawn;
 }
 

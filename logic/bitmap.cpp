@@ -112,10 +112,17 @@ Bitmap* loadBitmapSprite(const char* path) {
     quitOnError("Wrong file format (%s)\n", path);
     return nullptr;
   }
+  // Slot 0 is the last the counter hands out; past it the bitmap is refused like a missing file rather than
+  // loaded over a texture already in use.
+  if (gTopTextureSlot < 0) {
+    debugLog("Bitmap %s: no texture slot left\n", path);
+    delete bitmap;
+    return nullptr;
+  }
   std::string dir = path;
   const size_t cut = dir.find_last_of("\\/");
   dir = cut == std::string::npos ? std::string() : dir.substr(0, cut + 1);
-  const int slot = gTopTextureSlot > 0 ? gTopTextureSlot-- : 0;
+  const int slot = gTopTextureSlot--;
   bitmap->textureSlot = slot;
   loadTexture(slot, (dir + image).c_str());
   float uScale = 1.0f, vScale = 1.0f;

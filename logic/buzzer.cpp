@@ -148,7 +148,8 @@ void BuzzerBeam::Draw() {
     const float sign = (i & 1) ? 1.0f : -1.0f;
     P[i][0] += sign * -(E[1] - S[1]) * k;
     P[i][1] += sign * (E[0] - S[0]) * k;
-    P[i][2] += k * buzzer_level_amplitude;
+    // Up by k x the amplitude: world z grows downwards.
+    P[i][2] -= k * buzzer_level_amplitude;
   }
   const float W = effectTextureWidth(buzzerTextureNo), H = effectTextureHeight(buzzerTextureNo);
   const float len = std::sqrt((E[0] - S[0]) * (E[0] - S[0]) + (E[1] - S[1]) * (E[1] - S[1]) + (E[2] - S[2]) * (E[2] - S[2]));

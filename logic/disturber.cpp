@@ -88,8 +88,8 @@ void drawDisturbRingEngine(Animat* ring, const float centre[3], float scale, int
   withEffectLook(EffectLook::Glow, [&] {
     ring->DrawScaledNoTexture(centre[0], centre[1], centre[2], 0, 0, 0, nullptr, scale, scale, scale, -1);
   });
+  // The ring's colour stays set after it; only the blend bits are cleared.
   gRenderState = savedState & ~0x3FF00u;
-  gConstantColor = 0xFFFFFFFFu;
 }
 
 void fireDisturber(Robot* shooter, const float point[3], uint8_t boostered) {

@@ -175,7 +175,7 @@ void Infector::Draw() {
 }
 
 void drawInfectorBodyEngine(Animat* bullet, const float (*heads)[3], int count, int angle, const uint8_t colour[3]) {
-  const uint32_t savedColour = gConstantColor;
+  // The bodies' colour (alpha 0) stays set after them.
   gConstantColor = pack(colour);
   gRenderState &= ~0x3FF00u;
   uint8_t light[18];
@@ -183,7 +183,6 @@ void drawInfectorBodyEngine(Animat* bullet, const float (*heads)[3], int count, 
   withEffectLook(EffectLook::FlatBody, [&] {
     for (int i = 0; i < count; ++i) bullet->Draw(heads[i][0], heads[i][1], heads[i][2], angle, 0, 0, light, -1);
   });
-  gConstantColor = savedColour;
 }
 
 void Infector::AddLights(int*) {

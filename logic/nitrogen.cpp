@@ -161,6 +161,6 @@ void NitrogenCloud::Draw() {
   withEffectLook(EffectLook::Whirl, [&] {
     cloud->DrawScaledEffect(pos[0], pos[1], pos[2] + nitro_cloud_level, e, 0, e, nullptr, s, s, s, -1);
   });
+  // The cloud's grey stays set after it; only the blend bits are cleared.
   gRenderState = savedState & ~0x3FF00u;
-  gConstantColor = 0xFFFFFFFFu;
 }

@@ -138,8 +138,8 @@ void NukeBlast::Draw() {
   withEffectLook(EffectLook::Glow, [&] {
     ring->DrawScaledEffect(centre[0], centre[1], centre[2], 0, 0, 0, nullptr, scale, scale, scale, -1);
   });
+  // The ring's colour stays set after it; only the blend bits are cleared.
   gRenderState = savedState & ~0x3FF00u;
-  gConstantColor = 0xFFFFFFFFu;
 }
 
 NukeBomb::NukeBomb(int ownerIn, const float p[3], int a) : angle(a), owner(ownerIn) {
@@ -187,6 +187,6 @@ void NukeBomb::Draw() {
   if (Animat* ball = areaModel(AREA_MODEL_QLKA)) drawNukeBallModel(ball, pos, (angle + 64) & 255);
   endEffectLook(EffectLook::Glow);
   endLitEffect();
-  gConstantColor = 0xFFFFFFFFu;
+  // The ball's colour stays set after the bomb; only the blend bits are cleared.
   gRenderState = savedState & ~0x3FF00u;
 }

@@ -90,10 +90,10 @@ void OilCanister::UpdatePos() {
 }
 
 void OilCanister::Draw() {
-  if (deleteCountdown > 0) return;
+  // Placed first, the answer kept, whether or not the can is still drawn.
   Animat* can = areaModel(AREA_MODEL_GRENADE);
   visible = can ? can->SetPlacement(pos[0], pos[1], pos[2], 0, 0, 0) : 0;
-  if (!visible) return;
+  if (!visible || deleteCountdown > 0) return;
   gConstantColor = 0xFFFFFFFFu;
   gRenderState &= ~0x3FF00u;
   {
@@ -204,7 +204,6 @@ void OilSplash::DrawGround() {
     jitter = oil_height_scale;
   }
   const float radius = static_cast<float>(g) * oil_scale;
-  if (!(radius > 0.0f)) return;
   buildSlickTemplate();
   Vertex disc[SLICK_RIM + 1];
   std::memcpy(disc, gSlickTemplate, sizeof disc);
@@ -234,5 +233,6 @@ void OilSplash::DrawGround() {
   gRenderState = 1;
   withEffectLook(EffectLook::Slick,
                  [&] { clipAndDrawFaceNoTexture2(gSlickFaces, SLICK_RIM, disc, SLICK_RIM + 1, 1, 0xF, 0, 0); });
-  gRenderState = savedState & ~0x3FF00u;
+  // Only the translucent code is cleared: the blend kind stays as the pass had it.
+  gRenderState = savedState & ~0xFF00u;
 }

@@ -44,7 +44,7 @@ TextureSprite::TextureSprite(const char* name, float s) : scale(s) {
       std::snprintf(path, sizeof path, "%s%02d.3df", base.c_str(), i);
       if (!dataFileExists(path)) continue;
     }
-    if (gTopTextureSlot <= 0) {
+    if (gTopTextureSlot < 0) {
       debugLog("Texture sprite %s: no texture slot left for %s\n", base.c_str(), path);
       break;
     }

@@ -75,8 +75,9 @@ void Tornado::dropCarriedRobot() {
   r->TakeDamage(nullptr, 50);
 }
 
+// Only the carried and the chased robot are looked after: the shooter stays the attacker of the tornado's
+// later hits (looked up by its id, it is none once the deletion pass has taken it).
 void Tornado::PostUpdate() {
-  Rocket::PostUpdate();
   Robot* c = findRobotById(carriedId);
   if (!c || c->to_be_removed) {
     carriedId = 0;

@@ -109,7 +109,6 @@ void FireTrail::Draw() {
   gAlphaIntensity = 0;
   int w = 256;
   float s = fire_trail_size;
-  const float* prev = nullptr;  // the first drawn entry has no midpoint sprite
   const int g = fire_trail_intensity;
   spriteTrailColours(true);
   beginEffectLook(EffectLook::FireTrail);
@@ -127,11 +126,14 @@ void FireTrail::Draw() {
       return static_cast<uint32_t>(std::clamp((c * w + g * (256 - w)) / 256, 0, 255));
     };
     const uint32_t col = 0xFF000000u | channel(16) << 16 | channel(8) << 8 | channel(0);
-    if (prev)
+    // The colour stays set after the trail, the last entry's.
+    gConstantColor = col;
+    // The midpoint towards the ring's previous entry, drawn or not: a fading trail still reaches half way
+    // towards the points it no longer shows.
+    if (const float* prev = PreviousEntry(i))
       drawEffectSprite(spriteKind, 0.5f * (p[0] + prev[0]), 0.5f * (p[1] + prev[1]), 0.5f * (p[2] + prev[2]), s,
                        2 * i, col);
     drawEffectSprite(spriteKind, p[0], p[1], p[2], s, 2 * i + 1, col);
-    prev = p;
     w = std::max(0, w - trail_fact_sub);
     s *= 0.75f;
   });
@@ -142,17 +144,15 @@ void FireTrail::Draw() {
 
 void FireTrail::DrawScaled(float size, float factor) {
   gRenderState |= RS_ADDITIVE;
-  const float* prev = nullptr;  // the first drawn entry has no midpoint sprite
   float s = size;
   // The size goes by the ring position, as in the fire trail's draw: the entries not drawn count.
   for (int i = 0; i < capacity && i < fadeAge; ++i) s *= factor;
   scaledTrailDepthWrites(false);
   ForEachDrawn([&](int i, const float* p) {
-    if (prev)
+    if (const float* prev = PreviousEntry(i))
       drawEffectSprite(spriteKind, 0.5f * (p[0] + prev[0]), 0.5f * (p[1] + prev[1]), 0.5f * (p[2] + prev[2]), s,
                        2 * i, gConstantColor);
     drawEffectSprite(spriteKind, p[0], p[1], p[2], s, 2 * i + 1, gConstantColor);
-    prev = p;
     s *= factor;
   });
   scaledTrailDepthWrites(true);
@@ -182,6 +182,8 @@ void FireTrail::DrawAlpha(int alpha) {
   if (a < 0) a = 0;
   const uint32_t col = static_cast<uint32_t>(a) << 24 | static_cast<uint32_t>(exp_trail_color[0]) << 16 |
                        static_cast<uint32_t>(exp_trail_color[1]) << 8 | exp_trail_color[2];
+  // The trail's colour, which stays set after it.
+  gConstantColor = col;
   // Faded out to alpha 0 the trail still shows in its colour where the blend reads no alpha.
   const bool zeroShows = fadedExplosionTrailShows();
   gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;

@@ -24,6 +24,8 @@ class Trail : public FreeObject {
       f(i, points[(head + i) % capacity]);
     }
   }
+  // The ring entry before entry i (one newer), whether drawn or not; null for the newest.
+  const float* PreviousEntry(int i) const { return i > 0 ? points[(head + i - 1) % capacity] : nullptr; }
 
   int32_t addCount = 0;
   int32_t capacity;

@@ -13,6 +13,7 @@
 #include "core/lang.h"
 #include "core/log.h"
 #include "frontend/multiplayer_menu.h"
+#include "logic/world_hooks.h"
 #include "net/lobby.h"
 #include "platform/files.h"
 #include "ui/fonts.h"
@@ -152,6 +153,7 @@ void selectEditField(int n) {
 void toggleLocalSide() {
   gLocalSide = gLocalSide == 0 ? 1 : 0;
   sendOwnPlayerData();
+  saveMpDat();
 }
 
 void addChatHistory(int sender, const char* text) {
@@ -237,6 +239,7 @@ int multiplayerWindowMessage(const InputMessage& msg) {
           if (std::strcmp(gNameEdit, gCommittedName) != 0) {
             queueLobbyHello(gNameEdit, gLocalSide, gLocalReady);
             copyCut(gCommittedName, sizeof gCommittedName, gNameEdit);
+            saveMpDat();
           }
           selectEditField(1);
         }
@@ -308,9 +311,7 @@ void parseMpDat(const char* bytes, size_t size, char* name, size_t nameSize, int
 
 void loadMpDat() {
   char name[MP_NAME_EDIT_SIZE] = "";
-  std::string bytes;
-  if (platReadWholeFile("mp.dat", &bytes)) parseMpDat(bytes.data(), bytes.size(), name, MP_NAME_CHARS, &gLocalSide);
-  if (!name[0]) copyCut(name, MP_NAME_CHARS, languageText(1117));
+  readMpDat(name, sizeof name, &gLocalSide);
   copyCut(gNameEdit, sizeof gNameEdit, name);
   copyCut(gCommittedName, sizeof gCommittedName, name);
   gLocalReady = 0;
@@ -342,4 +343,26 @@ void resetMultiplayerWindowForTests() {
   copyCut(GameParameters, sizeof GameParameters, "level:dm1,speed:5,boost:1,funds:2000,units:0");
   gGameParametersChanged = 0;
   gMpTextWidth = fontWidth;
+}
+
+void readMpDat(char* name, size_t nameSize, int32_t* side) {
+  if (nameSize == 0) return;
+  name[0] = '\0';
+  const size_t size = nameSize < MP_NAME_CHARS ? nameSize : MP_NAME_CHARS;
+  std::string bytes;
+  if (platReadWholeFile("mp.dat", &bytes)) parseMpDat(bytes.data(), bytes.size(), name, size, side);
+  if (!name[0]) copyCut(name, size, languageText(1117));
+}
+
+void saveMpDat() {
+  // Only the name the lobby took (never the field being typed) and the side are kept.
+  const std::string text = std::string(gCommittedName) + "\n" + std::to_string(gLocalSide) + "\n";
+  if (!platWriteFileAtomic("mp.dat", text.data(), text.size())) debugLog("mp.dat could not be written\n");
+}
+
+const char* localPlayerName() {
+  static char name[MP_NAME_EDIT_SIZE];
+  int32_t side = 0;
+  readMpDat(name, sizeof name, &side);
+  return name;
 }

@@ -68,6 +68,11 @@ void actOnConnectState();
 // the name cut to the buffer (empty when the line is empty), *side is left alone unless line 2 holds 0 or 1.
 void parseMpDat(const char* bytes, size_t size, char* name, size_t nameSize, int32_t* side);
 void loadMpDat();
+// The name and side mp.dat gives (language text 1117 for a missing name; the side as it was when the
+// file gives none).
+void readMpDat(char* name, size_t nameSize, int32_t* side);
+// Writes the committed name and the side into mp.dat, so that the next lobby opens with them.
+void saveMpDat();
 void buildGameParameters();
 // Setting steps (forward true) of the host's settings rows.
 void stepMultiplayerUnits(bool forward);

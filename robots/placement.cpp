@@ -34,6 +34,40 @@ bool isCount(const char* token) {
     if (*d < '0' || *d > '9') return false;
   return true;
 }
+
+// The robot count at the file's start: the records to read, 0 when the count is refused (logged).
+int readRobotCount(VfsFile& f, const std::string& path) {
+  // The count is read as the text the file holds, so a message shows that, not a number cut to 32 bits.
+  // The token is taken whole: a longer one is no count, and its tail must not be read as record 0.
+  char token[24] = {};
+  if (f.Scanf("%23s", token) != 1) {
+    debugLog("%s: no robot count\n", path.c_str());
+    return 0;
+  }
+  if (std::strlen(token) == sizeof token - 1) {
+    const int next = f.GetChar();
+    if (next >= 0 && next != ' ' && next != '\t' && next != '\r' && next != '\n' && next != '\v' && next != '\f') {
+      debugLog("%s: robot count %s... is too long to be a count; no robots placed\n", path.c_str(), token);
+      return 0;
+    }
+    if (next >= 0) f.UngetChar(next);
+  }
+  if (!isCount(token)) {
+    debugLog("%s: no robot count\n", path.c_str());
+    return 0;
+  }
+  if (token[0] == '-') {
+    debugLog("%s: robot count %s out of range\n", path.c_str(), token);
+    return 0;
+  }
+  const char* significant = token;
+  while (significant[0] == '0' && significant[1] != 0) ++significant;
+  if (std::strlen(significant) > 3 || std::atoi(significant) > MAX_ROBOT_PLACEMENTS) {
+    debugLog("%s: %s robots, only the first %d are placed\n", path.c_str(), token, MAX_ROBOT_PLACEMENTS);
+    return MAX_ROBOT_PLACEMENTS;
+  }
+  return std::atoi(significant);
+}
 }  // namespace
 
 void loadRobotPlacement(const char* levelPath) {
@@ -44,36 +78,8 @@ void loadRobotPlacement(const char* levelPath) {
     debugLog("Unable to load %s\n", path.c_str());
     return;
   }
-  // The count is read as the text the file holds, so a message shows that, not a number cut to 32 bits.
-  // The token is taken whole: a longer one is no count, and its tail must not be read as record 0.
-  char token[24] = {};
-  if (f.Scanf("%23s", token) != 1) {
-    debugLog("%s: no robot count\n", path.c_str());
-    return;
-  }
-  if (std::strlen(token) == sizeof token - 1) {
-    const int next = f.GetChar();
-    if (next >= 0 && next != ' ' && next != '\t' && next != '\r' && next != '\n' && next != '\v' && next != '\f') {
-      debugLog("%s: robot count %s... is too long to be a count; no robots placed\n", path.c_str(), token);
-      return;
-    }
-    if (next >= 0) f.UngetChar(next);
-  }
-  if (!isCount(token)) {
-    debugLog("%s: no robot count\n", path.c_str());
-    return;
-  }
-  if (token[0] == '-') {
-    debugLog("%s: robot count %s out of range\n", path.c_str(), token);
-    return;
-  }
-  int count = MAX_ROBOT_PLACEMENTS;
-  const char* significant = token;
-  while (significant[0] == '0' && significant[1] != 0) ++significant;
-  if (std::strlen(significant) > 3 || std::atoi(significant) > MAX_ROBOT_PLACEMENTS)
-    debugLog("%s: %s robots, only the first %d are placed\n", path.c_str(), token, count);
-  else
-    count = std::atoi(significant);
+  // A refused count reads no record; the list is still reported placed, as after a count of 0.
+  const int count = readRobotCount(f, path);
   for (int i = 0; i < count; ++i) {
     RobotPlacement p{};
     if (f.Scanf("%d %d %d %d %d %d", &p.x, &p.y, &p.player, &p.head, &p.legs, &p.booster) != 6) {

@@ -38,9 +38,10 @@ uint32_t robotBirthStep(const Robot* r);
 // pictures and tests that show robots in their plain look).
 void markRobotLongBuilt(Robot* r);
 
-// Where the robot lies on the screen (left, top, right, bottom), for picking and the marks: the
-// rectangle the last drawing left, or, for a robot that drawing did not place (no models, nothing
-// drawn yet), the same square computed from its position. False when it is behind the camera.
+// Where the robot lies on the screen (left, top, right, bottom): the rectangle the last drawing left,
+// or, for a robot that drawing did not place (no models, nothing drawn yet), the same square computed
+// from its position. False when it is behind the camera. Picking and the marks take only robots the
+// drawing placed (Robot::ScreenHitTest); scenes drawn without models place their robots with this.
 bool robotScreenRect(const Robot* r, int rect[4]);
 
 // Every robot of the list: placement and models, then (in the extras pass) the overlays.

@@ -458,9 +458,9 @@ void loadCellMarkModels() {
 }
 
 void drawMarkerModel(float x, float y, float z, uint32_t colour) {
-  // Markers are drawn solid in their colours, whatever a speed pick-up before them left set.
+  // The render state is the walk's: solid until a speed pick-up sets the glow, which then stays for every
+  // later draw of the walk until endMarkers.
   gConstantColor = colour;
-  gRenderState &= ~0x3FF00u;
   cellMarkerLook(CellMarkerLook::Marker, colour);
   if (stillRegistered(gMetalModel, gMarkerIndex)) gMetalModel->Draw(x, y, z, 0, 0, 0, nullptr, -1);
 }
@@ -474,8 +474,9 @@ void drawBoosterModel(int model, float x, float y, float z, uint32_t colour) {
   gConstantColor = colour;
   if (!stillRegistered(gBoostPickupModels[3], gPickupIndex[3])) gBoostPickupModels[3] = nullptr;
   Animat* speed = effectModel(EffectModel::AlienSpeed);
-  // Only the speed pick-up glows (translucent, added); the other pick-up is solid.
-  gRenderState = (gRenderState & ~0x3FF00u) | (model == 1 ? 0x100u | 0x20000u : 0u);
+  // The speed pick-up sets the glow (translucent, blend kind 2); the other pick-up leaves the state as
+  // the walk has it.
+  if (model == 1) gRenderState = (gRenderState & ~0x3FF00u) | 0x100u | 0x20000u;
   cellMarkerLook(CellMarkerLook::Booster, colour);
   if (model == 1 && speed) {
     if (speedPickUpTurnsByFrameCounter())  // turned by the frame counter, a step a frame

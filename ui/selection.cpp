@@ -64,12 +64,16 @@ void clearForeignSelection() {
     if (!isLocal(r)) r->selected = 0;
 }
 
-bool rectContains(const int r[4], int x, int y) { return x >= r[0] && x <= r[2] && y >= r[1] && y <= r[3]; }
+// A robot is under a screen point only where the last frame drew it, strictly inside its rectangle: the
+// cursor's enemy mark uses the same test, so a click acts on what the cursor showed.
+bool robotUnder(const Robot* r, int x, int y) {
+  const int point[2] = {x, y};
+  return r->ScreenHitTest(point, point);
+}
 
 Robot* robotAt(int x, int y) {
-  int rect[4];
   for (Robot* r = gRobots; r; r = r->next)
-    if (!r->deleted && robotScreenRect(r, rect) && rectContains(rect, x, y)) return r;
+    if (!r->deleted && robotUnder(r, x, y)) return r;
   return nullptr;
 }
 
@@ -245,9 +249,8 @@ void onMouseButtonDown(uint16_t flags) {
     gAdditiveSelect = 0;
   }
   if (weird_mouse_behavior) {
-    int rect[4];
     for (Robot* r = gRobots; r && gClickPending; r = r->next)
-      if (robotScreenRect(r, rect) && rectContains(rect, x, y)) onMouseButtonUp();
+      if (robotUnder(r, x, y)) onMouseButtonUp();
   }
 }
 
@@ -290,13 +293,10 @@ bool selectionDragRunning() { return gDragMode != 0; }
 void updateDragSelection() {
   getMousePosition(&gDragPos[0], &gDragPos[1]);
   if (gDragMode != 1 && gDragMode != 2) return;
-  const int x0 = std::min(gPressPos[0], gDragPos[0]), x1 = std::max(gPressPos[0], gDragPos[0]);
-  const int y0 = std::min(gPressPos[1], gDragPos[1]), y1 = std::max(gPressPos[1], gDragPos[1]);
   bool any = false;
-  int rect[4];
   for (Robot* r = gRobots; r; r = r->next) {
     if (!isLocal(r)) continue;
-    const bool inside = robotScreenRect(r, rect) && rect[0] <= x1 && rect[2] >= x0 && rect[1] <= y1 && rect[3] >= y0;
+    const bool inside = r->ScreenHitTest(gPressPos, gDragPos);
     r->selected = inside ? 1 : gDragMode == 2 ? r->selectedAtPress : 0;
     any = any || inside;
   }

@@ -16,20 +16,21 @@ namespace {
 // Test robots are kept by id: one destroyed since the last run is found gone, never used.
 uint32_t gTestRobots[TEST_ROBOT_SLOTS];
 
-// A random number below n, or 0 when the map is too small for the spread (the draw is made anyway).
-int randomBelow(int n) {
-  int r = cosmeticRand();
-  return n > 0 ? r % n : 0;
+// The draw is the generator's number modulo n as C's remainder gives it: for a divisor below 0 (a map
+// narrower than the spread) that is 0..|n|-1; a divisor of 0 gives 0 (the draw is made anyway).
+int randomMod(int n) {
+  const int r = cosmeticRand();
+  return n != 0 ? r % n : 0;
 }
 
 bool freeCell(int x, int y) {
-  if (x < 0 || y < 0 || x > map_size_x || y > map_size_y || x >= MAX_MAP_SIZE || y >= MAX_MAP_SIZE) return false;
+  if (!isCellInMap(x, y)) return false;
   return (Battlefield[0][y][x].flags & (CELL_BLOCKED | CELL_ROBOT | CELL_WATER_DEPTH)) == 0;
 }
 
 // A robot of player 0 with a random head and legs, no booster, on the cell; null when it cannot stand there.
 Robot* createTestRobot(int x, int y) {
-  const int head = randomBelow(gHeadDefCount), legs = randomBelow(gLegsDefCount);
+  const int head = randomMod(gHeadDefCount), legs = randomMod(gLegsDefCount);
   if (gHeadDefCount <= 0 || gLegsDefCount <= 0 || !playerAt(0) || !freeCell(x, y)) return nullptr;
   return placeRobot(0, x, y, head, legs, -1);
 }
@@ -45,7 +46,7 @@ void fireAt(Robot* r, float x, float y) {
 
 void testWeapons(const char*) {
   for (int s = 0; s < TEST_ROBOT_SLOTS; ++s) {
-    const int a = randomBelow(map_size_x - 31), b = randomBelow(map_size_y - 1);
+    const int a = randomMod(map_size_x - 31), b = randomMod(map_size_y - 1);
     Robot* r = gTestRobots[s] ? findRobotById(gTestRobots[s]) : nullptr;
     if (!r) {
       r = createTestRobot(a + 11, b + 1);

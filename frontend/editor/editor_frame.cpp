@@ -275,13 +275,17 @@ void drawTileSquare(int tile, float x0, float y0, float size, int orientation, i
     v[k].tmuvtx[0].tow = scaled[k][1];
     v[k].tmuvtx[0].oow = 1.0f;
   }
+  // The chooser's squares are opaque in the state the screen left (its translucency cleared), and leave
+  // that state and their colour behind; the corner preview draws without depth and puts the state back.
   const uint32_t saved = gRenderState;
-  gRenderState = RS_GROUND;
+  if (chooser) gRenderState &= ~0xFF00u;
+  else gRenderState = RS_GROUND;
   gConstantColor = 0x80FFFFFFu;
   if (gCurrentTexture != slot) selectTexture(slot);
   drawTriangle(&v[0], &v[1], &v[2]);
   drawTriangle(&v[0], &v[2], &v[3]);
   flushSpans();
+  if (chooser) return;
   gRenderState = saved;
   gConstantColor = 0xFFFFFFFFu;
 }
@@ -375,8 +379,8 @@ int tileChooserIndexAt(int mouseX, int mouseY, int scrollRow, int tileCount) {
 }
 
 bool runListChooser() {
+  // The first row shown is the one remembered from the last time.
   const int rows = gTileCount / TILES_PER_ROW;
-  if (gTileChooserRow < 0 || gTileChooserRow > std::max(0, rows - 1)) gTileChooserRow = 0;
   bool chosen = false, done = gQuitWhileEditing;
   // A choice or Enter, Escape or Space posts a quit: the messages already waiting are still the
   // chooser's, and its loop ends at the quit. It posts one quit however many of them come in one round:

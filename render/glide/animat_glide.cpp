@@ -25,7 +25,7 @@ void animatRunBegin(unsigned style) {
 }
 
 void animatRunFace(Vertex* vertices, int32_t a, int32_t b, int32_t c, uint16_t texture) {
-  if (!gGlide || a < 0 || b < 0 || c < 0) return;
+  if (!gGlide) return;
   if (gRunStyle & ANIMAT_ROAD_TEXTURED) {
     const int slot = textureSlotOf(texture, static_cast<int>(gAnimatTextureFrame));
     if (slot != gCurrentTexture) selectTexture(slot);

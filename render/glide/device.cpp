@@ -128,8 +128,7 @@ void openBoard() {
     return;
   }
   debugLog("Voodoo rev: %xh\n", revision);
-  // Bumps and the bank placed on an earlier board are gone with its memory.
-  std::memset(gBumpLoaded, 0, sizeof gBumpLoaded);
+  // A bank placed on an earlier board is gone with its memory: the next switch loads it afresh.
   gResidentBank = -1;
   gVoodoo2 = 0;
   if (!disable_voodoo2) {
@@ -181,16 +180,16 @@ void openBoard() {
   // The table is loaded; the fog itself stays off until a frame wants it (the fog-on step).
   gFogActive = 0;
   glideSetFogTable(1);
+  // No slot has a bump map on the new board, with or without a second unit.
+  std::memset(gBumpLoaded, 0, sizeof gBumpLoaded);
   gGlideOpen = 1;
-  // The locked back buffer's rows lie LFB_STRIDE (2048) bytes apart from the opening on.
-  gScreenPitch = static_cast<int>(PlatGlideDevice::LFB_STRIDE);
 }
 }  // namespace
 
 void closeDisplay() {
-  if (!gGlide) return;
   debugLog("Closing Glide\n");
-  gGlide->GlideShutdown();
+  // A board that could not be made (no OpenGL 3.3) has nothing to shut down.
+  if (gGlide) gGlide->GlideShutdown();
   debugLog("Glide successfully closed. Failed locks: %d\n", gLfbLockFailures);
   if (gOwned) {
     delete gOwned;

@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/settings_store.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -51,31 +52,46 @@ struct GammaOnTheBoard {
 } gGammaOnTheBoard;
 }  // namespace
 
+namespace {
+// The longest line gamma.cfg holds, its line end (LF or CR LF) not counted.
+constexpr size_t GAMMA_LINE_MAX = 80;
+
+// One line of gamma.cfg without its line end. False at the end of the file; *tooLong when the line held
+// more than GAMMA_LINE_MAX characters (it is read to its end all the same, so the next line stays the
+// next colour's).
+bool readGammaLine(std::FILE* f, char (&line)[GAMMA_LINE_MAX + 2], bool* tooLong) {
+  size_t length = 0;
+  int c = std::fgetc(f);
+  if (c == EOF) return false;
+  for (; c != EOF && c != '\n'; c = std::fgetc(f)) {
+    if (length < GAMMA_LINE_MAX + 1) line[length] = static_cast<char>(c);
+    ++length;
+  }
+  if (length > 0 && length <= GAMMA_LINE_MAX + 1 && line[length - 1] == '\r') --length;
+  *tooLong = length > GAMMA_LINE_MAX;
+  line[std::min(length, GAMMA_LINE_MAX + 1)] = 0;
+  return true;
+}
+}  // namespace
+
 bool glideReadGammaConfig(const char* path, SavedGamma saved[3]) {
   std::FILE* f = platOpenRegularFile(path);
   if (!f) return false;
   for (int k = 0; k < 3; ++k) {
-    char line[82];
-    if (!std::fgets(line, sizeof line, f)) break;
-    const size_t end = std::strcspn(line, "\r\n");
-    if (line[end] == 0 && !std::feof(f)) {
-      // Longer than a line may be: the rest is skipped, not taken for the next colour's line, and the
-      // colour keeps its captured record.
-      int c;
-      while ((c = std::fgetc(f)) != EOF && c != '\n') {
-      }
-      continue;
-    }
-    line[end] = 0;
+    char line[GAMMA_LINE_MAX + 2];
+    bool tooLong = false;
+    if (!readGammaLine(f, line, &tooLong)) break;
+    // Longer than a line may be: the colour keeps its captured record.
+    if (tooLong) continue;
     int found = 0;
     char value[32] = {};
     // A line that does not parse, or whose text would not fit the driver's 10-byte value, keeps the
-    // captured record.
+    // captured record. A flag alone is stored with the record's text as captured.
     const int n = std::sscanf(line, "%d, %31s", &found, value);
     if (n < 1) continue;
-    if (n == 1) value[0] = 0;
-    if (found && (n < 2 || std::strlen(value) >= PLAT_BOARD_GAMMA_BUFFER)) continue;
+    if (n >= 2 && found && std::strlen(value) >= PLAT_BOARD_GAMMA_BUFFER) continue;
     saved[k].found = found;
+    if (n < 2) continue;
     // Shorter than the record when found (checked above); the text after a 0 flag is not used.
     const size_t length = found ? std::strlen(value) : 0;
     std::memcpy(saved[k].value, value, length);

@@ -3,6 +3,7 @@
 // faces each in the ring texture, added through the effect clipper. The opaque blend back afterwards.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/startup.h"
 #include "core/tables.h"
@@ -62,6 +63,8 @@ void drawPulseRings(float x, float y, float zLow, float zHigh) {
   const int16_t w = static_cast<int16_t>(std::lrint(effectTextureWidth(shieldTextureNo)));
   const int16_t h = static_cast<int16_t>(std::lrint(effectTextureHeight(shieldTextureNo)));
   static const int cu[4] = {0, 1, 1, 0}, cv[4] = {0, 0, 1, 1};
+  // The board vertex's alpha lies in the record's common-index word.
+  static constexpr float kRingAlpha = 255.0f;
   for (Vertex& v : gRingVertices) v = Vertex{};
   placePulseRingCorners(gRingVertices, x, y, zLow, zHigh);
   for (int j = 0; j < 12; ++j) {
@@ -71,6 +74,7 @@ void drawPulseRings(float x, float y, float zLow, float zHigh) {
     v.r = 255.0f;
     v.g = 128.0f;
     v.b = 0.0f;
+    std::memcpy(&v.commonIndex, &kRingAlpha, sizeof kRingAlpha);
   }
   ++gVertexStamp;
   // Under the tinted combine the vertices' colour takes no part: the texture added at full strength.

@@ -192,7 +192,10 @@ void robotLook(RobotLook step, uint32_t colour, int arg) {
       }
       break;
     case RobotLook::ChainFlash:
-      addedTintedInConstant(colour);
+      glideTintedTextureCombine();
+      glideAdditiveBlend();
+      glideConstantAlphaCombine();
+      glideConstant(colour);
       glideDepthMask(false);
       break;
     case RobotLook::ChainBig:
@@ -243,7 +246,7 @@ void Robot::DrawShadow() {
     // The walker's shadow, displaced from under it, would sink into the ground it crosses.
     if (alien) glideDepthFunction(PGR_CMP_ALWAYS);
     ++gVertexStamp;
-    if (slot != gCurrentTexture) selectTexture(slot);
+    // The quad's faces carry the slot: the clipper selects it, where it changes, for the faces it draws.
     clipAndDrawEffectFace(gShadowQuadFaces, 2, gShadowQuadVertices, 4, 1, 15, 0, 0);
     if (alien) glideDepthFunction(PGR_CMP_LESS);
   }

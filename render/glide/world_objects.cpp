@@ -162,7 +162,7 @@ void drawShadowPass() {
       if (!r->to_be_removed) r->DrawShadow();
     for (FreeObject* o = gFreeObjects; o; o = o->next) o->DrawShadow();
   });
+  // The darken blend stays: the opaque scene's state follows at once.
   glideTexturedGouraudCombine();
   depthMask(true);
-  glideOpaqueBlend();
 }

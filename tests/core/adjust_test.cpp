@@ -332,6 +332,10 @@ TEST_F(AdjustTest, DamagedFilesAreNeverZeroedOrMadeWorse) {
     // The log says why a file is left alone.
     const bool logged = dir.read("DEBUG.LOG").find("left as it is at exit", logBefore) != std::string::npos;
     EXPECT_EQ(logged, !c.loaded);
+    // A whole file that lacks a row says how many it lacks and that they are added.
+    const bool lacking = dir.read("DEBUG.LOG").find("adjust.ini lacks 1 adjustables: they read 0 and are added at exit\n",
+                                                    logBefore) != std::string::npos;
+    EXPECT_EQ(lacking, std::strcmp(c.name, "a row lost, otherwise whole") == 0);
     ASSERT_TRUE(saveAdjustables());
     EXPECT_EQ(dir.read("adjust.ini"), c.expected.empty() ? c.text : c.expected);
   }

@@ -339,7 +339,7 @@ TEST_F(ImageTest, LoadPcxFailureIsFatalWithItsMessage) {
   uint16_t* px = nullptr;
   int w = 0, h = 0;
   loadPcx("mouse\\none.pcx", &px, &w, &h);
-  EXPECT_EQ(fatal.fatalMessage(), "Unable to load 256 color PCX file (mouse\\none.pcx).");
+  EXPECT_EQ(fatal.fatalMessage(), "Unable to load 256 color PCX file (mouse\\none.pcx).\n");
   EXPECT_EQ(px, nullptr);
   std::vector<uint8_t> file = kv_formats::writePcx8(2, 2, {1, 2, 2, 1}, testPalette());
   fatal.dir().write("ok.pcx", std::string(file.begin(), file.end()));

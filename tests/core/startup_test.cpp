@@ -3,12 +3,14 @@
 #include "core/adjust.h"
 #include "core/lang.h"
 #include "core/log.h"
+#include "core/memory.h"
 #include "platform/input.h"
 #include "platform/platform.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 #include <cpuid.h>
+#include <csignal>
 #include <cstdlib>
 #include <atomic>
 #include <chrono>
@@ -238,6 +240,12 @@ TEST_F(StartupTest, DamagedConfigFilesAreNeverZeroedOrMadeWorse) {
       {"not a number and huge", "[config]\nGamma=nan\nMusicVolume=2147483648\nSoundFXVolume=-99999999999\n", false, 30,
        95, 1.0f, "Gamma=nan\nMusicVolume=2147483648\nSoundFXVolume=-99999999999\n"},
       {"infinite gamma", "[config]\nGamma=-inf\n", false, 30, 95, 1.0f, "Gamma=-inf\n"},
+      // A file with our section is ours, whatever else it holds: its settings are read, and the lines
+      // that are not ours are written back as they stood.
+      {"text before the header", "junk text before any header\n[config]\nMusicVolume=50\n", false, 50, 95, 1.0f,
+       "junk text before any header\n\n[config]\nMusicVolume=50"},
+      {"binary bytes after the header", std::string("[config]\nMusicVolume=50\n\x01\x02\0junk\n", 32), false, 50, 95,
+       1.0f, std::string("\x01\x02\0junk\n", 8)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -318,7 +326,10 @@ TEST_F(StartupTest, QuitOnErrorIsOneShotAndFatalCodesAreNotZero) {
 
   resetQuitStateForTests();
   gRunLauncherOnExit = 1;
+  // The launcher's start leaves its child unwaited for: the process's way with its children is restored.
+  const auto savedChildSignal = std::signal(SIGCHLD, SIG_DFL);
   quitNormally();
+  std::signal(SIGCHLD, savedChildSignal);
   EXPECT_EQ(gExitCode, EXIT_TO_LAUNCHER);
   gRunLauncherOnExit = 0;
   setExitFunctionForTests(nullptr);
@@ -328,6 +339,89 @@ TEST_F(StartupTest, QuitOnErrorIsOneShotAndFatalCodesAreNotZero) {
   size_t closing = log.find("closing log file\nfirst fatal error 7\n");
   EXPECT_NE(closing, std::string::npos) << log;
   EXPECT_EQ(log.find("second fatal error"), std::string::npos);
+}
+
+// Fatal texts without a line feed of their own (the texture loader's, every errorBox text) end their
+// line in the log, so the next line starts on a line of its own; a text that has one gets no second.
+TEST_F(StartupTest, EveryFatalTextEndsItsLineInTheLog) {
+  const struct {
+    const char* text;
+    bool box;
+    const char* logged;
+  } cases[] = {
+      {"Unsupported texture format", false, "Unsupported texture format\n"},
+      {"Unable to load 256 color PCX file (menu.pcx).", false, "Unable to load 256 color PCX file (menu.pcx).\n"},
+      {"Out of memory", true, "Out of memory\n"},
+      {"Wrong file format (a.3df)\n", false, "Wrong file format (a.3df)\n"},
+  };
+  setExitFunctionForTests(recordExit);
+  setFatalEchoForTests(false);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    ScopedTempDir dir;
+    openDebugLogs();
+    resetQuitStateForTests();
+    if (c.box) errorBox("%s", c.text);
+    else quitOnError("%s", c.text);
+    closeDebugLogsForTests();
+    const std::string log = dir.read("DEBUG.LOG");
+    const std::string logged = c.logged;
+    // Written twice, each time a whole line: after "Quitting due to an error..." and as the log's last line.
+    EXPECT_EQ(countOf(log, logged), 2) << log;
+    const std::string last = "closing log file\n" + logged;
+    ASSERT_GE(log.size(), last.size()) << log;
+    EXPECT_EQ(log.substr(log.size() - last.size()), last) << log;
+    EXPECT_EQ(log.find(logged + "\n"), std::string::npos) << log;
+  }
+  setFatalEchoForTests(true);
+  setExitFunctionForTests(nullptr);
+  resetQuitStateForTests();
+}
+
+namespace {
+int gDisplayShutdowns = 0;
+// A second shutdown of the display is the fault: the test's child process says so by its exit code.
+void countDisplayShutdown() {
+  if (++gDisplayShutdowns > 1) std::_Exit(9);
+}
+void releaseDataPastTheMemory() {
+  setMemoryLimitForTests(static_cast<size_t>(memoryCurrent()) + 16);
+  allocMemory(1024, "test", 0);
+}
+}  // namespace
+
+// Memory that runs out while the exit releases the level data ends the process at once (code 3), with the
+// allocator's text as the log's last line: the exit is not started again from inside itself (no second
+// display shutdown, no message box over a half-released program).
+TEST_F(StartupTest, MemoryThatRunsOutWhileEndingEndsTheProcessAtOnce) {
+  ScopedTempDir dir;
+  const char* const text1125 = languageTextOrNull(1125);
+  const std::string outOfMemory = text1125 ? text1125 : "Out of memory";
+  const std::string savedStyle = GTEST_FLAG_GET(death_test_style);
+  // The child writes DEBUG.LOG into this test's directory, which a forked child shares; its end must be
+  // waited for (a start of the launcher leaves the children unwaited).
+  GTEST_FLAG_SET(death_test_style, "fast");
+  const auto savedChildSignal = std::signal(SIGCHLD, SIG_DFL);
+  EXPECT_EXIT(
+      {
+        closeDebugLogsForTests();
+        openDebugLogs();
+        setFatalEchoForTests(false);
+        QuitHooks hooks;
+        hooks.shutdownDisplay = countDisplayShutdown;
+        hooks.releaseData = releaseDataPastTheMemory;
+        setQuitHooks(hooks);
+        quitOnError("Unsupported texture format");
+        std::_Exit(8);
+      },
+      ::testing::ExitedWithCode(EXIT_FATAL), "");
+  std::signal(SIGCHLD, savedChildSignal);
+  GTEST_FLAG_SET(death_test_style, savedStyle);
+  const std::string log = dir.read("DEBUG.LOG");
+  const std::string end = "Unsupported texture format\nStopping cd\n" + outOfMemory + "\n";
+  ASSERT_GE(log.size(), end.size()) << log;
+  EXPECT_EQ(log.substr(log.size() - end.size()), end) << log;
+  EXPECT_EQ(log.find("closing log file"), std::string::npos) << log;
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // Lookup tables, gamma and the cosmetic generator.
 #include "core/cosmetic_rand.h"
 #include "core/image_gamma.h"
+#include "core/memory.h"
 #include "core/startup.h"
 #include "core/tables.h"
 
@@ -115,4 +116,20 @@ TEST(Tables, FastInvSqrtShiftsTheBitsArithmetically) {
       EXPECT_NEAR(got, 1.0f / std::sqrt(x), 1.0e-5f / std::sqrt(x)) << x;
     }
   }
+}
+
+// The clipping pool is one block for the process: a second start (tools and tests start over) clears it
+// and takes no new block, so nothing is lost and nothing is left over from before.
+TEST(Tables, ASecondStartClearsTheClippingPoolInItsOwnBlock) {
+  initLookupTables();
+  void* const vertices = gClipVertices;
+  uint8_t* const pool = static_cast<uint8_t*>(gClipVertices);
+  std::memset(pool, 0xAB, 0x30000);
+  const int32_t inUse = memoryCurrent();
+  initLookupTables();
+  EXPECT_EQ(gClipVertices, vertices);
+  EXPECT_EQ(memoryCurrent(), inUse);
+  size_t left = 0;
+  for (size_t i = 0; i < 0x30000; ++i) left += pool[i] != 0;
+  EXPECT_EQ(left, 0u);
 }

@@ -134,7 +134,7 @@ TEST(TextureFile, LongHeaderLinesContinueAsTheNextLine) {
   fatal.dir().write("padded.3df", "3df v1.1" + std::string(300, ' ') + rest);
   TextureSlot s = cleared();
   EXPECT_FALSE(read3dfHeader("padded.3df", &s));
-  EXPECT_EQ(fatal.fatalMessage(), "Unsupported texture format");
+  EXPECT_EQ(fatal.fatalMessage(), "Unsupported texture format\n");
 }
 
 TEST(TextureFile, EveryWrittenFormatReadsBackExactly) {
@@ -239,7 +239,7 @@ TEST(TextureFile, FatalMessagesThroughTheFileSystem) {
   EXPECT_EQ(fatal.fatalMessage(), "Wrong file format (old.3df)\n");
   fatal.dir().write("odd.3df", "3df v1.1\nargb8888\nlod range: 1 1\naspect ratio: 1 1\n");
   EXPECT_FALSE(read3dfHeader("odd.3df", &s));
-  EXPECT_EQ(fatal.fatalMessage(), "Unsupported texture format");
+  EXPECT_EQ(fatal.fatalMessage(), "Unsupported texture format\n");
 
   fatal.dir().write("t.3df", "3df v1.1\ni8\nlod range: 2 2\naspect ratio: 1 1\nabcd");
   s = cleared();

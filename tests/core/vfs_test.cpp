@@ -157,9 +157,20 @@ TEST_F(VfsTest, ADamagedPackListNamesThePackBesideIt) {
     }
     EXPECT_EQ(packListProblem(), c.problem) << c.what;
     EXPECT_EQ(readFile("x.txt"), c.problem[0] && std::strstr(c.problem, "'kvdata.big'") ? "<missing>" : "x") << c.what;
-    if (c.problem[0]) {
-      EXPECT_NE(log().find(c.problem), std::string::npos) << c.what;
-    }
+    if (!c.problem[0]) continue;
+    // The pack is skipped without a line of its own; the fatal error a missing file leads to names it.
+    EXPECT_EQ(log().find(c.problem), std::string::npos) << c.what;
+    gExits = 0;
+    setExitFunctionForTests(countExit);
+    setFatalEchoForTests(false);
+    resetQuitStateForTests();
+    quitOnError("Unable to open file '%s'\n", "x.txt");
+    setFatalEchoForTests(true);
+    setExitFunctionForTests(nullptr);
+    resetQuitStateForTests();
+    EXPECT_EQ(gExits, 1);
+    EXPECT_NE(log().find("(" + std::string(c.problem) + ")\nUnable to open file 'x.txt'\n"), std::string::npos)
+        << c.what;
   }
   std::filesystem::remove_all(dir.path() + "/kvpak.lst");
 }

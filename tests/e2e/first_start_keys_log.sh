@@ -80,7 +80,13 @@ modes=$(sed -n 's/^New mode is \(.*\)\.\.\.$/\1/p' "$work/talk.record" | tr '\n'
   { echo "modes: $modes"; fail=1; }
 # The colonel's advice stays on show: A_1 once, then A_1_more on the player's click (a second A_1 and
 # close_spy at once was the advice lost).
-expected="R_first R_first_2 R_first_3 R_first_4 R_mission R_run_briefing R_briefing_1 R_orders_1 advisor_goto_level A_1 A_1_more close_spy spy spy_bandit spy_bandit_result close_spy P_1 P_inventions P_boosters buy_booster_0 P_price P_price_accepted P_price_accepted_booster menu do_menu play_level"
+# The spy tells the machine's result by its sign (a section of its own for a loss and for a win, none
+# for 0), and "Enough of that." goes back to her offers.
+percent=$(sed -n 's/^Bandit: left at \(-\?[0-9]*\) percent$/\1/p' "$work/talk.record" | head -1)
+result=""
+[ "${percent:-0}" -lt 0 ] && result=" spy_bandit_down"
+[ "${percent:-0}" -gt 0 ] && result=" spy_bandit_up"
+expected="R_first R_first_2 R_first_3 R_first_4 R_mission R_run_briefing R_briefing_1 R_orders_1 advisor_goto_level A_1 A_1_more close_spy spy spy_bandit spy_bandit_result$result spy P_1 P_inventions P_boosters buy_booster_0 P_price P_price_accepted P_price_accepted_booster menu do_menu play_level"
 got=$(sed -n "s/^Executing choice: '\(.*\)'$/\1/p" "$work/talk.record" | tr '\n' ' ' | sed 's/ $//')
 [ "$got" = "$expected" ] || { echo "talk choices: $got"; echo "expected:     $expected"; fail=1; }
 # The machine lets the player leave only once its game is over: its reels have stopped (or a FREE or

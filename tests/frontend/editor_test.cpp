@@ -450,6 +450,25 @@ TEST_F(EditorTest, TileChooserScrollsAndChoosesAClickedTile) {
   EXPECT_EQ(gCurrentTile, 10);
 }
 
+// The chooser's squares are drawn opaque in the state the screen left: only the translucency field of the
+// state word is cleared (the mode byte and the blend kind stay), the constant colour is 0x80FFFFFF, and
+// both stay so after the frame. A remembered scroll row past the rows is kept as it stands.
+TEST_F(EditorTest, TileChooserSquaresClearOnlyTheTranslucencyAndLeaveTheirState) {
+  gTileCount = 1;
+  gTileCatalogue[0].firstSlot = 60, gTileCatalogue[0].frameCount = 1;
+  const uint32_t savedState = gRenderState, savedColour = gConstantColor;
+  gRenderState = RS_GROUND | RS_TRANSLUCENT | RS_ADDITIVE;
+  gConstantColor = 0x12345678u;
+  drawListChooser(-1);
+  EXPECT_EQ(gRenderState, static_cast<uint32_t>(RS_GROUND | RS_ADDITIVE)) << std::hex << gRenderState;
+  EXPECT_EQ(gConstantColor, 0x80FFFFFFu) << std::hex << gConstantColor;
+  gRenderState = savedState, gConstantColor = savedColour;
+  gTileChooserRow = 3;
+  post(MSG_KEYDOWN, KEY_ESCAPE);
+  EXPECT_FALSE(runListChooser());
+  EXPECT_EQ(gTileChooserRow, 3);
+}
+
 // A choice ends the chooser through a quit it posts: the messages already waiting behind the click are
 // still the chooser's (here a Down key scrolls it), not the editor's. A quit it did not post (the window
 // closed) ends it too and is posted again for the editor.

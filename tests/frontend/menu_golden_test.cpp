@@ -201,3 +201,37 @@ TEST_F(MenuGolden, TheCameraTourMovesOnOnlyFromAnArrivedFlight) {
   EXPECT_FLOAT_EQ(gCameraFlight.target.y, gCameraSequence.entries[1].view.y);
   disable_camera_move = 1;
 }
+
+// Every item whose hit area holds the pointer is drawn lit, not only the last of them (the one a click
+// takes). Hit areas as wide as the screen hold the pointer for every item: each item's picture then
+// differs from the frame where none holds it.
+TEST_F(MenuGolden, EveryItemWhoseHitAreaHoldsThePointerIsLit) {
+  const int32_t savedWidth = trumna_width, savedHeight = trumna_height;
+  SetMenu(MAIN_MENU_COUNT, MAIN_MENU_ITEMS, 2);
+  mouseTo(630, 470);  // in no item's own hit area, and the cursor away from every item
+  for (int i = 0; i < 2; ++i) drawMainMenu();  // the items' screen points settle
+  const auto frameAt = [](int32_t width, int32_t height) {
+    trumna_width = width;
+    trumna_height = height;
+    gFrameCounter = 100;
+    drawMainMenu();
+    return platLastFrame();
+  };
+  const std::vector<uint16_t> none = frameAt(savedWidth, savedHeight);
+  EXPECT_EQ(gMenuHoverItem, -1);
+  const std::vector<uint16_t> all = frameAt(2000, 2000);
+  EXPECT_EQ(gMenuHoverItem, MAIN_MENU_COUNT - 1) << "a click still takes the last item under the pointer";
+  ASSERT_EQ(none.size(), 640u * 480u);
+  ASSERT_EQ(all.size(), none.size());
+  for (int i = 0; i < gMenuItemCount; ++i) {
+    const MenuItem& it = *gMenuItems[i];
+    SCOPED_TRACE(it.label);
+    int changed = 0;
+    for (int y = std::max(0, it.screenY - 12); y < std::min(480, it.screenY + 12); ++y)
+      for (int x = std::max(0, it.screenX - 40); x < std::min(640, it.screenX + 40); ++x)
+        changed += none[static_cast<size_t>(y * 640 + x)] != all[static_cast<size_t>(y * 640 + x)];
+    EXPECT_GT(changed, 20) << "the item is drawn lit";
+  }
+  trumna_width = savedWidth;
+  trumna_height = savedHeight;
+}

@@ -31,6 +31,7 @@
 #include "engine3d/texture_slots.h"
 #include "render/render.h"
 #include "frontend/briefing.h"
+#include "frontend/end_of_level.h"
 #include "frontend/menu_screens.h"
 #include "frontend/talk_choices.h"
 #include "frontend/talk_script.h"
@@ -980,6 +981,30 @@ TEST_F(TalkTest, ShippedScriptsParseAndLeadSomewhere) {
     EXPECT_EQ(gBanditRequest, 4) << side;
     EXPECT_EQ(gTalkWindow.speaker, TALK_TALKER) << side;
     gBanditRequest = 0;
+    // Her word on the result carries its sign, as the machine shows it; either way the player may play
+    // again or go back to her offers (she does not fall silent).
+    const struct {
+      int32_t percentage;
+      const char *label, *said;
+    } results[] = {{-15, "spy_bandit_down", "-15 percent"}, {25, "spy_bandit_up", "+25 percent"},
+                   {0, "spy_bandit_result", "0 percent"}};
+    const BanditState savedBandit = gBandit;
+    auto* const savedFigures = gLevelTextFigures;
+    gLevelTextFigures = levelTextFigures;  // the game's own figures: PERCENTAGE is the machine's
+    for (const auto& r : results) {
+      SCOPED_TRACE(r.label);
+      gBandit.percentage = r.percentage;
+      setDialogVariable("BANDIT_PERCENTAGE", r.percentage);
+      gTalkWindow = TalkWindow{};
+      executeChoice("spy_bandit_result");
+      EXPECT_STREQ(gTalkWindow.label, r.label) << side;
+      EXPECT_NE(std::string(gTalkWindow.speech).find(r.said), std::string::npos) << side << gTalkWindow.speech;
+      std::set<std::string> next;
+      for (int i = 0; i < gTalkWindow.choiceCount; ++i) next.insert(gTalkWindow.choices[i].target);
+      EXPECT_EQ(next, (std::set<std::string>{"spy_bandit", "spy"})) << side;
+    }
+    gBandit = savedBandit;
+    gLevelTextFigures = savedFigures;
     // After a won level the mission menu has already asked to save: the robo offers its menu, with
     // saving among the choices, and asks nothing about saving again.
     gTalkWindow = TalkWindow{};

@@ -164,7 +164,7 @@ class ScriptedRun : public SampleLevelTest {
 };
 
 TEST_F(ScriptedRun, SelectOrderMoveTheCameraAndWin) {
-  ASSERT_NO_FATAL_FAILURE(startLevel(false));
+  ASSERT_NO_FATAL_FAILURE(startLevel(true));
   Robot* a = a_;
   Robot* b = b_;
   Robot* enemy = enemy_;

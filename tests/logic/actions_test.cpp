@@ -1,4 +1,5 @@
 // Action messages byte for byte, their checks, and what executeActions does with them.
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "core/lang.h"
 #include "logic/actions.h"
 #include "logic/world_hooks.h"
+#include "net/lobby_game.h"
 #include "net/lockstep.h"
 #include "tests/logic/world_fixture.h"
 
@@ -273,20 +275,44 @@ TEST_F(WorldTest, ADeadNoticeSaysWhetherThePlayerLeftOrWasPutOutForItsSilence) {
 }
 
 // A chat message reaches the game console under "name:" of its sender, and nowhere in the network log.
+// In a network game the sender is named by the lobby's session; a game without a lobby has no session,
+// and its one sender is this machine's player, named as mp.dat names it (the default name without one).
 TEST_F(WorldTest, AChatMessageIsAGameConsoleLineUnderItsSendersName) {
-  resetGameConsoleForTests();
-  uint8_t m[ACTION_CHAT_SIZE];
-  std::string log;
-  netLogToString(&log);
-  runTurn(m, buildChatAction(m, "good luck, all"), 2);
-  netLogDisable();
-  const GameConsoleState console = gameConsoleState();
-  resetGameConsoleForTests();
-  ASSERT_EQ(console.lineCount, 1);
-  EXPECT_STREQ(console.lines[0].text, "good luck, all");
-  EXPECT_EQ(console.lines[0].sender, std::string(sessionPlayerName(2)) + ":");
-  EXPECT_EQ(console.lines[0].senderIndex, 2);
-  EXPECT_EQ(log.find("good luck"), std::string::npos);
+  ScopedTempDir dir;
+  const std::string savedName = sessionPlayerName(2);
+  const char* savedDefault = gLanguageText[1117];
+  gLanguageText[1117] = "Commander";
+  setSessionPlayerNameForTests(2, "carol");
+  const struct {
+    const char* what;
+    int32_t networkGame;
+    const char* mpDat;  // null: no mp.dat
+    const char* sender;
+  } cases[] = {{"network game", 1, "Ann\n0\n", "carol:"},
+               {"single player", 0, "Ann\n0\n", "Ann:"},
+               {"single player without mp.dat", 0, nullptr, "Commander:"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove((dir.path() + "/mp.dat").c_str());
+    if (c.mpDat) dir.write("mp.dat", c.mpDat);
+    gNetworkGame = c.networkGame;
+    resetGameConsoleForTests();
+    uint8_t m[ACTION_CHAT_SIZE];
+    std::string log;
+    netLogToString(&log);
+    runTurn(m, buildChatAction(m, "good luck, all"), 2);
+    netLogDisable();
+    gNetworkGame = 0;
+    const GameConsoleState console = gameConsoleState();
+    resetGameConsoleForTests();
+    ASSERT_EQ(console.lineCount, 1);
+    EXPECT_STREQ(console.lines[0].text, "good luck, all");
+    EXPECT_STREQ(console.lines[0].sender, c.sender);
+    EXPECT_EQ(console.lines[0].senderIndex, 2);
+    EXPECT_EQ(log.find("good luck"), std::string::npos);
+  }
+  setSessionPlayerNameForTests(2, savedName.c_str());
+  gLanguageText[1117] = savedDefault;
 }
 
 TEST_F(WorldTest, NetworkTurnLengthFollowsTheLargestQuietProposal) {

@@ -154,6 +154,42 @@ TEST_F(AlienWeapons, SmallRocketsBelongToPlayerThreeAndSpreadAboutTheHeading) {
   }
 }
 
+// A negative interval counts like its size: -3 shoots on the same steps as 3 and adds the trail's points
+// on the same calls (-1 is every step), where only 0 is left out.
+TEST_F(AlienWeapons, NegativeIntervalsShootAndAddTrailPointsLikeTheirSize) {
+  const float start[3] = {centreOf(5), centreOf(10), -30.0f}, aim[3] = {centreOf(25), centreOf(10), -30.0f};
+  struct Result {
+    int small = 0, trailPoints = 0, steps = 0;
+  };
+  auto fly = [&](int every) {
+    clearShots();
+    alien_rocket_shoot_every = every;
+    alien_trail_update_every = every;
+    fireAlienRockets(nullptr, 0, start, start, 0, aim, 0);
+    AlienRocket* first = firstObject<AlienRocket>();
+    Result r;
+    if (!first) return r;
+    std::set<FreeObject*> seen;
+    for (int frame = 0; frame < 10; ++frame) {
+      stepObjects();
+      for (FreeObject* o = gFreeObjects; o; o = o->next)
+        if (dynamic_cast<AlienGuidedRocket*>(o) && seen.insert(o).second) ++r.small;
+    }
+    r.trailPoints = first->trail ? first->trail->addCount : -1;
+    r.steps = first->shotCounter;
+    clearShots();
+    return r;
+  };
+  const Result three = fly(3), minusThree = fly(-3), minusOne = fly(-1);
+  ASSERT_EQ(three.steps, 10);
+  EXPECT_EQ(three.small, 8);  // two rockets on steps 0, 3, 6 and 9
+  EXPECT_EQ(minusThree.small, three.small);
+  EXPECT_EQ(minusThree.trailPoints, three.trailPoints);
+  EXPECT_LT(minusThree.trailPoints, minusThree.steps);
+  EXPECT_EQ(minusOne.small, 20);
+  EXPECT_EQ(minusOne.trailPoints, minusOne.steps);
+}
+
 // The fan: bolts from -spread to +spread in steps of angle_add, each a step of delay later; a step below
 // 1 gives the one bolt along the turret, a negative spread none.
 TEST_F(AlienWeapons, LaserFanFollowsTheTurretWithGrowingDelays) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@
 #include "logic/nuke.h"
 #include "logic/oil.h"
 #include "logic/transport.h"
+#include "logic/weapons2.h"
 #include "render/render.h"
 #include "robots/free_object.h"
 #include "robots/parts.h"
@@ -48,6 +50,22 @@ using namespace enginetest;
 
 namespace {
 float cellCentre(int c) { return c * 200.0f + 100.0f; }
+
+// The triangles a drawing hands over, and the constant colour the last of them was drawn in.
+uint32_t gLastTriangleColour = 0;
+int gColourTriangles = 0;
+void noteTriangleColour(const Vertex&, const Vertex&, const Vertex&) {
+  ++gColourTriangles;
+  gLastTriangleColour = gConstantColor;
+}
+
+// What one drawing leaves behind: its triangles, then the constant colour, the state word and the texture
+// current after it.
+struct DrawnState {
+  int triangles = -1;  // -1: the pass never ran
+  uint32_t colour = 0, state = 0;
+  int texture = -1;
+};
 
 class AreaModels : public EngineTest {
  protected:
@@ -113,6 +131,28 @@ class AreaModels : public EngineTest {
     on = false;
     viewer_.Draw(camera, without);
     viewer_.SetWorldPasses({}, {});
+  }
+  // One frame with the drawing in the objects pass (or the ground pass), observed.
+  DrawnState drawObserved(const ViewParams& camera, bool ground, const std::function<void()>& draw) {
+    DrawnState d;
+    auto pass = [&] {
+      gColourTriangles = 0;
+      gTriangleObserver = noteTriangleColour;
+      draw();
+      gTriangleObserver = nullptr;
+      d.triangles = gColourTriangles;
+      d.colour = gConstantColor;
+      d.state = gRenderState;
+      d.texture = gCurrentTexture;
+      gRenderState &= ~0x3FF00u;
+      gConstantColor = 0xFFFFFFFFu;
+    };
+    if (ground) viewer_.SetWorldPasses({}, {}, pass);
+    else viewer_.SetWorldPasses({}, pass);
+    LevelViewFrame frame;
+    viewer_.Draw(camera, &frame);
+    viewer_.SetWorldPasses({}, {});
+    return d;
   }
   LevelView viewer_;
 };
@@ -472,6 +512,102 @@ TEST_F(AreaModels, AZeroScaleOrAMissingModelIsFatal) {
   EXPECT_GT(gFatalCount, fatal);
   EXPECT_NE(log().find("Unable to open"), std::string::npos) << log();
 }
+// After each of these draws the constant colour stays the one its last model was drawn in (the cloud's
+// grey, a ring's colour at its alpha, the bomb's ball, a pipe's grey, the infector bodies' colour at alpha
+// 0): only the blend bits of the state word are cleared. The slick keeps the blend kind its pass had and
+// clears only the translucent code.
+TEST_F(AreaModels, EachDrawLeavesItsColourAndClearsOnlyItsBits) {
+  ASSERT_TRUE(loadAreaEffectModels()) << log();
+  loadEffectModels();
+  ASSERT_NE(effectModel(EffectModel::Pipe), nullptr) << log();
+  ASSERT_NE(effectModel(EffectModel::Bullet), nullptr) << log();
+  gLogicRunning = true;
+  static const float air[3] = {cellCentre(12), cellCentre(12), -150.0f};
+  static const float ground[3] = {cellCentre(12), cellCentre(12), 0.0f};
+  struct Case {
+    const char* name;
+    FreeObject* (*make)();  // null: a drawing operation, not an object
+    int updates;
+    void (*draw)(FreeObject*);
+  };
+  const Case cases[] = {
+      {"freezing cloud", [] { return static_cast<FreeObject*>(new NitrogenCloud(ground)); }, 20,
+       [](FreeObject* o) { o->Draw(); }},
+      {"nuke ring", [] { return static_cast<FreeObject*>(new NukeBlast(0, ground, false, 1.0f)); }, 8,
+       [](FreeObject* o) { o->Draw(); }},
+      {"bomb", [] { return static_cast<FreeObject*>(new NukeBomb(0, air, 0)); }, 0, [](FreeObject* o) { o->Draw(); }},
+      {"blast wave", [] { return static_cast<FreeObject*>(new MegaDisturber(0, ground, -10.0f, 2.0f)); }, 2,
+       [](FreeObject* o) { o->Draw(); }},
+      {"pipe", nullptr, 0,
+       [](FreeObject*) {
+         const float to[3] = {cellCentre(14), cellCentre(12), 0.0f};
+         drawPipe(ground, to, -100.0f);
+       }},
+      {"infector bodies", nullptr, 0,
+       [](FreeObject*) {
+         const float heads[1][3] = {{cellCentre(12), cellCentre(12), -100.0f}};
+         const uint8_t colour[3] = {0x20, 0xC0, 0x40};
+         drawInfectorBodyEngine(effectModel(EffectModel::Bullet), heads, 1, 0, colour);
+       }},
+  };
+  const ViewParams camera = cameraOver(cellCentre(12), cellCentre(12));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreeObject* o = c.make ? c.make() : nullptr;
+    if (o) addFreeObject(o);
+    for (int i = 0; i < c.updates; ++i) o->UpdatePos();
+    const DrawnState d = drawObserved(camera, false, [&] {
+      gConstantColor = 0xFFFFFFFFu;
+      c.draw(o);
+    });
+    ASSERT_GT(d.triangles, 0);
+    EXPECT_EQ(d.colour, gLastTriangleColour) << std::hex << d.colour;
+    EXPECT_NE(d.colour, 0xFFFFFFFFu);
+    EXPECT_EQ(d.state & 0x3FF00u, 0u) << std::hex << d.state;
+    markAllFreeObjectsDeleted();
+    deleteFreeObjects();
+    resetDynamicLightsForTests();
+  }
+  // The slick in a pass that had the additive blend kind set: that stays, the translucent code goes.
+  auto* slick = new OilSplash(0, ground, false);
+  addFreeObject(slick);
+  slick->birthFrame = gFrameCounter - oil_max_frame;  // fully grown
+  const DrawnState d = drawObserved(camera, true, [&] {
+    gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
+    slick->DrawGround();
+  });
+  EXPECT_GT(d.triangles, 0);
+  EXPECT_EQ(d.state & 0x3FF00u, static_cast<uint32_t>(RS_ADDITIVE)) << std::hex << d.state;
+  markAllFreeObjectsDeleted();
+  deleteFreeObjects();
+}
+
+// The can is placed (and its answer kept) even in the frame it is marked for deletion, though not drawn;
+// the slick is drawn from its first frame, at a radius of 0, with its texture selected.
+TEST_F(AreaModels, TheDyingCanIsPlacedAndTheNewSlickDrawn) {
+  ASSERT_TRUE(loadAreaEffectModels()) << log();
+  static const float air[3] = {cellCentre(12), cellCentre(12), -150.0f};
+  static const float ground[3] = {cellCentre(12), cellCentre(12), 0.0f};
+  auto* can = new OilCanister(0, air, ground, false);
+  addFreeObject(can);
+  can->deleteCountdown = 1;
+  auto* slick = new OilSplash(0, ground, false);
+  addFreeObject(slick);
+  const ViewParams camera = cameraOver(cellCentre(12), cellCentre(12));
+  const DrawnState canDrawn = drawObserved(camera, false, [can] { can->Draw(); });
+  const DrawnState slickDrawn = drawObserved(camera, true, [slick] {
+    slick->birthFrame = gFrameCounter;  // its first drawn frame: a radius of 0
+    gCurrentTexture = -1;
+    slick->DrawGround();
+  });
+  EXPECT_NE(can->visible, 0) << "placed, in view";
+  EXPECT_EQ(canDrawn.triangles, 0) << "but not drawn";
+  ASSERT_NE(slickDrawn.triangles, -1) << "the ground pass ran";
+  EXPECT_EQ(slickDrawn.texture, realOilTextureNo) << "the slick drew at a radius of 0";
+  markAllFreeObjectsDeleted();
+  deleteFreeObjects();
+}
+
 // In this build the freezing cloud and the oil canister take an animated texture to its frame's slot (the
 // display frame counter / 2, counted back from the animation's base slot); the slicks select the number
 // as it stands; a plain number is the slot in either case.

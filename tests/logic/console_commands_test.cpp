@@ -523,6 +523,17 @@ TEST_F(ConsoleCommands, EngineDisplayAndLogicCommands) {
   view.x = 55.0f;
   EXPECT_NE(run("saveCamera").find("Cannot open camera.pos"), std::string::npos);
   EXPECT_EQ(camera_x, 55.0f);
+  // One whose line cannot be written (a full disk) is reported too, not taken for saved.
+  std::filesystem::remove_all("camera.pos");
+  if (std::filesystem::exists("/dev/full")) {
+    std::filesystem::create_symlink("/dev/full", "camera.pos");
+    view.x = 66.0f;
+    const std::string full = run("saveCamera");
+    EXPECT_NE(full.find("Cannot write camera.pos"), std::string::npos) << full;
+    EXPECT_EQ(full.find("Cannot open camera.pos"), std::string::npos) << full;
+    EXPECT_EQ(camera_x, 66.0f);
+    std::filesystem::remove("camera.pos");
+  }
 }
 
 // A remote command with no connection to send it on says it was not sent.
@@ -740,14 +751,46 @@ TEST_F(ConsoleCommands, TestWeaponsPlacesTestRobotsThenFiresThem) {
   int firing = 0;
   for (Robot* r = gRobots; r; r = r->next) firing += r->chaingun_firing;
   EXPECT_TRUE(firing > 0 || freeObjectCount() > objects) << "the test robots' weapons fired";
-  // Real weapons fire now, so a test robot may die in the second run; none is added.
-  EXPECT_LE(testRobotCount(), placed) << "a second run adds no robots while the first ones live";
-  EXPECT_LE(robotCount(), before + placed);
+  // A live test robot keeps its slot: the second run places robots only in the slots the first left
+  // empty (their cells were taken), so there are never more test robots than slots.
+  EXPECT_LE(testRobotCount(), TEST_ROBOT_SLOTS);
+  EXPECT_LE(robotCount(), before + TEST_ROBOT_SLOTS);
   // It draws from this machine's cosmetic generator: a line from another player never runs it.
   setRemoteConsoleAllowedForTests(1);
   resetConsole();
   executeRemoteCommand("testWeapons", true);
   EXPECT_NE(printedSinceReset().find("testWeapons is not run when it comes from another player"), std::string::npos);
+}
+
+// On a map narrower than the spread (fewer than 31 columns) the column draw is C's remainder by a
+// negative divisor, 0..|n|-1, so the test robots stand in several columns, not all in one.
+TEST_F(ConsoleCommands, TestWeaponsDrawsColumnsByTheRemainderOfANegativeDivisor) {
+  const int32_t savedWidth = map_size_x;
+  map_size_x = 20;  // divisor 20 - 31 = -11: columns 11 + (0..10), those off the map refused
+  std::set<uint32_t> before;
+  for (Robot* r = gRobots; r; r = r->next) before.insert(r->id);
+  // The command's draws per empty slot: the column, the row, the head and the legs.
+  seedCosmeticRand(29);
+  std::set<std::pair<int, int>> drawn;
+  for (int s = 0; s < TEST_ROBOT_SLOTS; ++s) {
+    const int a = cosmeticRand() % -11, b = cosmeticRand() % (map_size_y - 1);
+    cosmeticRand();
+    cosmeticRand();
+    drawn.insert({a + 11, b + 1});
+  }
+  seedCosmeticRand(29);
+  run("testWeapons");
+  std::set<int> columns;
+  for (Robot* r = gRobots; r; r = r->next) {
+    if (before.count(r->id)) continue;
+    ASSERT_NE(r->legs, nullptr);
+    EXPECT_TRUE(drawn.count({r->legs->cell.x, r->legs->cell.y})) << r->legs->cell.x << "," << r->legs->cell.y;
+    columns.insert(r->legs->cell.x);
+  }
+  EXPECT_GT(testRobotCount(), 0);
+  EXPECT_GT(columns.size(), 1u) << "every robot in column 11 is the draw of a divisor taken as 0";
+  for (const int x : columns) EXPECT_TRUE(x >= 11 && x < 20) << x << ": test robots stand on the map";
+  map_size_x = savedWidth;
 }
 
 TEST_F(ConsoleCommands, CameraSequenceRecordSaveLoadAndClear) {

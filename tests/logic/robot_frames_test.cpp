@@ -116,6 +116,17 @@ class RobotFrames : public EngineTest {
     EXPECT_NE(r, nullptr);
     return r;
   }
+  // A buzzer robot on cell (12, 12) and its beam towards cell (16, 12), in the object list; null when the
+  // robot could not be placed.
+  BuzzerBeam* buzzerBeamAcross(Robot** shooter = nullptr) {
+    Robot* r = place(0, 12, 12, 11, 0);
+    if (shooter) *shooter = r;
+    if (!r) return nullptr;
+    const float target[4] = {effectscenes::cellCentre(16), effectscenes::cellCentre(12), 0.0f, 0.0f};
+    auto* beam = new BuzzerBeam(r, target);
+    addFreeObject(beam);
+    return beam;
+  }
   static ViewParams cameraAt(float cellX, float cellY, float height) {
     return robotstates::cameraAt(cellX, cellY, height);
   }
@@ -1442,11 +1453,8 @@ TEST_F(RobotFrames, TheEraserCometIsDrawnLitInItsGrey) {
 // The buzzer's strip is drawn in the grey of buzzer_intensity held within 0..255: 300 gives white, not
 // the grey of its low byte.
 TEST_F(RobotFrames, TheBuzzerStripsGreyIsHeldWithinAByte) {
-  Robot* r = place(0, 12, 12, 11, 0);
-  ASSERT_NE(r, nullptr);
-  const float target[4] = {cellCentre(16), cellCentre(12), 0.0f, 0.0f};
-  auto* beam = new BuzzerBeam(r, target);
-  addFreeObject(beam);
+  BuzzerBeam* beam = buzzerBeamAcross();
+  ASSERT_NE(beam, nullptr);
   const ViewParams camera = cameraAt(14.0f, 10.0f, 900.0f);
   for (const int intensity : {100, 300}) {
     SCOPED_TRACE(intensity);
@@ -1460,8 +1468,44 @@ TEST_F(RobotFrames, TheBuzzerStripsGreyIsHeldWithinAByte) {
   deleteFreeObjects();
 }
 
+// The buzzer's inner points jitter up by k x buzzer_level_amplitude (world z grows downwards): with a
+// jitter value above 0 the strip rises well above both its ends, and never sinks below them.
+TEST_F(RobotFrames, TheBuzzerStripJittersUpward) {
+  Robot* r = nullptr;
+  BuzzerBeam* beam = buzzerBeamAcross(&r);
+  ASSERT_NE(beam, nullptr);
+  // A seed whose first jitter value r = (rand mod 16) - 8 is above 0.
+  uint32_t seed = 1;
+  int jitter = 0;
+  for (; seed < 100; ++seed) {
+    seedCosmeticRand(seed);
+    jitter = cosmeticRand() % 16 - 8;
+    if (jitter > 0) break;
+  }
+  ASSERT_GT(jitter, 0);
+  const float k = static_cast<float>(jitter) * 0.05f * 0.125f;  // buzzer_amplitude 1
+  ASSERT_TRUE(setOrShowAdjustable("buzzer_amplitude", "1"));
+  ASSERT_TRUE(setOrShowAdjustable("buzzer_level_amplitude", std::to_string(300.0f / k).c_str()));
+  const std::vector<SeenTriangle> drawn = trianglesOf(cameraAt(14.0f, 9.0f, 1500.0f), [beam, seed] {
+    seedCosmeticRand(seed);
+    beam->Draw();
+  });
+  ASSERT_FALSE(drawn.empty()) << "the strip is in view";
+  // The ends: the head (buzzer_level off it, 10 in the sample data) and 60 above the target, give or take
+  // the target's 30-unit wobble.
+  const float ends[2] = {r->head_height, -60.0f};
+  float top = 1e9f, bottom = -1e9f;
+  for (const SeenTriangle& t : drawn)
+    for (const Vertex& v : t.v) top = std::min(top, v.z), bottom = std::max(bottom, v.z);
+  EXPECT_LT(top, std::min(ends[0], ends[1]) - 150.0f) << "the middle rises";
+  EXPECT_LT(bottom, std::max(ends[0], ends[1]) + 100.0f) << "nothing sinks below the ends";
+  markAllFreeObjectsDeleted();
+  deleteFreeObjects();
+}
+
 // A trail drawn at given sizes takes size s0 x f^i by each entry's place i in the ring, the entries a
-// fading trail no longer draws counted: with fadeAge 2 the first sprite drawn is s0 x f^2.
+// fading trail no longer draws counted: with fadeAge 2 the first sprite drawn is s0 x f^2. The first entry
+// drawn still has its midpoint sprite towards the ring's entry before it, which is not drawn.
 TEST_F(RobotFrames, AScaledTrailSizesItsSpritesByTheirPlaceInTheRing) {
   const float start[3] = {cellCentre(12), cellCentre(12), -60.0f};
   FireTrail trail(4, start);
@@ -1484,12 +1528,14 @@ TEST_F(RobotFrames, AScaledTrailSizesItsSpritesByTheirPlaceInTheRing) {
     return frame.rgb();
   };
   const float mid[3] = {0.5f * (trail.points[2][0] + trail.points[3][0]), cellCentre(12), -60.0f};
-  // The sprites one by one, the first at the given size.
+  const float midBefore[3] = {0.5f * (trail.points[1][0] + trail.points[2][0]), cellCentre(12), -60.0f};
+  // The sprites one by one, the first entry's two at the given size.
   auto sprites = [&](float firstSize) {
     return frameOf([&] {
       const int kind = trail.spriteKind;
       const float* p2 = trail.points[2];
       const float* p3 = trail.points[3];
+      EXPECT_TRUE(drawEffectSprite(kind, midBefore[0], midBefore[1], midBefore[2], firstSize, 4, 0xFFFFFFFFu));
       EXPECT_TRUE(drawEffectSprite(kind, p2[0], p2[1], p2[2], firstSize, 5, 0xFFFFFFFFu));
       drawEffectSprite(kind, mid[0], mid[1], mid[2], 5.0f, 6, 0xFFFFFFFFu);
       drawEffectSprite(kind, p3[0], p3[1], p3[2], 5.0f, 7, 0xFFFFFFFFu);
@@ -1500,6 +1546,52 @@ TEST_F(RobotFrames, AScaledTrailSizesItsSpritesByTheirPlaceInTheRing) {
   EXPECT_EQ(drawn, sprites(10.0f));
   // Sized from s0 at the first entry drawn, the first sprite would be four times as large.
   EXPECT_NE(drawn, sprites(40.0f));
+}
+
+namespace {
+std::vector<uint32_t> gTrailSpriteColours;
+void collectTrailSprite(const SpriteQuad&, int, uint32_t colour) { gTrailSpriteColours.push_back(colour); }
+}  // namespace
+
+// A fire trail draws, for every entry it shows, a sprite at the entry and one at the midpoint towards the
+// ring's entry before it, drawn or not: of a ring of 8 with n entries faded, 15 - 2n + 1 sprites (15 with
+// none faded). The colour stays set to the last entry's after the trail.
+TEST_F(RobotFrames, AFadingFireTrailKeepsTheMidpointTowardsItsFadedEntries) {
+  const float start[3] = {cellCentre(12), cellCentre(12), -60.0f};
+  FireTrail trail(8, start);
+  for (int i = 0; i < 8; ++i) {
+    trail.points[i][0] = cellCentre(12) + 40.0f * static_cast<float>(i) - 160.0f;
+    trail.points[i][1] = cellCentre(12);
+    trail.points[i][2] = -60.0f;
+  }
+  trail.head = 0;
+  const ViewParams camera = cameraAt(12.0f, 10.0f, 700.0f);
+  const float savedSize = fire_trail_size;
+  fire_trail_size = 400.0f;  // the last entries' sprites stay large enough to reach the screen
+  const struct {
+    int fadeAge;
+    size_t sprites;
+  } cases[] = {{0, 15}, {1, 14}, {2, 12}, {3, 10}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fadeAge);
+    trail.fadeAge = c.fadeAge;
+    gTrailSpriteColours.clear();
+    uint32_t left = 0;
+    viewer_.SetWorldPasses({}, [&] {
+      gConstantColor = 0x80FFFFFFu;
+      gSpriteObserver = collectTrailSprite;
+      trail.Draw();
+      gSpriteObserver = nullptr;
+      left = gConstantColor;
+      gRenderState &= ~0x3FF00u;
+    });
+    LevelViewFrame frame;
+    viewer_.Draw(camera, &frame);
+    viewer_.SetWorldPasses({}, {});
+    ASSERT_EQ(gTrailSpriteColours.size(), c.sprites);
+    EXPECT_EQ(left, gTrailSpriteColours.back()) << std::hex << left;
+  }
+  fire_trail_size = savedSize;
 }
 
 // The alien bolt is its shot model drawn lit, as a robot's model is (each vertex shaded by the lights),

@@ -375,5 +375,11 @@ TEST_F(WorldTest, PlacementCountIsLoggedAsTheFileHoldsIt) {
     EXPECT_EQ(gRobotPlacementCount, c.placements) << c.count;
     const bool found = c.logged[0] ? log.find(c.logged) != std::string::npos : log.find(" robots, only") == std::string::npos;
     EXPECT_TRUE(found) << c.count << ": " << log;
+    // A refused count, as a count of 0, still ends with the list reported placed, after its message.
+    const size_t placed = log.find("All robots placed\n");
+    EXPECT_NE(placed, std::string::npos) << c.count << ": " << log;
+    if (c.logged[0]) {
+      EXPECT_GT(placed, log.find(c.logged)) << c.count << ": " << log;
+    }
   }
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine3d/texture_slots.h"
+#include "logic/beam_graphics.h"
 #include "logic/bitmap.h"
 #include "logic/texture_sprite.h"
 #include "tools/formats/texture_3df.h"
@@ -95,5 +96,56 @@ TEST_F(TextureSpriteLoad, FramesWithoutKeysHaveEmptyRectanglesAndDrawNothing) {
     for (int k = 0; k < 4; ++k) EXPECT_EQ(sprite.frameRect[f][k], 0.0f) << f << " " << k;
   for (int f = -1; f < 3; ++f) EXPECT_FALSE(sprite.Draw(0.0f, 0.0f, 0.0f, 50.0f, f, false));
   EXPECT_EQ(gFatalCount, 0);
+}
+
+// The shared slot counter hands out slot 0 last. A bitmap past it is refused (nothing is loaded over the
+// texture in slot 0) with a line in the log, as a missing file is; the loaders of sprites stop there too.
+TEST_F(TextureSpriteLoad, BitmapsPastTheLastSlotAreRefusedNotLoadedOverSlotZero) {
+  const int sizes[3] = {8, 16, 32};
+  const char* names[3] = {"a", "b", "c"};
+  for (int i = 0; i < 3; ++i) {
+    frame(std::string("fx/") + names[i] + ".3df", sizes[i]);
+    write(std::string("fx/") + names[i] + ".bmd", "width=" + std::to_string(sizes[i]) + "  height=" +
+                                                   std::to_string(sizes[i]) + "  frameNo=1  xSize=" +
+                                                   std::to_string(sizes[i]) + "  ySize=" + std::to_string(sizes[i]) +
+                                                   "  scale=1  file=" + names[i] + ".3df\n");
+  }
+  gTopTextureSlot = 1;
+  Bitmap* a = loadBitmapSprite("fx/a.bmd");
+  Bitmap* b = loadBitmapSprite("fx/b.bmd");
+  Bitmap* c = loadBitmapSprite("fx/c.bmd");
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(a->textureSlot, 1);
+  EXPECT_EQ(b->textureSlot, 0);
+  EXPECT_EQ(c, nullptr);
+  EXPECT_EQ(gTextureSlots[0].width, 16u) << "slot 0 keeps the second bitmap's picture";
+  EXPECT_NE(log().find("Bitmap fx/c.bmd: no texture slot left"), std::string::npos) << log();
+  // A texture sprite finds no slot either and stops loading its frames.
+  write("fx/spark.ini", "[spark]\n");
+  frame("fx/spark0.3df", 8);
+  TextureSprite sprite("fx/spark", 1.0f);
+  EXPECT_EQ(sprite.frameCount, 0);
+  EXPECT_EQ(gTextureSlots[0].width, 16u);
+  EXPECT_EQ(gFatalCount, 0);
+  delete a;
+  delete b;
+  delete c;
+}
+
+// The effect textures have no stand-in: with no slot left for the next of them the program ends naming
+// it, instead of loading it over the texture in slot 0.
+TEST_F(TextureSpriteLoad, EffectTexturesPastTheLastSlotEndTheProgram) {
+  const int32_t savedEraser = eraserTextureNo, savedBuzzer = buzzerTextureNo;
+  frame("effect/eraser.3df", 8);
+  frame("effect/buzzer.3df", 16);
+  gTopTextureSlot = 0;
+  InitEffectTextures();
+  EXPECT_EQ(eraserTextureNo, 0);
+  EXPECT_EQ(gTextureSlots[0].width, 8u) << "slot 0 keeps the eraser's picture";
+  EXPECT_EQ(gFatalCount, 1) << log();
+  EXPECT_NE(log().find("Too many effect textures (effect\\buzzer.3df)"), std::string::npos) << log();
+  eraserTextureNo = savedEraser;
+  buzzerTextureNo = savedBuzzer;
 }
 }  // namespace

@@ -279,6 +279,26 @@ TEST_F(WorldTest, TornadoCarriesOneRobotAndDropsIt) {
   EXPECT_EQ(afterTwoHits - v->energy, 50) << "dropped with 50 damage";
 }
 
+// A tornado's shooter marked for removal stays its attacker: the tornado's own post-update looks after the
+// carried and the chased robot only. Once the deletion pass has taken the shooter there is none.
+TEST_F(WorldTest, ATornadoKeepsItsShooterUntilTheShooterIsGone) {
+  SampleSettings settings;
+  Robot* r = passiveAt(0, 5, 10, H_HOLO);
+  const uint32_t shooter = r->id;
+  const float start[3] = {r->pos[0] + 80.0f, r->pos[1], r->head_height};
+  const float target[3] = {r->pos[0] + 680.0f, r->pos[1], 0.0f};
+  fireTornado(r, 0, start, 0, target, false);
+  Tornado* t = firstOf<Tornado>();
+  ASSERT_NE(t, nullptr);
+  r->to_be_removed = 1;
+  t->PostUpdate();
+  EXPECT_EQ(t->ownerId, shooter);
+  EXPECT_EQ(t->Owner(), r);
+  removeDeadRobots();
+  t->PostUpdate();
+  EXPECT_EQ(t->Owner(), nullptr);
+}
+
 // With nothing to carry, a tornado runs on past its target and ends where it has gone three times the
 // distance: the last step that continued lay short of that, the ending step reached it.
 TEST_F(WorldTest, AnEmptyTornadoEndsAtThreeTimesItsDistance) {

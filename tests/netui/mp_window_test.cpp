@@ -56,6 +56,7 @@ class MpWindow : public ::testing::Test {
     multiplayerWindowMessage(InputMessage{right ? MSG_RBUTTONDOWN : MSG_LBUTTONDOWN, 0, 0, 0});
     platSetCursor(0, 0);
   }
+  ScopedTempDir dir_;  // the window keeps the player's name and side in mp.dat here
 };
 
 TEST_F(MpWindow, TypingStopsAtTheLengthAndWidthLimits) {
@@ -112,6 +113,28 @@ TEST_F(MpWindow, EnterOnTheNameField) {
   EXPECT_EQ(pendingLobbyOutput().helloName, "Bob");
   EXPECT_STREQ(gCommittedName, "Bob");
   EXPECT_EQ(gActiveEditField, 1);
+}
+
+// The name the lobby took and the side are kept in mp.dat, so the next lobby opens with them; a name
+// still being typed, or one Return found unchanged, writes nothing.
+TEST_F(MpWindow, ACommittedNameAndTheSideAreKeptForTheNextLobby) {
+  selectEditField(0);
+  key(KEY_RETURN);  // unchanged
+  EXPECT_FALSE(dir_.exists("mp.dat"));
+  selectEditField(0);
+  key(KEY_BACK), key(KEY_BACK), key(KEY_BACK);
+  type("Bob");
+  EXPECT_FALSE(dir_.exists("mp.dat")) << "a name being typed is not kept";
+  key(KEY_RETURN);
+  EXPECT_EQ(dir_.read("mp.dat"), "Bob\n0\n");
+  click(150, 145);  // the side value
+  EXPECT_EQ(dir_.read("mp.dat"), "Bob\n1\n");
+  // The next lobby: the window opens with the kept name and side.
+  resetMultiplayerWindowForTests();
+  loadMpDat();
+  EXPECT_STREQ(gCommittedName, "Bob");
+  EXPECT_STREQ(gNameEdit, "Bob");
+  EXPECT_EQ(gLocalSide, 1);
 }
 
 TEST_F(MpWindow, SideAndReadyClicksSendTheNameAsTyped) {

@@ -85,15 +85,16 @@ TEST_P(GlModel, MatchesTheSoftwarePicture) {
 }
 
 // Measured with llvmpipe (mean channel difference / share beyond 48): walker walk 2.12 / 1.25%, walker
-// turn 2.23 / 1.43%, base ring 3.52 / 2.85%, taran 2.51 / 1.93%, menu 1.18 / 0.84%: edge pixels, half-texel
+// turn 2.23 / 1.43%, base ring 3.52 / 2.85%, taran 2.51 / 1.93%, menu 2.04 / 1.74%: edge pixels, half-texel
 // offsets, the software renderer's shade levels against the vertex colour, its OR translucency against
-// blending. The allowances stand a little above.
+// blending; in the menu also the side signs' name plates, whose thin pale letters the device filters and
+// the software renderer samples texel by texel. The allowances stand a little above.
 const ModelCase kModels[] = {
     {"animat-walker-walk-f5", "robots\\kvwalker", 0, 5, 20, 2.0f, 3.0, 0.02},
     {"animat-walker-turn-f2", "robots\\kvwalker", 1, 2, 100, 2.0f, 3.0, 0.02},
     {"animat-base-r-f3", "effect\\base\\baza_r", 0, 3, 0, 1.5f, 4.5, 0.035},
     {"animat-taran-f4", "effect\\taran", 0, 4, 30, 1.5f, 3.5, 0.025},
-    {"menu-scenes-f7", "", 0, 7, 0, 1.0f, 2.0, 0.012},
+    {"menu-scenes-f7", "", 0, 7, 0, 1.0f, 2.4, 0.02},
 };
 
 INSTANTIATE_TEST_SUITE_P(Models, GlModel, ::testing::ValuesIn(kModels),

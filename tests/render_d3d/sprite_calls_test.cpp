@@ -653,10 +653,10 @@ TEST_F(D3dSprite, APulsesFadeRoundsToTheNearestStep) {
   gFrameCounter = savedFrame;
 }
 
-// A fire trail draws a sprite at each drawn point and one half-way to the drawn point before it, as every
-// build computes it: a point no longer drawn for its age is not the point before, so 8 points at age 3
-// give 5 + 4 sprites, the first at point 3 itself, a fresh trail 8 + 7.
-TEST_F(D3dSprite, AFadingTrailsFirstDrawnPointHasNoMidpointSprite) {
+// A fire trail draws a sprite at each drawn point and one half-way to the ring's point before it, as every
+// build computes it: a point no longer drawn for its age still counts as the point before, so 8 points at
+// age 3 give 5 + 5 sprites, the first half-way from the faded point 2 to point 3; a fresh trail 8 + 7.
+TEST_F(D3dSprite, AFadingTrailsFirstDrawnPointKeepsItsMidpointSprite) {
   gEffectBitmaps[8] = &bitmap_;
   const uint32_t savedState = gRenderState, savedColour = gConstantColor;
   const float savedSize = fire_trail_size;
@@ -668,7 +668,7 @@ TEST_F(D3dSprite, AFadingTrailsFirstDrawnPointHasNoMidpointSprite) {
     return sum / static_cast<float>(d->vertices.size());
   };
   std::vector<float> fresh;  // the fresh trail's sprite centres: point k at 2k, its midpoint at 2k - 1
-  for (const auto& [age, sprites] : {std::pair{0, 15u}, std::pair{3, 9u}}) {
+  for (const auto& [age, sprites] : {std::pair{0, 15u}, std::pair{3, 10u}}) {
     SCOPED_TRACE(age);
     FireTrail trail(8, start);
     trail.spriteKind = 8;
@@ -681,8 +681,9 @@ TEST_F(D3dSprite, AFadingTrailsFirstDrawnPointHasNoMidpointSprite) {
     if (age == 0) {
       for (const PlatDeviceCall* c : d) fresh.push_back(centreX(c));
     } else {
-      EXPECT_NEAR(centreX(d[0]), fresh[6], 1e-3f) << "point 3, without a sprite half-way to the faded point 2";
-      EXPECT_NEAR(centreX(d[1]), fresh[7], 1e-3f) << "half-way from point 3 to point 4";
+      EXPECT_NEAR(centreX(d[0]), fresh[5], 1e-3f) << "half-way from the faded point 2 to point 3";
+      EXPECT_NEAR(centreX(d[1]), fresh[6], 1e-3f) << "point 3";
+      EXPECT_NEAR(centreX(d[2]), fresh[7], 1e-3f) << "half-way from point 3 to point 4";
     }
   }
   fire_trail_size = savedSize;

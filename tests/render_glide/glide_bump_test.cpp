@@ -332,6 +332,32 @@ TEST(GlideSettings, BumpKeysAreReadAndWrittenAfterFiltering) {
   resetStartupStateForTests();
   EXPECT_EQ(gDisableBump, 0);
 }
+// The build's keys are read where its settings table puts them, between Mipmapping and Shadows: the
+// refusal lines of a file with every one of them out of range come in that order.
+class GlideSettingsLog : public enginetest::EngineTest {};
+TEST_F(GlideSettingsLog, TheBumpKeysAreReadBetweenMipmappingAndShadows) {
+  const char* keys[] = {"Filtering", "Mipmapping", "DisableBump", "DisableTrilinearFiltering", "Shadows",
+                        "LowQuality"};
+  std::string ini = "[config]\n";
+  // Written in another order than they are read.
+  for (int i = 5; i >= 0; --i) ini += std::string(keys[i]) + "=99999999999\n";
+  write("korvane.ini", ini);
+  resetStartupStateForTests();
+  loadConfig();
+  const std::string l = log();
+  size_t last = 0;
+  for (const char* key : keys) {
+    SCOPED_TRACE(key);
+    const size_t at = l.find(std::string(": ") + key + " = 99999999999 is out of range");
+    ASSERT_NE(at, std::string::npos) << l;
+    EXPECT_GT(at, last);
+    last = at;
+  }
+  EXPECT_EQ(gDisableBump, 0);
+  EXPECT_EQ(gDisableTrilinear, 0);
+  resetStartupStateForTests();
+}
+
 // A refused stored value gives the default and keeps its line as it stands while the default is in use,
 // as the shared settings do; a value chosen in the game replaces it.
 TEST(GlideSettings, ARefusedBumpValueKeepsItsLineUntilAValueIsChosen) {

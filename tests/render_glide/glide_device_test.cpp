@@ -93,6 +93,70 @@ TEST_F(GlideRecording, OpeningSetsTheBoardUpInOrder) {
             "Glide initialization successful\n");
 }
 
+// The screen pitch after the opening is the stride the probe's lock handed out.
+TEST_F(GlideRecording, TheOpeningLeavesTheProbesStrideAsTheScreenPitch) {
+  EXPECT_EQ(gScreenPitch, static_cast<int>(PlatGlideDevice::LFB_STRIDE));
+  EXPECT_EQ(gLfbInfo.strideInBytes, PlatGlideDevice::LFB_STRIDE);
+}
+
+// A board opened again (the level viewer, the tests) has empty memory: no bank is resident on it and no
+// slot has a bump map.
+TEST_F(GlideRecording, AnOpeningForgetsTheEarlierBoardsBankAndBumps) {
+  gResidentBank = 4;
+  gBumpLoaded[7] = 1;
+  gBumpLoaded[511] = 1;
+  open(1);
+  EXPECT_EQ(gResidentBank, -1);
+  EXPECT_EQ(gBumpLoaded[7], 0);
+  EXPECT_EQ(gBumpLoaded[511], 0);
+}
+
+// Closing logs its two lines also where no board was made (the fatal end of a start without OpenGL 3.3).
+TEST_F(GlideRecording, ClosingLogsItsLinesWithOrWithoutABoard) {
+  for (const bool board : {true, false}) {
+    SCOPED_TRACE(board ? "board" : "no board");
+    const int closing = logCount("Closing Glide\n");
+    const int closed = logCount("Glide successfully closed. Failed locks: 0\n");
+    const size_t shutdowns = dev_->of("grGlideShutdown").size();
+    closeDisplay();
+    EXPECT_EQ(logCount("Closing Glide\n"), closing + 1);
+    EXPECT_EQ(logCount("Glide successfully closed. Failed locks: 0\n"), closed + 1);
+    EXPECT_EQ(dev_->of("grGlideShutdown").size(), shutdowns + (board ? 1u : 0u));
+    EXPECT_EQ(gGlideOpen, 0);
+  }
+}
+
+// A slot outside the 512-slot tables (an animated id, -1 for none) changes no row and reaches no board
+// call; a missing record or texel pointer downloads nothing. Selecting still names the slot current.
+TEST_F(GlideRecording, TextureOperationsOutsideTheTablesDoNothing) {
+  const TmuResidency before = gTmuResidency[0];
+  const uint32_t next = gTmu0Next, top = gTmu0Top;
+  std::vector<uint8_t> texels(64 * 64 * 2, 0);
+  for (const int slot : {-1, 512, 600, 0x4100}) {
+    SCOPED_TRACE(slot);
+    TextureSlot record{};
+    record.largeLod = record.smallLod = PGR_LOD_64;
+    record.aspect = PGR_ASPECT_1x1;
+    record.format = TEXFMT_RGB_565;
+    record.data = texels.data();
+    record.memRequired = static_cast<uint32_t>(texels.size());
+    setTextureScale(slot);
+    downloadTexture(slot, &record);
+    createDynamicTexture(slot);
+    updateDynamicTexture(slot, texels.data());
+    selectTexture(slot);
+    EXPECT_EQ(gCurrentTexture, slot);
+    EXPECT_TRUE(dev_->calls.empty()) << dev_->calls.front().name;
+    EXPECT_EQ(gTmu0Next, next);
+    EXPECT_EQ(gTmu0Top, top);
+  }
+  downloadTexture(41, nullptr);
+  updateDynamicTexture(41, nullptr);
+  EXPECT_TRUE(dev_->calls.empty()) << dev_->calls.front().name;
+  EXPECT_EQ(std::memcmp(&before, &gTmuResidency[0], sizeof before), 0);
+  selectTexture(-1);
+}
+
 // The board's two switches are this build's adjustables.
 TEST(GlideAdjustables, BoardSwitchesAreRegistered) {
   int found = 0;
@@ -118,9 +182,14 @@ TEST_F(GlideRecording, ProbeRetriesWithoutThePixelPipeline) {
   d->failLfbLocks = 2;
   d->recording = true;
   glideUseDevice(d.get());
+  // Refused locks leave the lock record as it was: the screen pitch is what that record holds.
+  const PlatGrLfbInfo savedInfo = gLfbInfo;
+  gLfbInfo.strideInBytes = 0;
   openDisplay();
   EXPECT_EQ(gLfbLockFailures, 2);
   EXPECT_EQ(gScreenPtr, nullptr);
+  EXPECT_EQ(gScreenPitch, 0);
+  gLfbInfo = savedInfo;
   // Each probe unlocks whatever its lock answered: the first with the pixel pipeline, then without.
   std::vector<std::string> probe;
   std::vector<int64_t> pipeline;
@@ -409,12 +478,30 @@ const GammaFileCase kGammaFiles[] = {
     {"a line that does not parse keeps its record", "1, 1.3\nbroken\n0, \n", {1, 0, 0}, {"1.3", "", ""}},
     {"a value too long for the driver keeps its record", "1, 1.234567890\n", {1, 0, 1}, {"1.0", "", "2.0"}},
     {"fewer lines", "0, \n", {0, 0, 1}, {"", "", "2.0"}},
+    // A flag alone is stored; the text stays the captured one (none for G).
+    {"a flag alone", "1\n1\n0\n", {1, 1, 0}, {"1.0", "", ""}},
+    {"CR LF line ends", "1, 1.3\r\n0, x\r\n1, 1.2\r\n", {1, 0, 1}, {"1.3", "", "1.2"}},
+    // Lines of exactly 80 characters are whole lines, with either line end.
+    {"80 characters, LF",
+     "1, 1.3                                                                          \n1, 1.4\n1, 1.5\n",
+     {1, 1, 1}, {"1.3", "1.4", "1.5"}},
+    {"80 characters, CR LF",
+     "1, 1.3                                                                          \r\n1, 1.4\r\n1, 1.5\r\n",
+     {1, 1, 1}, {"1.3", "1.4", "1.5"}},
+    // 81 characters: too long, the colour keeps its record and the next line is still the next colour's.
+    {"81 characters, CR LF",
+     "1, 1.3                                                                           \r\n1, 1.4\r\n1, 1.5\r\n",
+     {1, 1, 1}, {"1.0", "1.4", "1.5"}},
+    {"81 characters, LF",
+     "1, 1.3                                                                           \n1, 1.4\n1, 1.5\n",
+     {1, 1, 1}, {"1.0", "1.4", "1.5"}},
+    {"a last line without its end", "1, 1.3\n0, x\n1, 1.2", {1, 0, 1}, {"1.3", "", "1.2"}},
 };
 
 TEST(GlideGammaFile, ReadsThreeLines) {
   for (const GammaFileCase& c : kGammaFiles) {
     const std::string path = std::string(KV_BUILD_DIR) + "/glide-gamma-test.cfg";
-    std::FILE* f = std::fopen(path.c_str(), "w");
+    std::FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fputs(c.text, f);
     std::fclose(f);

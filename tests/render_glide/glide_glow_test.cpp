@@ -139,6 +139,16 @@ TEST_F(GlideGlow, PulseRingsAreThreeSquaresInTheRingTextureCutAtTheView) {
   drawPulseRings(0.0f, 0.0f, 0.0f, -100.0f);
   EXPECT_EQ(dev_->triangles.size(), 18u) << "six faces";
   EXPECT_EQ(gCurrentTexture, 5);
+  // Orange at full alpha, also where the clipper makes new corners (the combines do not read it).
+  auto expectRingColour = [this] {
+    for (const PlatGrVertex& v : dev_->triangles) {
+      EXPECT_EQ(v.r, 255.0f);
+      EXPECT_EQ(v.g, 128.0f);
+      EXPECT_EQ(v.b, 0.0f);
+      EXPECT_EQ(v.a, 255.0f);
+    }
+  };
+  expectRingColour();
   // Rings round a point on the view's left edge: the parts inside the view are drawn, cut at its side.
   auto screenOf = [](float x, float y) {
     Vertex v{};
@@ -156,6 +166,7 @@ TEST_F(GlideGlow, PulseRingsAreThreeSquaresInTheRingTextureCutAtTheView) {
   drawPulseRings(x, y, 0.0f, -100.0f);
   EXPECT_GT(dev_->triangles.size(), 0u);
   for (const PlatGrVertex& v : dev_->triangles) EXPECT_GE(v.x - PLAT_GR_SNAP_BIAS, -0.5f);
+  expectRingColour();
   shieldTextureNo = savedShield;
 }
 

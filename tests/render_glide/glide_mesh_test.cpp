@@ -114,6 +114,25 @@ TEST_F(GlideMesh, APassThatIsNotTheMeshsMakesNoBoardCall) {
   }
 }
 
+// A mesh without faces has no first face to say whether it is blended: both operations draw nothing and
+// read no face (the face array is null here), whichever pass is asked for.
+TEST_F(GlideMesh, AMeshWithoutFacesMakesNoBoardCall) {
+  Face* const faces = box_.mesh.faces;
+  const int faceCount = box_.mesh.faceCount;
+  box_.mesh.faces = nullptr;
+  box_.mesh.faceCount = 0;
+  for (const DrawCase& c : kDraws) {
+    SCOPED_TRACE(c.name);
+    dev_->calls.clear();
+    drawCase(box_.mesh, c);
+    EXPECT_TRUE(dev_->calls.empty()) << dev_->calls.front().name;
+  }
+  box_.mesh.DrawPass(0x4000);
+  EXPECT_TRUE(dev_->calls.empty());
+  box_.mesh.faces = faces;
+  box_.mesh.faceCount = faceCount;
+}
+
 // An opaque mesh sends no board state of its own, whatever the engine's state word says: it draws in
 // the state its pass set, also when it is cut and goes through the clipper.
 TEST_F(GlideMesh, AnOpaqueMeshSendsNoBoardState) {

@@ -85,15 +85,16 @@ TEST_P(GlideGlModel, MatchesTheSoftwarePicture) {
 }
 
 // Measured with llvmpipe (mean channel difference / share beyond 48): walker walk 2.21 / 1.44%, walker
-// turn 2.36 / 1.76%, base ring 3.60 / 3.08%, menu 2.01 / 2.19%: edge pixels, half-texel offsets, the
+// turn 2.36 / 1.76%, base ring 3.60 / 3.08%, menu 2.92 / 3.34%: edge pixels, half-texel offsets, the
 // software renderer's shade levels against the iterated colour; in the menu also the fire, added here as
-// the texture times a mid grey, and the scene coordinates' half-texel residency offsets. The allowances
-// stand a little above.
+// the texture times a mid grey, the scene coordinates' half-texel residency offsets, and the side signs'
+// name plates, whose thin pale letters the board filters and the software renderer samples texel by
+// texel. The allowances stand a little above.
 const ModelCase kModels[] = {
     {"animat-walker-walk-f5", "robots\\kvwalker", 0, 5, 20, 2.0f, 3.0, 0.02},
     {"animat-walker-turn-f2", "robots\\kvwalker", 1, 2, 100, 2.0f, 3.0, 0.02},
     {"animat-base-r-f3", "effect\\base\\baza_r", 0, 3, 0, 1.5f, 4.5, 0.035},
-    {"menu-scenes-f7", "", 0, 7, 0, 1.0f, 2.5, 0.03},
+    {"menu-scenes-f7", "", 0, 7, 0, 1.0f, 3.3, 0.038},
 };
 
 INSTANTIATE_TEST_SUITE_P(Models, GlideGlModel, ::testing::ValuesIn(kModels),

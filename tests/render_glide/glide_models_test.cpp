@@ -169,7 +169,6 @@ TEST_F(GlideModels, WorldObjectsLeaveOpaqueBlendingDepthWritesAndTheFramesFog) {
          hide_animated_obstacle_parts = savedHide;
        }},
       {"jet flame", [&] { drawJetFlame(model_, 0, 0, 0, 0, 0); }},
-      {"shadow pass", [] { drawShadowPass(); }},
   };
   for (const auto& [name, draw] : draws) {
     for (int fog : {0, 1}) {

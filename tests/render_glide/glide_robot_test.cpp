@@ -431,8 +431,55 @@ TEST_F(GlideRobot, TheTeleportPhaseHidesThenFadesTheShadowIn) {
   }
 }
 
-// The frame's shadow pass darkens the ground under every robot, writing no depth, and leaves the opaque
-// blend and depth writes on.
+// A shadow quad that the view's sides cut away whole selects no texture: the clipper selects the quad's
+// slot for the first face it draws, once for both faces.
+TEST_F(GlideRobot, AShadowQuadSelectsItsTextureOnlyThroughTheFacesDrawn) {
+  robot_->draw.visible = 1;
+  view.tilt = 40;
+  setupCamera();
+  const float savedX = robot_->pos[0];
+  robot_shadow_bound = 1e9f;  // every place passes the bound test
+  const int perSelection = gVoodoo2 ? 2 : 1;
+  struct Case {
+    const char* what;
+    float x;
+    size_t triangles;
+  } const cases[] = {{"in view", savedX, 2}, {"far off to one side", -1e6f, 0}, {"far off to the other", 1e6f, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    robot_->pos[0] = c.x;
+    forget();
+    shadow();
+    EXPECT_EQ(dev_->drawn.size(), c.triangles);
+    EXPECT_EQ(dev_->of("grTexSource").size(), c.triangles ? static_cast<size_t>(perSelection) : 0u);
+    EXPECT_EQ(gCurrentTexture, c.triangles ? HEAD_SHADOW_SLOT : -1);
+    EXPECT_EQ(dev_->State().constant, PASS_COLOUR);
+  }
+  robot_->pos[0] = savedX;
+}
+
+// The chain gun's flash: tinted, added, weighed by the constant's alpha, no depth writes, in this order.
+TEST_F(GlideRobot, TheChainGunFlashSetsItsStateInOrder) {
+  forget();
+  robotLook(RobotLook::ChainFlash, 0x80FFFFFFu);
+  std::vector<std::string> names;
+  for (const PlatGlideCall& c : dev_->calls) names.push_back(c.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"grColorCombine", "grAlphaBlendFunction", "grAlphaCombine",
+                                             "grConstantColorValue", "grDepthMask"}));
+  const PlatGlideState& s = dev_->State();
+  EXPECT_EQ(s.colorComb[2], PGR_COMBINE_LOCAL_CONSTANT);
+  EXPECT_EQ(s.blend[0], PGR_BLEND_SRC_ALPHA);
+  EXPECT_EQ(s.blend[1], PGR_BLEND_ONE);
+  EXPECT_EQ(s.alphaComb[2], PGR_COMBINE_LOCAL_CONSTANT);
+  EXPECT_EQ(s.constant, 0x80FFFFFFu);
+  EXPECT_FALSE(s.depthMask);
+  robotLook(RobotLook::ChainEnd);
+  robotLook(RobotLook::EffectsEnd);
+  expectLeftOpaque();
+}
+
+// The frame's shadow pass darkens the ground under every robot, writing no depth, and ends with the
+// textured Gouraud combine and depth writes on; the darken blend stays for the opaque scene to replace.
 TEST_F(GlideRobot, TheShadowPassDarkensUnderEveryRobot) {
   robot_->draw.visible = 1;
   gRobots = robot_;
@@ -450,7 +497,17 @@ TEST_F(GlideRobot, TheShadowPassDarkensUnderEveryRobot) {
   forget();
   drawShadowPass();
   EXPECT_TRUE(dev_->drawn.empty());
-  expectLeftOpaque();
+  ASSERT_GE(dev_->calls.size(), 2u);
+  const PlatGlideCall& combine = dev_->calls[dev_->calls.size() - 2];
+  const PlatGlideCall& mask = dev_->calls.back();
+  EXPECT_EQ(combine.name, "grColorCombine");
+  EXPECT_EQ(combine.args.at(2), PGR_COMBINE_LOCAL_ITERATED);
+  EXPECT_EQ(mask.name, "grDepthMask");
+  EXPECT_EQ(mask.args.at(0), 1);
+  const PlatGlideState& s = dev_->State();
+  EXPECT_EQ(s.blend[0], PGR_BLEND_ZERO);
+  EXPECT_EQ(s.blend[1], PGR_BLEND_ONE_MINUS_SRC_COLOR);
+  EXPECT_TRUE(s.depthMask);
 }
 }  // namespace
 

@@ -321,12 +321,28 @@ TEST_F(SoundTest, FarSoundStopsAndComesBackWhenTheCameraApproaches) {
   EXPECT_EQ(gDeviceLog.volumes[voice].back(), -2200);
 }
 
+// Positions of no number, or so far that the volume term leaves every integer range, are silent; a pan of
+// no number is the middle.
 TEST_F(SoundTest, PositionsOfNoNumberAreSilentAndCentred) {
   sound_pan_level = 2500;
-  const float bad[3] = {INFINITY, NAN, 0};
-  VolumePan vp = computeVolumePan(bad, 1.0f, 0, 1.0f);
-  EXPECT_LE(vp.volume, -10000);
-  EXPECT_EQ(vp.pan, 0);
+  const struct {
+    const char* what;
+    float position[3];
+    bool centred;
+  } cases[] = {
+      {"infinity and not a number", {INFINITY, NAN, 0}, true},
+      {"not a number", {NAN, 0, 0}, true},
+      {"far beyond every integer range", {1e18f, 0, 0}, false},
+      {"infinitely far", {-INFINITY, 0, 0}, false},
+  };
+  for (const auto& c : cases) {
+    VolumePan vp = computeVolumePan(c.position, 1.0f, 0, 1.0f);
+    EXPECT_LE(vp.volume, -10000) << c.what;
+    if (c.centred) {
+      EXPECT_EQ(vp.pan, 0) << c.what;
+    }
+    EXPECT_LE(std::abs(vp.pan), 10000) << c.what;
+  }
 }
 
 // The height between the sound and the view point counts in full in a positional sound's distance,

@@ -135,6 +135,48 @@ TEST(SampleReader, VoiceFileSkipsTextAndRefusesOtherCodecs) {
   EXPECT_EQ(readVoiceSample(cut.data(), cut.size(), &d), SAMPLE_BAD_FORMAT);
 }
 
+// Creative Voice files whose header or blocks hold less than their fields need are refused, not read past
+// their end (a sound block's data length is its length less 2, which would wrap round below 2).
+TEST(SampleReader, VoiceFilesTooShortForTheirFieldsAreRefused) {
+  auto header = [] {
+    std::vector<uint8_t> v(26, 0);
+    std::memcpy(v.data(), "Creative Voice File\x1a", 20);
+    put16(v, 20, 26);
+    return v;
+  };
+  auto block = [](std::vector<uint8_t> v, uint8_t type, std::vector<uint8_t> body) {
+    v.push_back(type);
+    v.push_back(static_cast<uint8_t>(body.size()));
+    v.push_back(0);
+    v.push_back(0);
+    v.insert(v.end(), body.begin(), body.end());
+    return v;
+  };
+  const std::vector<uint8_t> sound = {156, 0, 10, 20};
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> file;
+    int result;
+  } cases[] = {
+      {"whole", block(header(), 1, sound), SAMPLE_OK},
+      {"shorter than its header", [&] { auto v = header(); v.resize(25); return v; }(), SAMPLE_BAD_FORMAT},
+      {"data offset beyond the file", [&] { auto v = block(header(), 1, sound); put16(v, 20, 200); return v; }(),
+       SAMPLE_BAD_FORMAT},
+      {"sound block of 1 byte", block(header(), 1, {156}), SAMPLE_BAD_FORMAT},
+      {"sound block of 0 bytes", block(header(), 1, {}), SAMPLE_BAD_FORMAT},
+      {"extended block of 3 bytes", block(block(header(), 8, {0, 0, 0}), 1, sound), SAMPLE_BAD_FORMAT},
+      {"extended block of 4 bytes", block(block(header(), 8, {0, 0, 0, 0}), 1, sound), SAMPLE_OK},
+      {"no sound-data block", block(header(), 5, {'h', 'i', 0}), SAMPLE_BAD_FORMAT},
+  };
+  for (const Case& c : cases) {
+    SampleData d;
+    EXPECT_EQ(readVoiceSample(c.file.data(), c.file.size(), &d), c.result) << c.what;
+    if (c.result == SAMPLE_OK) {
+      EXPECT_EQ(d.pcm, (std::vector<uint8_t>{10, 20})) << c.what;
+    }
+  }
+}
+
 TEST(SampleReader, RawSamplesFlipTheTopBit) {
   std::vector<uint8_t> v(12, 0);
   put32(v, 0, 0x6262);
@@ -147,5 +189,10 @@ TEST(SampleReader, RawSamplesFlipTheTopBit) {
   put32(v, 4, 4);  // one byte more than the file holds
   EXPECT_EQ(readRawSample(v.data(), v.size(), &d), SAMPLE_BAD_FORMAT);
   put32(v, 0, 0x6263);
+  EXPECT_EQ(readRawSample(v.data(), v.size(), &d), SAMPLE_BAD_FORMAT);
+  // A file shorter than the 12-byte header.
+  put32(v, 0, 0x6262);
+  put32(v, 4, 0);
+  v.resize(11);
   EXPECT_EQ(readRawSample(v.data(), v.size(), &d), SAMPLE_BAD_FORMAT);
 }

@@ -18,7 +18,9 @@
 #include "net/lockstep.h"
 #include "platform/input.h"
 #include "robots/player.h"
+#include "battlefield/level_data.h"
 #include "tests/support/font_fixture.h"
+#include "tests/support/test_support.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/camera_control.h"
 #include "ui/door.h"
@@ -247,8 +249,12 @@ TEST_F(ChatLine, DrawnOnlyWhileOpenAndCentredOnChatX) {
 }
 
 // The whole way in a single-player game: typed, sent through the local transport, executed in a turn,
-// shown on the game console with the sender's name until the console's timeout.
+// shown on the game console with the sender's name until the console's timeout. A game without a lobby
+// has no session names: the sender is the player's own name from mp.dat.
 TEST_F(ChatLine, ASentLineAppearsOnTheConsoleForItsTime) {
+  ScopedTempDir dir;
+  dir.write("mp.dat", "Ann\n0\n");
+  ASSERT_EQ(gNetworkGame, 0);
   gTransport = nullptr;
   createLocalTransport();
   const int32_t savedHuman = human_player_nr, savedMode = gInputMode, savedFrame = gFrameCounter;
@@ -271,7 +277,7 @@ TEST_F(ChatLine, ASentLineAppearsOnTheConsoleForItsTime) {
   GameConsoleState s = gameConsoleState();
   ASSERT_EQ(s.lineCount, 1);
   EXPECT_STREQ(s.lines[0].text, "hi");
-  EXPECT_EQ(s.lines[0].sender, std::string(sessionPlayerName(1)) + ":");
+  EXPECT_STREQ(s.lines[0].sender, "Ann:");
   EXPECT_EQ(s.lines[0].senderIndex, 1);
   // 5,000 ms: frame 156 is 4,992 ms, frame 157 is 5,024 ms.
   gFrameCounter = 156;
@@ -300,6 +306,7 @@ TEST_F(ChatLine, ReceivedLinesAndALeavingPlayerAreDrawnOnTheConsole) {
   const std::string savedNames[2] = {sessionPlayerName(0), sessionPlayerName(1)};
   setSessionPlayerNameForTests(0, "alpha");
   setSessionPlayerNameForTests(1, "bravo");
+  gNetworkGame = 1;  // the players are named by the lobby's session
   game_console_y = 20;
   game_console_timeout = 60000;
   gLanguageText[992] = "has left the game.";
@@ -340,6 +347,7 @@ TEST_F(ChatLine, ReceivedLinesAndALeavingPlayerAreDrawnOnTheConsole) {
   resetGameConsoleForTests();
   gLanguageText[992] = savedLeft;
   for (int p = 0; p < 2; ++p) setSessionPlayerNameForTests(p, savedNames[p].c_str());
+  gNetworkGame = 0;
   game_console_y = savedY;
   game_console_timeout = savedTimeout;
 }

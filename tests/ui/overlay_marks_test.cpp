@@ -116,9 +116,10 @@ TEST_F(OverlayFrame, KeyHelpStopsAtTheFirstDotAndIsCutToItsBuffer) {
   EXPECT_EQ(std::string(other).size(), sizeof other - 1);
 }
 
-// The pulse sets only the grey; the speed pick-up alone is drawn translucent and added, the markers and
-// the other pick-up solid, whichever came before them.
-TEST(CellMarkers, OnlyTheSpeedPickUpIsTranslucent) {
+// The pulse sets only the grey. The walk starts solid; a speed pick-up sets the glow (translucent, blend
+// kind 2), and every later draw of the walk, markers and the other pick-up alike, keeps it until the end
+// of the walk clears it.
+TEST(CellMarkers, ASpeedPickUpsGlowStaysUntilTheEndOfTheWalk) {
   const uint32_t savedState = gRenderState, savedColour = gConstantColor;
   constexpr uint32_t kLook = 0x3FF00u, kGlow = 0x100u | 0x20000u;
   gRenderState = 0x5u;
@@ -129,8 +130,9 @@ TEST(CellMarkers, OnlyTheSpeedPickUpIsTranslucent) {
     const char* what;
     int booster;  // 0: a marker
     uint32_t look;
-  } steps[] = {{"speed pick-up", 1, kGlow}, {"marker", 0, 0}, {"speed pick-up", 1, kGlow}, {"other pick-up", 2, 0},
-               {"marker", 0, 0}};
+  } steps[] = {{"marker before any pick-up", 0, 0},  {"other pick-up before any speed pick-up", 2, 0},
+               {"speed pick-up", 1, kGlow},          {"marker after it", 0, kGlow},
+               {"other pick-up after it", 2, kGlow}, {"speed pick-up again", 1, kGlow}};
   for (const auto& s : steps) {
     SCOPED_TRACE(s.what);
     if (s.booster) drawBoosterModel(s.booster, 100.0f, 100.0f, 0.0f, 0xffffffffu);
@@ -139,6 +141,7 @@ TEST(CellMarkers, OnlyTheSpeedPickUpIsTranslucent) {
     EXPECT_EQ(gRenderState & ~kLook, 0x5u);
   }
   endMarkers();
+  EXPECT_EQ(gRenderState, 0x5u) << "the end of the walk clears the translucent bits";
   gRenderState = savedState;
   gConstantColor = savedColour;
 }

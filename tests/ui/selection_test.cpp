@@ -121,7 +121,16 @@ class Picking : public ::testing::Test {
     l->cell.y = static_cast<int16_t>(y / 200);
     r->legs = l;
     legs.push_back(l);
+    drawnWhereItsHeadSits(r);
     return r;
+  }
+  // As the frame's drawing leaves a robot it placed in the view: visible, its rectangle the square
+  // around where its head sits.
+  static void drawnWhereItsHeadSits(Robot* r) {
+    int rect[4];
+    ASSERT_TRUE(robotScreenRect(r, rect));
+    r->draw.visible = 1;
+    for (int i = 0; i < 4; ++i) r->draw.rect[i] = rect[i];
   }
   // The screen point of a world point on the ground.
   static void screenOf(float x, float y, float z, int* sx, int* sy) {
@@ -440,28 +449,64 @@ TEST_F(Picking, TheEndOfADragBoxIsWrittenToTheEditorsLog) {
   gSelectionEditorLog = nullptr;
 }
 
-TEST_F(Picking, AClickHitsTheRectangleTheDrawingLeftAndFallsBackToTheHeadSquare) {
+// A click, the drag box and the press of weird_mouse_behavior take a robot only where the last frame
+// drew it, and only strictly inside its rectangle: a robot the drawing left out (culled beside the view)
+// is no target, as the cursor shows no enemy there.
+TEST_F(Picking, OnlyADrawnRobotIsPickedAndOnlyInsideItsRectangle) {
   Robot* own = robotAt(0, 3000, 3000);
-  // Not drawn: the square around where the head sits covers the robot's own ground point.
-  int rc[4];
-  ASSERT_TRUE(robotScreenRect(own, rc));
-  int sx = 0, sy = 0;
-  screenOf(3000, 3000, 0, &sx, &sy);
-  EXPECT_TRUE(sx >= rc[0] && sx <= rc[2] && sy >= rc[1] && sy <= rc[3]);
-  EXPECT_LT(rc[0], rc[2]);
-  EXPECT_EQ(rc[2] - rc[0], rc[3] - rc[1]);
-  // Drawn: the drawing's rectangle is what a click meets, even away from the robot's position.
+  Robot* enemy = robotAt(1, 2400, 3400);
+  const int32_t ownRect[4] = {20, 30, 60, 90}, enemyRect[4] = {200, 100, 240, 160};
+  std::memcpy(own->draw.rect, ownRect, sizeof ownRect);
+  std::memcpy(enemy->draw.rect, enemyRect, sizeof enemyRect);
+  const struct {
+    const char* what;
+    int x, y;
+    bool visible, picked;
+  } clicks[] = {{"inside", 40, 60, true, true},        {"left edge", 20, 60, true, false},
+                {"right edge", 60, 60, true, false},   {"top edge", 40, 30, true, false},
+                {"bottom edge", 40, 90, true, false},  {"one inside the corner", 21, 31, true, true},
+                {"not drawn", 40, 60, false, false}};
+  for (const auto& c : clicks) {
+    SCOPED_TRACE(c.what);
+    own->draw.visible = c.visible ? 1 : 0;
+    own->selected = 0;
+    clickAt(c.x, c.y);
+    EXPECT_EQ(own->selected != 0, c.picked);
+  }
+  // An enemy the drawing did not place takes no attack, even with a selection and the pointer on it.
   own->draw.visible = 1;
-  const int32_t drawn[4] = {20, 30, 60, 90};
-  std::memcpy(own->draw.rect, drawn, sizeof drawn);
-  ASSERT_TRUE(robotScreenRect(own, rc));
-  EXPECT_EQ(rc[0], 20);
-  EXPECT_EQ(rc[3], 90);
-  clickAt(sx, sy);
-  EXPECT_FALSE(own->selected);
-  clickAt(40, 60);
-  EXPECT_TRUE(own->selected);
-  own->draw.visible = 0;
+  own->selected = 1;
+  enemy->draw.visible = 0;
+  transport.sent.clear();
+  clickAt(220, 130);
+  for (const std::vector<uint8_t>& m : transport.sent) EXPECT_NE(m[0], ACTION_ATTACK);
+  EXPECT_FALSE(enemy->selected);
+  // The drag box meets a rectangle only across its edge, not along it.
+  own->selected = 0;
+  for (const bool touching : {true, false}) {
+    SCOPED_TRACE(touching ? "box ends on the edge" : "box crosses the edge");
+    const int end = touching ? 20 : 21;
+    send(mouse(MSG_MOUSEMOVE, 0, 0));
+    send(mouse(MSG_LBUTTONDOWN, 0, 0));
+    send(mouse(MSG_MOUSEMOVE, end, 50));
+    ASSERT_EQ(gDragMode, 1);
+    updateDragSelection();
+    EXPECT_EQ(own->selected != 0, !touching);
+    send(mouse(MSG_LBUTTONUP, end, 50));
+  }
+  // weird_mouse_behavior: a press on a drawn robot is its click at once; on one not drawn, nothing.
+  weird_mouse_behavior = 1;
+  for (const bool drawn : {false, true}) {
+    SCOPED_TRACE(drawn ? "drawn" : "not drawn");
+    own->draw.visible = drawn ? 1 : 0;
+    own->selected = 0;
+    send(mouse(MSG_MOUSEMOVE, 40, 60));
+    send(mouse(MSG_LBUTTONDOWN, 40, 60));
+    EXPECT_EQ(own->selected != 0, drawn);
+    EXPECT_EQ(gClickPending, !drawn) << "the click ends the press";
+    send(mouse(MSG_LBUTTONUP, 40, 60));
+  }
+  weird_mouse_behavior = 0;
 }
 
 // A shot at the ground goes out only for cells strictly between 1 and the map size less 1 on both axes

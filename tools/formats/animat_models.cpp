@@ -268,7 +268,7 @@ std::vector<MenuSceneDesc> menuScenes() {
     d.name = "a";
     d.materials = {{"logo_gem", "kvlogo"}, {"logo_stand", "kvplank"}};
     SceneBuilder stand("stand");
-    stand.box(-120, 100, -60, 120, 160, 60, "logo_stand");
+    stand.box(-160, 100, -60, 160, 180, 60, "logo_stand");
     d.mesh.sections.push_back(stand.section(false));
     MeshSectionDesc gem = diamond("gem", 110, 220, 0, "logo_gem");
     // diamond() stands on z = 0 in world style: a proper turn puts its axis along y, above the stand.
@@ -289,9 +289,11 @@ std::vector<MenuSceneDesc> menuScenes() {
   {
     MenuSceneDesc d;
     d.name = "b";
-    d.materials = {{"logo_pillar", "kvlogo"}, {"logo_fire", "kvfire"}};
+    d.materials = {{"logo_pillar", "kvlogo"}, {"logo_fire", "kvfire"}, {"logo_plate", "kvplankb"}};
     SceneBuilder pillar("pillar");
-    pillar.box(-60, -80, -60, 60, 160, 60, "logo_pillar");
+    pillar.box(-60, -80, -60, 60, 10, 60, "logo_pillar");
+    // The name plate under the pillar, where the first sign has its stand; it sways with the pillar.
+    pillar.box(-160, 10, -60, 160, 90, 60, "logo_plate");
     d.mesh.sections.push_back(pillar.section(false));
     // The fire: a flat sheet above the pillar, the last object (drawn translucent).
     SceneBuilder fire("fire");
@@ -344,10 +346,13 @@ std::vector<uint8_t> texture(int r, int g, int b, int kind, int seed) {
   tex.texels = mipChain565(t, 64, 64, 4);
   return write3df(tex);
 }
-// The first side sign's name plate: a plank of wood, four times as wide as high, with the campaign's name
-// burnt into it in letters of a 5 by 7 grid of our own.
-std::vector<uint8_t> plankTexture() {
+// A side sign's name plate: a plank of wood, four times as wide as high, with the campaign's name
+// painted on it in pale letters of a 5 by 7 grid of our own.
+std::vector<uint8_t> plankTexture(const std::string& word) {
   static const std::map<char, std::array<const char*, 7>> glyphs = {
+      {'A', {".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
+      {'B', {"####.", "#...#", "#...#", "####.", "#...#", "#...#", "####."}},
+      {'N', {"#...#", "##..#", "#.#.#", "#..##", "#...#", "#...#", "#...#"}},
       {'F', {"#####", "#....", "#....", "####.", "#....", "#....", "#...."}},
       {'I', {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "#####"}},
       {'R', {"####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"}},
@@ -356,9 +361,9 @@ std::vector<uint8_t> plankTexture() {
       {'O', {".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
       {'W', {"#...#", "#...#", "#...#", "#.#.#", "#.#.#", "##.##", "#...#"}},
   };
-  const int w = 128, h = 32, cell = 2;
-  const std::string word = "FIREPOWER";
-  const int textW = static_cast<int>(word.size()) * 6 * cell - cell, left = (w - textW) / 2, top = (h - 7 * cell) / 2;
+  // Letter cells half again as high as wide: the letters fill most of the plank's height and ten still fit.
+  const int w = 128, h = 32, cell = 2, cellH = 3;
+  const int textW = static_cast<int>(word.size()) * 6 * cell - cell, left = (w - textW) / 2, top = (h - 7 * cellH) / 2;
   std::vector<uint16_t> t(static_cast<size_t>(w) * h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
@@ -366,12 +371,15 @@ std::vector<uint8_t> plankTexture() {
       if (y < 2 || y >= h - 2 || x < 2 || x >= w - 2) k = 50;  // the plank's edge
       // The stand's faces take their texture with v upwards: the rows of the letters run from the bottom.
       const int gx = x - left, gy = (h - 1 - y) - top;
-      if (gx >= 0 && gy >= 0 && gx < textW && gy < 7 * cell && (gx / cell) % 6 < 5) {
+      bool letter = false;
+      if (gx >= 0 && gy >= 0 && gx < textW && gy < 7 * cellH && (gx / cell) % 6 < 5) {
         const auto g = glyphs.find(word[static_cast<size_t>(gx / cell / 6)]);
-        if (g != glyphs.end() && g->second[static_cast<size_t>(gy / cell)][(gx / cell) % 6] == '#') k = 22;
+        letter = g != glyphs.end() && g->second[static_cast<size_t>(gy / cellH)][(gx / cell) % 6] == '#';
       }
       const int v = grain(x, y, 16) / 2;
-      t[static_cast<size_t>(y) * w + x] = rgb565(160 * k / 100 + v, 110 * k / 100 + v, 65 * k / 100 + v);
+      // The signs are small and lit from the side: dark letters on the wood could not be read there.
+      t[static_cast<size_t>(y) * w + x] = letter ? rgb565(245 + v / 2, 225 + v / 2, 170 + v / 2)
+                                                 : rgb565(160 * k / 100 + v, 110 * k / 100 + v, 65 * k / 100 + v);
     }
   Texture3df tex;
   tex.formatWord = "rgb565";
@@ -398,7 +406,8 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> animatTextures() {
       {"txt\\kvwalker.3df", texture(90, 140, 190, 0, 9)}, {"txt\\kvwood.3df", texture(150, 100, 60, 1, 10)},
       {"txt\\kvwoodh.3df", texture(220, 170, 100, 1, 11)}, {"txt\\kvfont.3df", fontTexture()},
       {"txt\\kvlogo.3df", texture(120, 170, 230, 0, 13)}, {"txt\\kvfire.3df", texture(255, 150, 40, 2, 14)},
-      {"txt\\kvmetal.3df", texture(110, 115, 125, 0, 15)}, {"txt\\kvplank.3df", plankTexture()},
+      {"txt\\kvmetal.3df", texture(110, 115, 125, 0, 15)}, {"txt\\kvplank.3df", plankTexture("FIREPOWER")},
+      {"txt\\kvplankb.3df", plankTexture("BRAINPOWER")},
       {"txt\\kvbase_w.3df", texture(245, 245, 245, 0, 16)}, {"txt\\kvbase_wp.3df", texture(175, 175, 180, 0, 17)},
   };
 }

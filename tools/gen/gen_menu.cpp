@@ -186,7 +186,8 @@ const LevelText SIDE_A[2] = {
      "Keep the base standing: it is all we have out here.\n",
      "Walkers with short legs turn fast in the quarry lanes.\n"
      "Send them in pairs; one alone is easily surrounded.\n"
-     "Boosters lying on the ground are yours when you reach them.\n"},
+     "There are no boosters on the ground here; from the third\n"
+     "mission on, a walker that reaches one lying there takes it.\n"},
     {"The guild has dug in behind the flooded cut at Ashford.\n"
      "Our engineers want the crossing. Take it and hold it.\n",
      "Water slows every walker. Cross where the ground is dry,\n"
