@@ -129,8 +129,7 @@ const char* Serializable::GetClassName() const {
   return e ? e->className : "?";
 }
 
-Archive::Archive() : storing_(true) {}
-Archive::Archive(const uint8_t* data, size_t size) : storing_(false), in_(data), inSize_(size) {}
+Archive::Archive(std::FILE* file, bool storing) : file_(file), storing_(storing) {}
 Archive::~Archive() = default;
 
 bool Archive::Fail(const char* format, ...) {
@@ -149,25 +148,27 @@ void Archive::WriteInt(int32_t value) {
   const uint32_t u = static_cast<uint32_t>(value);
   const uint8_t b[4] = {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8), static_cast<uint8_t>(u >> 16),
                         static_cast<uint8_t>(u >> 24)};
-  out_.insert(out_.end(), b, b + 4);
+  WriteBlock(b, 4);
 }
 
 void Archive::WriteFloat(float value) { WriteInt(static_cast<int32_t>(floatBits(value))); }
 
 void Archive::WriteBlock(const void* data, size_t length) {
-  const uint8_t* p = static_cast<const uint8_t*>(data);
-  if (length) out_.insert(out_.end(), p, p + length);
+  if (length) std::fwrite(data, 1, length, file_);
 }
 
 bool Archive::ReadBlock(void* buffer, size_t length) {
-  if (failed_ || length > inSize_ - inPos_) {
+  if (failed_) {
     std::memset(buffer, 0, length);
-    if (!failed_) Fail("Serialized data ends early (%u bytes wanted at %u of %u)\n", static_cast<unsigned>(length),
-                       static_cast<unsigned>(inPos_), static_cast<unsigned>(inSize_));
     return false;
   }
-  if (length) std::memcpy(buffer, in_ + inPos_, length);
-  inPos_ += length;
+  const long at = std::ftell(file_);
+  const size_t got = length ? std::fread(buffer, 1, length, file_) : 0;
+  if (got < length) {
+    std::memset(static_cast<uint8_t*>(buffer) + got, 0, length - got);
+    Fail("Serialized data ends early (%u bytes wanted at %ld)\n", static_cast<unsigned>(length), at);
+    return false;
+  }
   return true;
 }
 
@@ -178,8 +179,13 @@ int32_t Archive::ReadInt() {
 }
 
 int32_t Archive::PeekInt(int32_t fallback) const {
-  if (storing_ || failed_ || inSize_ - inPos_ < 4) return fallback;
-  const uint8_t* b = in_ + inPos_;
+  if (storing_ || failed_) return fallback;
+  const long at = std::ftell(file_);
+  if (at < 0) return fallback;
+  uint8_t b[4];
+  const size_t got = std::fread(b, 1, 4, file_);
+  // Back to where the next read starts; a stream that cannot go back cannot be peeked.
+  if (std::fseek(file_, at, SEEK_SET) != 0 || got < 4) return fallback;
   return static_cast<int32_t>(b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24));
 }
 
@@ -275,6 +281,9 @@ Serializable* Archive::ReadObject() {
     fixUps.swap(fixUps_);
     for (auto& fixUp : fixUps) fixUp();
     if (failed_) return nullptr;
+    // The reader holds what it was given: the objects live on after the archive.
+    for (auto& made : created_) handedOver_.push_back(made.release());
+    created_.clear();
   }
   debugLog("Returning newly created object (class = %s).\n", entry->className);
   return object;
@@ -303,7 +312,9 @@ Serializable* Archive::CheckClass(Serializable* object, int classId) {
 
 std::vector<std::unique_ptr<Serializable>> Archive::TakeRestoredObjects() {
   std::vector<std::unique_ptr<Serializable>> objects;
-  objects.swap(created_);
+  objects.reserve(handedOver_.size());
+  for (Serializable* object : handedOver_) objects.emplace_back(object);
+  handedOver_.clear();
   return objects;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -61,8 +62,9 @@ class Archive {
   // nests one level per robot (each robot brings its next), so the bound lies above any robot count.
   static constexpr int MAX_NESTING = 2048;
 
-  Archive();                                  // storing, into Bytes()
-  Archive(const uint8_t* data, size_t size);  // reading from a byte span
+  // An open binary file, written to when storing and read from otherwise; the caller opens and closes
+  // it. Writes are not checked one by one: a caller that must know tests the file (ferror) when done.
+  Archive(std::FILE* file, bool storing);
   ~Archive();
   Archive(const Archive&) = delete;
   Archive& operator=(const Archive&) = delete;
@@ -70,14 +72,14 @@ class Archive {
   bool IsStoring() const { return storing_; }
   // A read past the end, a table overflow, an unknown class or a failed class check; sticky.
   bool Failed() const { return failed_; }
-  const std::vector<uint8_t>& Bytes() const { return out_; }
 
   void WriteInt(int32_t value);
   void WriteFloat(float value);
   void WriteBlock(const void* data, size_t length);
   int32_t ReadInt();
   float ReadFloat();
-  // The next int of the stream without reading it; fallback when fewer than four bytes are left.
+  // The next int of the stream without reading it; fallback when fewer than four bytes are left or the
+  // file cannot seek back.
   int32_t PeekInt(int32_t fallback) const;
   bool ReadBlock(void* buffer, size_t length);
   // Ints and floats either way, as the storing flag says (for Serialize functions).
@@ -91,29 +93,32 @@ class Archive {
   // A value read that the object cannot hold: stops the program as every other bad stream does.
   bool Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
   // An object made while reading passes to the reader that owns it from now on (a robot its parts);
-  // false when the archive does not hold it (another owner took it already).
+  // false when the archive does not hold it (another owner took it already, or an earlier read handed it
+  // to the reader).
   bool Adopt(Serializable* object);
   // Runs once the outermost object read is complete and sound: fields that need the values of objects
   // still being read when they were met.
   void AfterReading(std::function<void()> fixUp);
 
-  // Objects made while reading belong to the archive (and go with it) until the caller takes them.
+  // A sound read hands every object it made (but those a restored object adopted) to the reader: they
+  // outlive the archive, and whoever holds them frees them. These are the objects handed over so far, for
+  // a reader that frees them together; taking them empties the list. Objects of a read that failed were
+  // never handed over: the archive frees them.
   std::vector<std::unique_ptr<Serializable>> TakeRestoredObjects();
 
  private:
+  std::FILE* file_;
   bool storing_;
   bool failed_ = false;
-  std::vector<uint8_t> out_;
-  const uint8_t* in_ = nullptr;
-  size_t inSize_ = 0;
-  size_t inPos_ = 0;
   int depth_ = 0;
   uint32_t nextKey_ = 1;
   size_t tableCount_ = 0;
   std::map<const Serializable*, uint32_t> writtenKeys_;
   bool nullWritten_ = false;
   std::map<uint32_t, Serializable*> restored_;
+  // Made by the read under way (owned until it completes soundly), and handed over by the sound ones.
   std::vector<std::unique_ptr<Serializable>> created_;
+  std::vector<Serializable*> handedOver_;
   std::vector<std::function<void()>> fixUps_;
 };
 

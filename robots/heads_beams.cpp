@@ -185,18 +185,19 @@ float Head_Buzzer::GetShootRange() {
 
 // --- Force field ---
 
-bool Head_ForceField::LinksTo(uint32_t id) const {
+bool Head_ForceField::LinksTo(const Robot* partner) const {
   for (int i = 0; i < linkCount; ++i)
-    if (linked[i] == id) return true;
+    if (linked[i] == partner) return true;
   return false;
 }
 
 void Head_ForceField::DropLink(int i) {
-  if (FreeObject* f = findFreeObject(fields[i])) f->deleteCountdown = 1;
+  fields[i]->deleteCountdown = 1;
   --linkCount;
   linked[i] = linked[linkCount];
   fields[i] = fields[linkCount];
-  linked[linkCount] = fields[linkCount] = 0;
+  linked[linkCount] = nullptr;
+  fields[linkCount] = nullptr;
 }
 
 void Head_ForceField::Update() {
@@ -250,13 +251,13 @@ void Head_ForceField::UpdateLinks() {
     for (const auto& [p, d] : partners) {
       if (candidateCount >= 64) break;
       const Head_ForceField* theirs = dynamic_cast<Head_ForceField*>(p->head);
-      if (theirs && theirs->LinksTo(me->id)) continue;
+      if (theirs && theirs->LinksTo(me)) continue;
       if (force_field_tollerance1 * dMin <= d && d <= dMin * force_field_tollerance2) candidates[candidateCount++] = p;
     }
   }
   for (int i = 0; i < linkCount;) {
     bool kept = false;
-    for (int c = 0; c < candidateCount; ++c) kept = kept || candidates[c]->id == linked[i];
+    for (int c = 0; c < candidateCount; ++c) kept = kept || candidates[c] == linked[i];
     if (kept) {
       ++i;
     } else {
@@ -265,15 +266,14 @@ void Head_ForceField::UpdateLinks() {
   }
   for (int c = 0; c < candidateCount; ++c) {
     Robot* p = candidates[c];
-    if (LinksTo(p->id)) continue;
+    if (LinksTo(p)) continue;
     if (linkCount >= FORCE_FIELD_MAX_LINKS) {
       ++gForceFieldLinksRefused;
       debugLog("Force field of robot %d/%d: no room for a link to %d/%d\n", me->owner, me->number, p->owner, p->number);
       continue;
     }
-    ForceField* f = activateForceField(me, p);
-    linked[linkCount] = p->id;
-    fields[linkCount] = f->id;
+    linked[linkCount] = p;
+    fields[linkCount] = activateForceField(me, p);
     ++linkCount;
     playSampleAt(67, 0, me->pos, 0, sound_attenuation, sound_start_volume, sound_stop_volume, 0.0f);
     playSampleAt(67, 0, p->pos, 0, sound_attenuation, sound_start_volume, sound_stop_volume, 0.0f);
@@ -282,8 +282,7 @@ void Head_ForceField::UpdateLinks() {
 
 void Head_ForceField::PostUpdate() {
   for (int i = 0; i < linkCount;) {
-    const Robot* other = findRobotById(linked[i]);
-    if (robot->to_be_removed || !other || other->to_be_removed) {
+    if (robot->to_be_removed || linked[i]->to_be_removed) {
       DropLink(i);
     } else {
       ++i;

@@ -67,8 +67,11 @@ class Head_Buzzer : public RobotHead {
 
 constexpr int FORCE_FIELD_MAX_LINKS = 4;
 
-// Never shoots: links its robot with nearby force-field robots of its player. Links and their bands
-// are remembered by id.
+class ForceField;
+
+// Never shoots: links its robot with nearby force-field robots of its player. Each link keeps its partner
+// and its band: the link is dropped (the band's countdown set) before either robot can be removed, so
+// neither is ever freed while the head holds it.
 class Head_ForceField : public RobotHead {
  public:
   explicit Head_ForceField(HeadDefinition* def) : RobotHead(def, "Head_ForceField") {}
@@ -79,10 +82,10 @@ class Head_ForceField : public RobotHead {
   void Update() override;
   void PostUpdate() override;
   void UpdateLinks();
-  bool LinksTo(uint32_t robotId) const;
+  bool LinksTo(const Robot* partner) const;
   void DropLink(int i);
-  uint32_t linked[FORCE_FIELD_MAX_LINKS] = {};
-  uint32_t fields[FORCE_FIELD_MAX_LINKS] = {};
+  Robot* linked[FORCE_FIELD_MAX_LINKS] = {};
+  ForceField* fields[FORCE_FIELD_MAX_LINKS] = {};
   int32_t linkCount = 0;
   int32_t countdown = 0;
 };

@@ -134,7 +134,6 @@ bool RobotLegs::CanEnterIgnoringRobot(int x, int y) {
   if (!isCellInMap(x, y)) return false;
   Robot* standing = RobotMap[layer][y][x];
   RobotLegs* other = standing ? standing->legs : nullptr;
-  if (other && other->shown != 1) other = nullptr;
   if (other) other->Hide();
   const bool ok = CanEnterCell(x, y);
   if (other) other->Show();

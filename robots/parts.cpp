@@ -231,8 +231,9 @@ void readPartDefinitions(IniFile& ini) {
   ini.SelectSection("Parts");
   int heads = ini.GetInt("HeadCount", 0);
   int legs = ini.GetInt("LegCount", 0);
-  // More sections than the tables hold are left out rather than written past the tables.
-  if (heads < 0 || heads > MAX_PART_DEFS || legs < 0 || legs > MAX_PART_DEFS)
+  // More sections than the tables hold are left out rather than written past the tables; a count below
+  // 0 reads no section, as an empty loop would.
+  if (heads > MAX_PART_DEFS || legs > MAX_PART_DEFS)
     debugLog("tessel.ini: %d heads and %d legs; only 0..%d of each are read\n", heads, legs, MAX_PART_DEFS);
   heads = heads < 0 ? 0 : heads > MAX_PART_DEFS ? MAX_PART_DEFS : heads;
   legs = legs < 0 ? 0 : legs > MAX_PART_DEFS ? MAX_PART_DEFS : legs;

@@ -91,10 +91,7 @@ void Robot::Link() {
   creation_tick = platTicks();
 }
 
-void Robot::CreateAiData() {
-  delete ai_data;
-  ai_data = new AiData(pos[0], pos[1]);
-}
+void Robot::CreateAiData() { ai_data = new AiData(pos[0], pos[1]); }
 
 uint32_t robotsLinkedSoFar() { return static_cast<uint32_t>(gRobotTable.size()); }
 

@@ -95,10 +95,9 @@ void countShot(const Robot* r) {
 bool groundShotPossible(Robot* r, float* d2) {
   const float dx = r->ground_target[0] - r->pos[0], dy = r->ground_target[1] - r->pos[1];
   *d2 = dx * dx + dy * dy;
-  const bool wasShown = r->legs->shown == 1;
-  if (wasShown) r->legs->Hide();
+  r->legs->Hide();
   const bool ok = r->head->HasLineOfFire(r->ground_target[0], r->ground_target[1]);
-  if (wasShown) r->legs->Show();
+  r->legs->Show();
   return ok;
 }
 

@@ -10,6 +10,7 @@
 
 #include "battlefield/grid.h"
 #include "core/adjust.h"
+#include "core/cosmetic_rand.h"
 #include "core/log.h"
 #include "core/startup.h"
 #include "core/tables.h"
@@ -150,14 +151,6 @@ constexpr int LEGS_ALIEN = 216;       // the alien walker: glowing eyes and the 
 constexpr int LEGS_BRAKE_LIGHTS = 204;
 constexpr int HEAD_NUKE = 107;
 
-// The drawing's own sparkle generator (the cosmetic generator's formula): what the picture scatters
-// must not move the cosmetic generator, whose draws also place effects the logic keeps.
-uint32_t gDrawRandState = 1;
-int drawRand() {
-  gDrawRandState = gDrawRandState * 214013u + 2531011u;
-  return static_cast<int>((gDrawRandState >> 16) & 0x7FFF);
-}
-
 float cosOf(int a) { return gCosTable[a & 255]; }
 float sinOf(int a) { return gSinTable[a & 255]; }
 
@@ -256,8 +249,6 @@ void drawChainFlash(const Robot* r, float x, float y, float z, int dir, float ha
   gConstantColor = savedColour;
 }
 }  // namespace
-
-void seedRobotDrawing(uint32_t seed) { gDrawRandState = seed; }
 
 void robotGroundLight(float x, float y, int out[3], RobotLightRule rule) {
   const int maxX = std::max(0, std::min(map_size_x, MAX_MAP_SIZE - 1) - 1);
@@ -567,7 +558,7 @@ void Robot::DrawEffects() {
                           static_cast<uint32_t>(infected_color[1]) << 8 | static_cast<uint32_t>(infected_color[2]);
     robotLook(RobotLook::Infection, static_cast<uint32_t>(infected_alpha & 255) << 24 | tint);
     for (int i = 0; i < infected_no; ++i) {
-      const int a = drawRand() & 255, b = drawRand() & 255;
+      const int a = cosmeticRand() & 255, b = cosmeticRand() & 255;
       const float rr = infected_radius;
       drawSprite(6, x + rr * cosOf(a), y + rr * sinOf(a) + rr * cosOf(b), d.headHeight + infected_level + rr * sinOf(b),
                  infected_size, gFrameCounter, infected_alpha, tint);
@@ -614,7 +605,7 @@ void Robot::DrawEffects() {
       m = std::clamp(m, 0, 4);
       const int alpha = chain_gun_alpha >> (4 - m);
       robotLook(RobotLook::ChainFlash, 0x00FFFFFFu | static_cast<uint32_t>(alpha & 255) << 24);
-      const float half = chain_gun_size * std::min(static_cast<float>(m - (drawRand() & 1)) * 0.25f, 1.0f);
+      const float half = chain_gun_size * std::min(static_cast<float>(m - (cosmeticRand() & 1)) * 0.25f, 1.0f);
       if (half > 0.0f) drawChainFlash(r, fx, fy, fz, dir, half, alpha);
       if (r->boostered) {
         const float side = chaingun_big_width;

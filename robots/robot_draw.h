@@ -44,9 +44,6 @@ void markRobotLongBuilt(Robot* r);
 // drawing placed (Robot::ScreenHitTest); scenes drawn without models place their robots with this.
 bool robotScreenRect(const Robot* r, int rect[4]);
 
-// The drawing's own sparkle generator back at its start (tests, frames that must repeat).
-void seedRobotDrawing(uint32_t seed);
-
 // Every robot of the list: placement and models, then (in the extras pass) the overlays.
 void drawAllRobots();
 void drawAllRobotEffects();

@@ -181,6 +181,8 @@ Slot loadSlot(const char* path) {
   GameData d;
   const char* why = nullptr;
   const Slot s = readSlot(path, &d, nullptr, &why);
+  // A slot file that cannot be opened is an empty slot: nothing to load and nothing to say.
+  if (s == Slot::MISSING) return s;
   if (s != Slot::READ) {
     debugLog("Saved game %s refused: %s\n", path, why);
     return s;

@@ -11,7 +11,9 @@ constexpr int A5_LEVER_X = 22, A5_LEVER_Y = 33;
 // fan y + 11 (strip B), clipped to the map. The speed runs one unit per frame towards the target.
 class Blower : public FreeObject {
  public:
-  // fanSlot: the fan's obstacle slot, or -1 for a blower without a fan (still blows).
+  // fanSlot: the obstacle slot of its fan (the set-up makes no blower for a fan the map lacks). The fan is
+  // looked up there each frame: once it is gone from its slot the blower no longer turns it or sets its
+  // sound's volume, and still blows.
   Blower(int fanSlot, int fanX, int fanY, bool hasLever);
   ~Blower() override;
   void Draw() override {}

@@ -32,7 +32,7 @@ WindZone::WindZone(int ax1, int ay1, int ax2, int ay2, float adx, float ady)
 }
 
 void WindZone::UpdatePos() {
-  if (b5_wind_speed == 0.0f) return;
+  // Without wind speed every robot in the zone is still taken off the map and shown again where it stands.
   PushRules rules;
   rules.stopLegs = false;
   rules.fireTriggers = false;

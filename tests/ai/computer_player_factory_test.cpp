@@ -4,6 +4,7 @@
 
 #include "ai/computer_player.h"
 #include "robots/archive.h"
+#include "tests/support/archive_files.h"
 #include "robots/player.h"
 
 TEST(ComputerPlayerFactory, MakesTheObjectAndLeavesThePendingOrdersAlone) {
@@ -13,7 +14,7 @@ TEST(ComputerPlayerFactory, MakesTheObjectAndLeavesThePendingOrdersAlone) {
   ASSERT_NE(e->factory, nullptr);
   const ProductionRequests saved = gProductionRequest;
   gProductionRequest.pending[0] = 1;
-  Archive nothingToRead(nullptr, 0);
+  ReadingArchive nothingToRead(nullptr, 0);
   Serializable* made = e->factory(nothingToRead);
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(made->GetClassId(), 4);

@@ -334,8 +334,15 @@ TEST_F(MachineLevelsTest, WindMarksItsCellsAndCarriesARobotUntilItLeavesTheZone)
   EXPECT_NE(Battlefield[0][23][14].flags & CELL_WIND, 0u);
   EXPECT_EQ(Battlefield[0][18][15].flags & CELL_WIND, 0u);
   Robot* r = robotAt(1, 13, 20);
+  r->legs->shown_count = 7;
   zone.UpdatePos();
   EXPECT_FLOAT_EQ(r->pos[0], cellCentre(13));  // no wind speed, no push
+  // The zone still took the robot off the map and showed it again where it stands.
+  EXPECT_EQ(r->legs->shown_count, 0);
+  EXPECT_EQ(r->legs->shown, 1);
+  EXPECT_EQ(r->legs->cell.x, 13);
+  EXPECT_EQ(r->legs->cell.y, 20);
+  EXPECT_EQ(RobotMap[0][20][13], r);
   b5_wind_speed = 2.0f;
   int frames = 0;
   while (r->legs->cell.x <= 14 && frames < 1000) {

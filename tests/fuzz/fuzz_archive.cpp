@@ -3,6 +3,7 @@
 #include "robots/archive.h"
 
 #include <cstdint>
+#include <cstdio>
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -47,9 +48,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Archive in(data, size);
-  fuzzsupport::guarded([&] {
-    for (int i = 0; i < 8 && !in.Failed(); ++i) in.ReadObject();
-  });
+  // The archive reads an open file: here one over the input's bytes (an empty input holds no stream).
+  if (size == 0) return 0;
+  std::FILE* file = fmemopen(const_cast<uint8_t*>(data), size, "rb");
+  if (!file) return 0;
+  {
+    Archive in(file, false);
+    fuzzsupport::guarded([&] {
+      for (int i = 0; i < 8 && !in.Failed(); ++i) in.ReadObject();
+    });
+    // What the sound reads handed over is the reader's to free; the objects hold no pointers they own.
+    in.TakeRestoredObjects();
+  }
+  std::fclose(file);
   return 0;
 }

@@ -282,7 +282,6 @@ TEST_F(ScriptedRun, TheGameFrameShowsTheSelectionAndTheOrderMark) {
   InitEffectTextures();  // the click mark's textures
   // The first level's hints come and go on the clock, so none are shown here.
   gRestartCount = 2;
-  seedRobotDrawing(1);
   int ax, ay, bx, by;
   screenOf(a_, &ax, &ay);
   screenOf(b_, &bx, &by);

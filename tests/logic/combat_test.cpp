@@ -267,6 +267,35 @@ TEST_F(WorldTest, ARobotAskingWithItsLegsHiddenStopsTheGame) {
   EXPECT_EQ(capture.fatalMessage(), "shown != 1 (0)!\n");
 }
 
+// The two other tests that lift legs off the map hide and show them whatever state they are in: legs
+// already hidden stop the game there too (a ground shot's line of fire; the robot a cell names, lifted
+// while its neighbour asks whether it could enter). Each test shows the legs again afterwards.
+TEST_F(WorldTest, LiftingLegsThatAreAlreadyHiddenStopsTheGame) {
+  CombatSettings settings;
+  Robot* me = robotAt(0, 15, 15);
+  Robot* other = robotAt(1, 18, 15);
+  const struct {
+    const char* what;
+    Robot* hidden;
+    std::function<void()> ask;
+  } cases[] = {
+      {"ground shot", me, [me] { me->OrderShootGround(RoutePoint{20, 15, 0}); }},
+      {"cell naming a hidden robot", other, [me, other] {
+         RobotMap[0][15][18] = other;
+         me->legs->CanEnterIgnoringRobot(18, 15);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FatalCapture capture;
+    c.hidden->legs->Hide();
+    c.ask();
+    EXPECT_EQ(capture.exitCount(), 1);
+    EXPECT_EQ(capture.fatalMessage(), "shown != 1 (0)!\n");
+    EXPECT_EQ(c.hidden->legs->shown, 1);
+  }
+}
+
 // The robots that ask are always on the map: one deployed from production scans in the frame it arrives,
 // beside robots placed with the level, and the game runs on.
 TEST_F(WorldTest, RobotsJustDeployedAndPlacedScanWithoutStopping) {

@@ -235,7 +235,6 @@ inline void setUpEffectWorld(LevelView& viewer) {
   updateHalfFov();
   gLogicRandState = 0;
   seedCosmeticRand(1);
-  seedRobotDrawing(1);
   // The smoke circles of the rockets and the glows' animations turn with the display frame.
   resetEffectDisplayFrameForTests();
   resetFrameHistoryForTests();

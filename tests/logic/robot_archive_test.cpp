@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "robots/archive.h"
+#include "tests/support/archive_files.h"
 #include "robots/heads_beams.h"
 #include "robots/legs_special.h"
 #include "tests/logic/legs_fixture.h"
@@ -29,11 +30,11 @@ class RobotArchiveTest : public LegsTest {
   }
   // Writes the robot (and what it reaches), reads the stream back: the restored robot, or null.
   Robot* roundTrip(Robot* r) {
-    Archive out;
+    StoringArchive out;
     out.WriteObject(r);
     EXPECT_FALSE(out.Failed());
     stream_ = out.Bytes();
-    Archive in(stream_.data(), stream_.size());
+    ReadingArchive in(stream_.data(), stream_.size());
     Serializable* back = in.ReadObject();
     EXPECT_FALSE(in.Failed());
     restored_ = in.TakeRestoredObjects();
@@ -41,13 +42,13 @@ class RobotArchiveTest : public LegsTest {
   }
   // The stream a restored robot writes: the same bytes when every field came back.
   static std::vector<uint8_t> streamOf(Robot* r) {
-    Archive out;
+    StoringArchive out;
     out.WriteObject(r);
     return out.Bytes();
   }
   // The stream read back alone must fail with this message.
   void expectRefused(const std::vector<uint8_t>& bytes, const std::string& message) {
-    Archive in(bytes.data(), bytes.size());
+    ReadingArchive in(bytes.data(), bytes.size());
     in.ReadObject();
     EXPECT_TRUE(in.Failed());
     EXPECT_EQ(capture_->fatalMessage(), message);
@@ -403,7 +404,7 @@ TEST_F(RobotArchiveTest, ObjectsOfTheWrongClassInARobotsPlacesAreRefused) {
     expectRefused(c.bytes, "Serialization assertion failed!\n");
   }
   // The stream unspliced reads back.
-  Archive in(whole.data(), whole.size());
+  ReadingArchive in(whole.data(), whole.size());
   EXPECT_NE(in.ReadObject(), nullptr);
   EXPECT_FALSE(in.Failed());
   in.TakeRestoredObjects();
@@ -412,10 +413,10 @@ TEST_F(RobotArchiveTest, ObjectsOfTheWrongClassInARobotsPlacesAreRefused) {
 TEST_F(RobotArchiveTest, AStreamThatStartsWithAPartBringsItsRobotAlong) {
   // The head is read first; its robot, reached through it, names it while it is still being read.
   Robot* a = robotAt(0, 5, 6, 8, 0);
-  Archive out;
+  StoringArchive out;
   out.WriteObject(a->head);
   stream_ = out.Bytes();
-  Archive in(stream_.data(), stream_.size());
+  ReadingArchive in(stream_.data(), stream_.size());
   auto* head = static_cast<RobotHead*>(in.ReadObject());
   EXPECT_FALSE(in.Failed());
   restored_ = in.TakeRestoredObjects();

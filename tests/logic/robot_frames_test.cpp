@@ -1097,7 +1097,8 @@ TEST_F(RobotFrames, AFrozenHeadKeepsTheFrameItStoppedAt) {
   r->frozen_timer = 0;
 }
 
-// An infected robot sparkles with infected_no sparks, however many that is.
+// An infected robot sparkles with infected_no sparks, however many that is. Each sparkle takes its two
+// angles from the cosmetic generator, the one the runtime's own effects use.
 TEST_F(RobotFrames, AnInfectedRobotShowsEverySparkleItIsAskedFor) {
   Robot* r = place(0, 12, 12, 0, 3);
   ASSERT_NE(r, nullptr);
@@ -1106,22 +1107,29 @@ TEST_F(RobotFrames, AnInfectedRobotShowsEverySparkleItIsAskedFor) {
   infected_alpha = 255;
   infected_size = 20.0f;
   const ViewParams camera = cameraAt(12.0f, 12.0f, 900.0f);
+  const uint32_t savedCosmetic = cosmeticRandState();
   auto sparkles = [&](int count) {
     infected_no = count;
-    viewer_.SetWorldPasses({}, [r] {
-      seedRobotDrawing(1);
+    uint32_t after = 0;
+    viewer_.SetWorldPasses({}, [r, &after] {
       r->PrepareDraw();
+      seedCosmeticRand(1);
       r->DrawEffects();
+      after = cosmeticRandState();
     });
     LevelViewFrame frame;
     viewer_.Draw(camera, &frame);
     viewer_.SetWorldPasses({}, {});
+    seedCosmeticRand(1);
+    for (int i = 0; i < 2 * count; ++i) cosmeticRand();
+    EXPECT_EQ(after, cosmeticRandState()) << count << " sparkles, two draws each";
     return frame.rgb();
   };
   const auto none = sparkles(0), some = sparkles(64), many = sparkles(200);
   EXPECT_NE(none, some);
   EXPECT_NE(some, many) << "the sparkles past the 64th are drawn";
   r->infected = 0;
+  seedCosmeticRand(savedCosmetic);
 }
 
 // The teleport shimmer turns a whole number of steps a frame, (scale x (45 - phase / 2)) / 256 rounded

@@ -594,11 +594,18 @@ TEST_F(WorldTest, ForceFieldPowerFallsWithDistanceAndSparesItsOwnSide) {
   EXPECT_EQ(n0 - neutral->energy, 7);
 }
 
-TEST_F(WorldTest, ForceFieldHeadsLinkByIdAndRefuseAFifthLink) {
-  SampleSettings settings;
+namespace {
+// Force-field heads look for partners every frame and link any in sight.
+void linkEveryFrame() {
   forcefield_timeout = 1;
   force_field_tollerance1 = 0.0f;
   force_field_tollerance2 = 100.0f;
+}
+}  // namespace
+
+TEST_F(WorldTest, ForceFieldHeadsLinkAndRefuseAFifthLink) {
+  SampleSettings settings;
+  linkEveryFrame();
   Robot* hub = passiveAt(0, 10, 10, H_FIELD);
   Robot* partners[5] = {passiveAt(0, 8, 10, H_FIELD), passiveAt(0, 12, 10, H_FIELD), passiveAt(0, 10, 8, H_FIELD),
                         passiveAt(0, 10, 12, H_FIELD), passiveAt(0, 12, 12, H_FIELD)};
@@ -614,25 +621,56 @@ TEST_F(WorldTest, ForceFieldHeadsLinkByIdAndRefuseAFifthLink) {
   // A pair gets one band: a partner free to link does not link back to the hub.
   partners[0]->disturbed_timer = 0;
   runFrames(3);
-  EXPECT_FALSE(dynamic_cast<Head_ForceField*>(partners[0]->head)->LinksTo(hub->id));
+  EXPECT_FALSE(dynamic_cast<Head_ForceField*>(partners[0]->head)->LinksTo(hub));
+  // Each link holds its own band.
+  for (int i = 0; i < head->linkCount; ++i) {
+    ASSERT_NE(head->fields[i], nullptr);
+    EXPECT_EQ(head->fields[i]->artargetId, head->linked[i]->id);
+  }
   // A partner that dies takes its link and band with it.
-  const uint32_t goneId = head->linked[0];
-  findRobotById(goneId)->TakeDamage(nullptr, 1000000);
+  const uint32_t goneId = head->linked[0]->id;
+  head->linked[0]->TakeDamage(nullptr, 1000000);
   runFrames(2);
-  EXPECT_FALSE(head->LinksTo(goneId));
+  EXPECT_EQ(findRobotById(goneId), nullptr);
+  for (int i = 0; i < head->linkCount; ++i) EXPECT_NE(head->linked[i]->id, goneId);
   for (FreeObject* o = gFreeObjects; o; o = o->next)
     if (auto* f = dynamic_cast<ForceField*>(o)) {
       EXPECT_NE(f->artargetId, goneId);
     }
 }
 
+// A link ends the very band it made: the head sets that band's countdown, with no search of the object
+// list for it (a band out of the list is ended all the same).
+TEST_F(WorldTest, ADroppedForceFieldLinkEndsItsOwnBand) {
+  SampleSettings settings;
+  linkEveryFrame();
+  Robot* hub = passiveAt(0, 10, 10, H_FIELD);
+  Robot* partner = passiveAt(0, 12, 10, H_FIELD);
+  partner->disturbed_timer = 100000;
+  runFrames(2);
+  auto* head = dynamic_cast<Head_ForceField*>(hub->head);
+  ASSERT_NE(head, nullptr);
+  ASSERT_EQ(head->linkCount, 1);
+  ASSERT_EQ(head->linked[0], partner);
+  ForceField* band = head->fields[0];
+  ASSERT_NE(band, nullptr);
+  EXPECT_EQ(band->aorgId, hub->id);
+  EXPECT_EQ(band->artargetId, partner->id);
+  EXPECT_LE(band->deleteCountdown, 0);
+  unlinkFreeObject(band);
+  head->DropLink(0);
+  EXPECT_EQ(band->deleteCountdown, 1);
+  EXPECT_EQ(head->linkCount, 0);
+  EXPECT_EQ(head->linked[0], nullptr);
+  EXPECT_EQ(head->fields[0], nullptr);
+  delete band;
+}
+
 // The field heads look for partners among the robots of the moment: one that joins after the first look
 // is found, and one that has left the list is no longer offered.
 TEST_F(WorldTest, ForceFieldHeadFindsPartnersThatJoinAndForgetsThoseThatLeave) {
   SampleSettings settings;
-  forcefield_timeout = 1;
-  force_field_tollerance1 = 0.0f;
-  force_field_tollerance2 = 100.0f;
+  linkEveryFrame();
   Robot* hub = passiveAt(0, 10, 10, H_FIELD);
   passiveAt(0, 12, 10, H_LASER);
   passiveAt(1, 10, 12, H_FIELD);
@@ -644,7 +682,7 @@ TEST_F(WorldTest, ForceFieldHeadFindsPartnersThatJoinAndForgetsThoseThatLeave) {
   late->disturbed_timer = 100000;
   const uint32_t lateId = late->id;
   runFrames(3);
-  EXPECT_TRUE(head->LinksTo(lateId));
+  EXPECT_TRUE(head->LinksTo(late));
   late->TakeDamage(nullptr, 1000000);
   runFrames(3);
   EXPECT_EQ(findRobotById(lateId), nullptr);
@@ -653,7 +691,7 @@ TEST_F(WorldTest, ForceFieldHeadFindsPartnersThatJoinAndForgetsThoseThatLeave) {
   second->disturbed_timer = 100000;
   runFrames(3);
   EXPECT_EQ(head->linkCount, 1);
-  EXPECT_TRUE(head->LinksTo(second->id));
+  EXPECT_TRUE(head->LinksTo(second));
 }
 
 TEST_F(WorldTest, InfectorShotsInfectAndDrawOneRandomEach) {

@@ -1,5 +1,6 @@
 // The class registry and the archive: shared pointers, nulls, unknown classes, class checks, limits.
 #include "robots/archive.h"
+#include "tests/support/archive_files.h"
 
 #include <gtest/gtest.h>
 #include <cstring>
@@ -94,7 +95,7 @@ TEST_F(ArchiveTest, SharedObjectsAreWrittenOnceAndRestoredShared) {
   b.number = 9;
   b.target = &a;
 
-  Archive out;
+  StoringArchive out;
   out.WriteObject(&a);
   out.WriteObject(&b);  // already written inside a: key alone
   out.WriteObject(&a);
@@ -107,7 +108,7 @@ TEST_F(ArchiveTest, SharedObjectsAreWrittenOnceAndRestoredShared) {
   EXPECT_EQ(w[w.size() - 2], 3u);  // b again (after a and its head): key only
   EXPECT_EQ(w[w.size() - 1], 1u);  // a again: key only
 
-  Archive in(out.Bytes().data(), out.Bytes().size());
+  ReadingArchive in(out.Bytes());
   Serializable* ra = in.ReadObject();
   Serializable* rb = in.ReadObject();
   Serializable* ra2 = in.ReadObject();
@@ -132,11 +133,11 @@ TEST_F(ArchiveTest, SharedObjectsAreWrittenOnceAndRestoredShared) {
 }
 
 TEST_F(ArchiveTest, NullIsKeyAndClassZeroOnceThenKeyAlone) {
-  Archive out;
+  StoringArchive out;
   out.WriteObject(nullptr);
   out.WriteObject(nullptr);
   EXPECT_EQ(words(out.Bytes()), (std::vector<uint32_t>{0, 0, 0}));
-  Archive in(out.Bytes().data(), out.Bytes().size());
+  ReadingArchive in(out.Bytes());
   EXPECT_EQ(in.ReadObject(), nullptr);
   EXPECT_EQ(in.ReadObject(), nullptr);
   EXPECT_FALSE(in.Failed());
@@ -154,12 +155,12 @@ TEST_F(ArchiveTest, BadStreamsStopWithTheirMessage) {
       {"negative class id", {5, 0xFFFFFFFFu}, "Attempt to read non-registered class id -1\n"},
       // A robot whose head is a legs object.
       {"legs where a head belongs", {1, 1, 0, 0, 0, 0, 2, 25, 1}, "Serialization assertion failed!\n"},
-      {"stream ends inside an object", {1, 1, 0, 0}, "Serialized data ends early (4 bytes wanted at 16 of 16)\n"},
+      {"stream ends inside an object", {1, 1, 0, 0}, "Serialized data ends early (4 bytes wanted at 16)\n"},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> bytes(c.stream.size() * 4);
     std::memcpy(bytes.data(), c.stream.data(), bytes.size());
-    Archive in(bytes.data(), bytes.size());
+    ReadingArchive in(bytes.data(), bytes.size());
     Serializable* first = in.ReadObject();
     EXPECT_EQ(first, nullptr) << c.what;
     EXPECT_TRUE(in.Failed()) << c.what;
@@ -172,11 +173,11 @@ TEST_F(ArchiveTest, EveryPrefixOfAStreamIsRefused) {
   TestHead head;
   a.head = &head;
   head.robot = &a;
-  Archive out;
+  StoringArchive out;
   out.WriteObject(&a);
-  const std::vector<uint8_t>& full = out.Bytes();
+  const std::vector<uint8_t> full = out.Bytes();
   for (size_t n = 0; n < full.size(); ++n) {
-    Archive in(full.data(), n);
+    ReadingArchive in(full.data(), n);
     in.ReadObject();
     EXPECT_TRUE(in.Failed()) << n;
     capture.fatalMessage();
@@ -185,7 +186,7 @@ TEST_F(ArchiveTest, EveryPrefixOfAStreamIsRefused) {
 
 TEST_F(ArchiveTest, PointerTableHasItsLimit) {
   std::vector<TestPlayer> players(Archive::MAX_STORED_POINTERS, TestPlayer(3));
-  Archive out;
+  StoringArchive out;
   for (int i = 0; i < Archive::MAX_STORED_POINTERS - 1; ++i) out.WriteObject(&players[i]);
   EXPECT_FALSE(out.Failed());
   out.WriteObject(&players.back());
@@ -199,7 +200,7 @@ TEST_F(ArchiveTest, DeepNestingIsRefused) {
   for (uint32_t k = 1; k <= Archive::MAX_NESTING + 100; ++k) stream.insert(stream.end(), {k, 1, 0, 0, 0, 0});
   std::vector<uint8_t> bytes(stream.size() * 4);
   std::memcpy(bytes.data(), stream.data(), bytes.size());
-  Archive in(bytes.data(), bytes.size());
+  ReadingArchive in(bytes.data(), bytes.size());
   EXPECT_EQ(in.ReadObject(), nullptr);
   EXPECT_TRUE(in.Failed());
   EXPECT_EQ(capture.fatalMessage(), "Serialized objects nest deeper than 2048\n");

@@ -8,6 +8,7 @@
 
 #include "core/memory.h"
 #include "robots/archive.h"
+#include "tests/support/archive_files.h"
 #include "robots/free_object.h"
 #include "robots/player.h"
 
@@ -25,7 +26,7 @@ class ObjectMemory : public ::testing::Test {
 // Every registered class, made through its factory as the archive makes it.
 TEST_F(ObjectMemory, EveryStoredClassIsCountedWhileItLives) {
   int made = 0;
-  Archive nothingToRead(nullptr, 0);
+  ReadingArchive nothingToRead(nullptr, 0);
   for (const SerializableClassEntry* e = serializableClassList(); e; e = e->next) {
     if (!e->factory) continue;
     SCOPED_TRACE(e->className);

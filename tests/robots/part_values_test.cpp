@@ -90,6 +90,37 @@ TEST(PartValues, OnlyValuesThatCannotWorkAreClampedWithALogLine) {
 }  // namespace
 
 namespace {
+// Counts of sections past the 20 places of each table are cut to 20 and said so; a count below 0 reads no
+// section, as an empty loop does, and says nothing.
+TEST(PartValues, OnlyCountsPastTheTablesAreCutWithALogLine) {
+  struct Case {
+    int heads, legs;
+    int headsRead, legsRead;
+    bool logged;
+  };
+  const Case cases[] = {{-1, -5, 0, 0, false}, {-2, 3, 0, 3, false}, {20, 0, 20, 0, false},
+                        {25, 2, 20, 2, true},  {3, 21, 3, 20, true},  {-2, 40, 0, 20, true}};
+  FatalCapture capture;
+  mountNoPacks();
+  gLoadPartModels = false;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.heads) + " heads, " + std::to_string(c.legs) + " legs");
+    capture.dir().write("tessel.ini", "[Parts]\nHeadCount=" + std::to_string(c.heads) +
+                                          "\nLegCount=" + std::to_string(c.legs) + "\n");
+    ASSERT_TRUE(loadPartDefinitions("tessel.ini"));
+    EXPECT_EQ(gHeadDefCount, c.headsRead);
+    EXPECT_EQ(gLegsDefCount, c.legsRead);
+    const std::string log = capture.takeLog();
+    EXPECT_EQ(log.find("tessel.ini: " + std::to_string(c.heads) + " heads and " + std::to_string(c.legs) +
+                       " legs; only 0..20 of each are read\n") != std::string::npos,
+              c.logged)
+        << log;
+  }
+  EXPECT_EQ(capture.exitCount(), 0);
+  freePartDefinitions();
+  gLoadPartModels = true;
+}
+
 // A part's textures go to the banks of the levels that can show it: the alien parts (entry 16) to the
 // final levels' banks, the first eight of each kind to mask 3, the others to mask 5.
 TEST(PartValues, PartTexturesGoToTheirBanks) {

@@ -17,6 +17,7 @@
 #include "core/modes.h"
 #include "frontend/briefing.h"
 #include "ui/camera_control.h"
+#include "tests/support/fatal_capture.h"
 #include "tests/support/kill_steps.h"
 #include "tests/support/test_support.h"
 
@@ -149,6 +150,24 @@ TEST(SaveSlots, DamagedFilesAreRefusedAndTheRecordKept) {
   EXPECT_EQ(gdata.level, 3);
   EXPECT_FALSE(loadGame("save.9"));  // missing
   EXPECT_EQ(gdata.level, 3);
+}
+
+// A slot file that is not there is an empty slot: loading it changes nothing and writes nothing to the
+// log, where a file that is there but refused says why.
+TEST(SaveSlots, AMissingSlotLoadsNothingAndSaysNothing) {
+  const GameData saved = gdata;
+  FatalCapture capture;
+  capture.dir().write("save.4", "not a saved game");
+  gdata = sampleRecord();
+  EXPECT_FALSE(loadGame("save.9"));
+  EXPECT_TRUE(sameRecord(gdata, sampleRecord()));
+  EXPECT_FALSE(loadGame("save.4"));
+  EXPECT_TRUE(sameRecord(gdata, sampleRecord()));
+  const std::string log = capture.takeLog();
+  EXPECT_EQ(log.find("save.9"), std::string::npos) << log;
+  EXPECT_NE(log.find("Saved game save.4 refused: not the size of a saved game\n"), std::string::npos) << log;
+  EXPECT_EQ(capture.exitCount(), 0);
+  gdata = saved;
 }
 
 TEST(SaveSlots, FailedSaveReportsAndKeepsTheOldFile) {
