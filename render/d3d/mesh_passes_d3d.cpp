@@ -146,6 +146,10 @@ void beginMeshDrawing(bool blended, bool pass) {
 void drawWholeMeshRoad(MeshObject& mesh, bool pass) { drawDirect(mesh, pass); }
 
 void endMeshDrawing(bool blended) {
-  if (blended) dxEndBlend();
+  if (blended) {
+    dxEndBlend();
+    // The next drawing by the engine's word sets its blend again, whatever word the mesh's blend marked.
+    dxForgetEngineState();
+  }
   dxKeepDeviceStates = gKeepBefore;
 }
