@@ -98,6 +98,7 @@ struct VertexPass {
   bool direct;  // projected into the screen fields
   bool shade;
   bool weld;  // welded vertices share their results
+  Vertex* out;  // where the results go: the mesh's own vertices, or a renderer's copy of them
   void compute(Vertex& v, const Point3D& m) const {
     Point3D w = p.world(m);
     v.x = w.x;
@@ -116,6 +117,11 @@ struct VertexPass {
     Vertex& v = verts[i];
     if (v.stamp == gVertexStamp) return;
     v.stamp = gVertexStamp;
+    if (out != verts) {
+      out[i] = v;
+      compute(out[i], m);
+      return;
+    }
     const int c = weld ? a.commonOf[i] : -1;
     if (c < 0) {
       compute(v, m);
@@ -207,9 +213,13 @@ int drawAnimat(Animat& a, float x, float y, float z, int angle, int anim, int fr
   const bool exact = (flags & EXACT) != 0;
   // On the wholly visible road a renderer that projects for itself gets each vertex on its own.
   const bool own = direct && !animatRoadProjects();
-  const VertexPass pass{a, p, direct && !own, (flags & SHADE) != 0, !own};
   MeshObject& mesh = *a.mesh;
   Vertex* verts = mesh.vertices;
+  // Such a renderer gets the placed vertices in a copy: the mesh vertex itself takes only its stamp.
+  static std::vector<Vertex> ownRoad;
+  if (own && ownRoad.size() < static_cast<size_t>(mesh.vertexCount)) ownRoad.resize(static_cast<size_t>(mesh.vertexCount));
+  Vertex* const road = own ? ownRoad.data() : verts;
+  const VertexPass pass{a, p, direct && !own, (flags & SHADE) != 0, !own, road};
   auto scaledRest = [&](int i) { return a.restPositions[i]; };
   gLaterFaces.clear();
 
@@ -231,11 +241,11 @@ int drawAnimat(Animat& a, float x, float y, float z, int angle, int anim, int fr
           if (!a.normalVisible[r.normal]) continue;
           for (int32_t i : {r.a, r.b, r.c}) pass.process(i, scaledRest(i));
           const Vector3D& n = a.uniqueNormals[r.normal];
-          if (twoSided(n.x, n.y, n.z) && turnedAway(verts, mesh.faces[j])) {
+          if (twoSided(n.x, n.y, n.z) && turnedAway(road, mesh.faces[j])) {
             gLaterFaces.push_back(j);
             continue;
           }
-          animatRunFace(verts, r.a, r.b, r.c, r.texture);
+          animatRunFace(road, r.a, r.b, r.c, r.texture);
         }
       } else {
         const AnimatPartFrame& R = a.PartFrame(anim, f, part);
@@ -244,11 +254,11 @@ int drawAnimat(Animat& a, float x, float y, float z, int angle, int anim, int fr
           const Face& face = mesh.faces[j];
           if (!partFaceVisible(a, p, R, face, exact)) continue;
           for (int32_t i : {face.a, face.b, face.c}) pass.process(i, partPoint(R, a.localPositions[i]));
-          if (twoSided(face.nx, face.ny, face.nz) && turnedAway(verts, face)) {
+          if (twoSided(face.nx, face.ny, face.nz) && turnedAway(road, face)) {
             gLaterFaces.push_back(j);
             continue;
           }
-          animatRunFace(verts, face.a, face.b, face.c, face.texture);
+          animatRunFace(road, face.a, face.b, face.c, face.texture);
         }
         animatRunEnd();
       }
@@ -258,10 +268,10 @@ int drawAnimat(Animat& a, float x, float y, float z, int angle, int anim, int fr
       for (int32_t j : gLaterFaces) {
         if (rest) {
           const AnimatFace& r = a.faceRecords[j];
-          animatRunFace(verts, r.a, r.b, r.c, r.texture);
+          animatRunFace(road, r.a, r.b, r.c, r.texture);
         } else {
           const Face& face = mesh.faces[j];
-          animatRunFace(verts, face.a, face.b, face.c, face.texture);
+          animatRunFace(road, face.a, face.b, face.c, face.texture);
         }
       }
       if (!rest) animatRunEnd();

@@ -655,7 +655,9 @@ void drawMenuBackdropQuad() {
   calcVisibleArea();
   gMenuBackdropFrame = 1;
   gHideSmallMap = 1;
+  gNestedScene = 1;
   displayFrame(false);
+  gNestedScene = 0;
   gHideSmallMap = 0;
   gMenuBackdropFrame = 0;
   // The menu's objects stand in front of the level whatever their depth, as over the flat picture.

@@ -1,7 +1,7 @@
-// The static meshes' passes of the software and Direct3D-style builds: a blended mesh goes through the
-// engine's translucent render state, every triangle through the engine's emission.
-#include <algorithm>
-
+// The static meshes' drawings of the software and Direct3D-style builds: the sphere test, the light
+// set-up and the two roads (wholly inside the view, or through the clipper); each build sets its blended
+// state and draws the wholly-inside road its own way (render/mesh_passes_soft.cpp,
+// render/d3d/mesh_passes_d3d.cpp).
 #include "engine3d/clip.h"
 #include "engine3d/materials.h"
 #include "engine3d/mesh_draw.h"
@@ -9,32 +9,6 @@
 #include "engine3d/pixel_format.h"
 #include "render/render.h"
 #include "render/render_state.h"
-
-namespace {
-void beginTranslucent(uint32_t colour) {
-  gRenderState = (gRenderState & ~0xFF00u) | 0x100u;
-  gConstantColor = colour;
-  gRasterOptionByte = 0;
-  gMeshBlendPass = 1;
-}
-void endTranslucent() {
-  gRenderState &= ~0xFF00u;
-  gMeshBlendPass = 0;
-  endMeshBlendDevice();
-}
-
-void emitFace(const Face& f, Vertex* vertices) {
-  selectMeshFaceTexture(f.texture);
-  emitTriangle(vertices[f.a], vertices[f.b], vertices[f.c]);
-}
-
-// The wholly-inside road of one mesh, its vertices marked as that road's.
-void drawDirect(MeshObject& mesh, bool commonVertices) {
-  gMeshDirectRoad = 1;
-  drawWholeMesh(mesh, commonVertices, emitFace);
-  gMeshDirectRoad = 0;
-}
-}  // namespace
 
 // A failed texture change of the mesh passes reports from the mesh module's selections.
 constexpr DxCallSite MESH_DRAW_SITE{"..\\geom", 718,
@@ -52,21 +26,19 @@ void MeshObject::Draw() {
   const TextureSelectionSite site(MESH_DRAW_SITE);
   ++gVertexStamp;
   testMeshVisibility(*this);
+  // A mesh without faces has no first face to tell its blending.
   if (!outcode || faceCount <= 0) return;
   const DrawSiteScope calls(MESH_DRAW_CALLS);
-  bool blended = (faces[0].texture & ANIMATED_TEXTURE_BIT) != 0;
-  if (blended) {
-    beginMeshBlendDevice(false);
-    beginTranslucent(0xFFFFFF);
-  }
+  const bool blended = (faces[0].texture & ANIMATED_TEXTURE_BIT) != 0;
+  beginMeshDrawing(blended, false);
   applyMeshDynamicLight(cx, cy, cz);
   if (outcode == 0x400) {
-    drawDirect(*this, false);
+    drawWholeMeshRoad(*this, false);
   } else if (!obstacle_no_clipping) {
     prepareMeshClipping(*this);
     if (!obstacle_no_real_clipping) clipAndDrawFace(faces, faceCount, vertices, vertexCount, 0, outcode, 0, 0);
   }
-  if (blended) endTranslucent();
+  endMeshDrawing(blended);
 }
 
 void MeshObject::DrawPass(int pass) {
@@ -76,17 +48,13 @@ void MeshObject::DrawPass(int pass) {
   testMeshVisibility(*this);
   if (!outcode) return;
   const DrawSiteScope calls(MESH_PASS_CALLS);
-  bool blended = pass != 0;
-  if (blended) {
-    beginMeshBlendDevice(true);
-    uint32_t level = static_cast<uint32_t>(std::clamp(blended_obstacle_intensity, 0, 255));
-    beginTranslucent(0xFF000000u | level << 16 | level << 8 | level);
-  }
+  const bool blended = pass != 0;
+  beginMeshDrawing(blended, true);
   applyMeshDynamicLight(cx, cy, cz);
   if (outcode == 0x400) {
-    drawDirect(*this, true);
+    drawWholeMeshRoad(*this, true);
   } else if (!obstacle_no_clipping && !obstacle_no_real_clipping) {
     drawMeshFaces(faces, faceCount, vertices, vertexCount, outcode);
   }
-  if (blended) endTranslucent();
+  endMeshDrawing(blended);
 }

@@ -78,6 +78,9 @@ void clearDepth();
 // 1 when the scene began; 0 means no 3D drawing this frame.
 int beginScene(int unused);
 void endScene();
+// Set by the menus' backdrop drawing around the game frame it draws inside the menu's scene: the
+// Direct3D-style frame then neither begins nor ends a scene of its own (the other builds have none).
+extern int gNestedScene;
 int lockFrame();
 void unlockFrame();
 // The frame lock given back to a caller that held it when a screen with a loop of its own took it away

@@ -4,9 +4,8 @@
 #include "core/adjust.h"
 
 uint8_t gRasterOptionByte = 0;
-uint8_t gMeshBlendPass = 0;
-uint8_t gMeshDirectRoad = 0;
 float gPixelCentreOffset = 0.0f;
+int gNestedScene = 0;
 
 uint32_t gSelectedTextureBanks = 0xffffffffu;
 const DxCallSite* gTextureSelectionSite = nullptr;

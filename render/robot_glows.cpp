@@ -39,4 +39,6 @@ RobotLightRule robotLightRule() { return RobotLightRule::Engine; }
 
 bool robotFoldsAsCubeModel() { return false; }
 
+bool robotDrawKeepsItsColour() { return false; }
+
 bool robotDrawsWithPlacementClipFlags() { return false; }

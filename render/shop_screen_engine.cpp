@@ -10,7 +10,7 @@
 void drawShopScreen() {
   if (!shopFrameDrawn()) return;
   int mx = 0, my = 0;
-  shopFirstPass(&mx, &my);
+  shopFirstPass(&mx, &my, true);
   ShopHover hover;
   drawShopPartPreviews(mx, my, &hover);
   gRenderState = (gRenderState & ~0x3FF00u) | 0x100u | 0x20000u;

@@ -451,7 +451,7 @@ void Robot::Draw() {
   }
   for (int32_t& c : gAnimatAmbient) c = 0;  // the robot's colour goes back to none
   gRenderState = savedState;
-  gConstantColor = savedColour;
+  if (!robotDrawKeepsItsColour()) gConstantColor = savedColour;
 }
 
 GlowPulse dangerGlowPulse() {

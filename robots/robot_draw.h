@@ -85,6 +85,10 @@ bool robotFoldsAsCubeModel();
 // Whether Robot::Draw hands its renderers the clip flags the frame's placement left for the legs and the
 // head (the Direct3D-style build), or -1 so that each model tests its own sphere (the others).
 bool robotDrawsWithPlacementClipFlags();
+// Whether Robot::Draw leaves the constant colour as its drawing last set it (the Direct3D-style build,
+// where it is the device's constant colour state, which the next drawing sets for itself), or puts the
+// caller's back (the others).
+bool robotDrawKeepsItsColour();
 
 // The ground light under a world point: the bilinear mix of the four corner lights of its cell plus
 // the light spots, times robot_static_light_mult, plus robot_ambient; each channel 0..255.

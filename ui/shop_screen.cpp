@@ -453,9 +453,10 @@ void shopScreenCamerasAndSound() {
 
 void shopScreenPassDone() { ++gDraw.boosterCounter; }
 
-void shopFirstPass(int* mx, int* my) {
+void shopFirstPass(int* mx, int* my, bool engineColour) {
   clearDepth();
-  gConstantColor = 0x00FFFFFFu;
+  if (engineColour) gConstantColor = 0x00FFFFFFu;
+  // The previews start opaque: the models apply the engine's translucency bits in every build.
   gRenderState &= ~0xFF00u;
   if (lockFrame()) {
     drawShopBackground();

@@ -44,8 +44,11 @@ void shopProductionTick();
 void shopScreenCamerasAndSound();
 // End of a pass (after the present): the boosters' animation moves on.
 void shopScreenPassDone();
-// The depth clear, the first 2D pass and the mouse position, as every build starts its drawn pass.
-void shopFirstPass(int* mx, int* my);
+// The depth clear, the first 2D pass and the mouse position, as every build starts its drawn pass, with
+// the engine's translucency bits cleared. The engine's renderer also takes its constant colour
+// (0x00ffffff) there (engineColour); the Direct3D-style build, whose constant colour is the device's,
+// sets none before its scene.
+void shopFirstPass(int* mx, int* my, bool engineColour);
 // The second 2D pass under the frame lock with the production sound (nothing when the lock fails).
 void shopSecondPass(int mx, int my, const ShopHover& hover);
 // The cameras for the sound, the present and the pass's end.

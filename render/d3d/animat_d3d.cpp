@@ -16,6 +16,7 @@
 namespace {
 struct Run {
   unsigned style = 0;
+  bool started = false;  // a face of the run has come
   int goodVertNo = 0;  // records written in this numbering
   int indNo = 0;       // indices waiting in dxIndices
   int slot = -1;       // the texture the device holds
@@ -78,9 +79,7 @@ void newNumbering() {
 bool animatRoadProjects() { return false; }
 
 void animatRunBegin(unsigned style) {
-  // Triangles queued under earlier states go first, then the engine's state word becomes device states.
-  dxFlushTriangles();
-  dxApplyEngineState();
+  gRun.started = false;
   gRun.style = style;
   gRun.indNo = 0;
   gRun.slot = lastTextureNo;
@@ -89,6 +88,14 @@ void animatRunBegin(unsigned style) {
 
 void animatRunFace(Vertex* vertices, int32_t a, int32_t b, int32_t c, uint16_t texture) {
   if (!device || !dxVertices) return;
+  if (!gRun.started) {
+    // Before the run's first face, as before the clipper's first list: triangles queued under earlier
+    // states go first, then the engine's state word becomes device states. A model with no face in view
+    // sends nothing.
+    gRun.started = true;
+    dxFlushTriangles();
+    dxApplyEngineState();
+  }
   const int32_t idx[3] = {a, b, c};
   for (int32_t i : idx)
     if (i < 0 || i >= DX_MAX_VERTICES) {

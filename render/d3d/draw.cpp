@@ -79,9 +79,7 @@ uint32_t lookCode(uint32_t s) {
 
 // The engine's word with the looks that change its translation.
 uint32_t engineKey(uint32_t s) {
-  // A static mesh's blended faces take the transparent blend: its own state, never cached as the word's.
-  uint32_t key = gMeshBlendPass && (s & RS_TRANSLUCENT) && !(s & RS_ADDITIVE) ? s | 0x80000000u : s;
-  return key | lookCode(s) << 24;
+  return s | lookCode(s) << 24;
 }
 
 // The states drawing code sets for itself that the engine's word also speaks of.
@@ -129,7 +127,6 @@ void applyEngineState(uint32_t s) {
   else if (is(EffectLook::AddedKeepDepth)) dxBeginAdditive();
   else if (is(EffectLook::Body) || is(EffectLook::Solid)) dxEndBlend();
   else if (translucent && (s & RS_ADDITIVE)) dxBeginAdditive();
-  else if (key != s) dxBeginTransparent();
   else if (translucent || mode == RS_LIQUID) dxBeginAlphaBlend();
   else dxEndBlend();
 }
@@ -158,13 +155,13 @@ void dxConvertVertex(const GrVertex& g, PlatTLVertex* v) {
   v->sx = g.x;
   v->sy = g.y;
   v->rhw = g.oow;
-  // The engine's 1/w is 12 over the view depth; the depth buffer holds the view depth scaled.
-  v->sz = g.oow > 0.0f ? (12.0f / g.oow) * dxZmul : 1.0f;
-  // A static mesh's direct road packs its lit colour alone, alpha 0, also when blended or stippled.
-  const uint32_t alpha = gMeshDirectRoad ? 0 : gAlphaIntensity ? byteOf(g.a) << 24 : dxColorAlpha();
+  // The engine's 1/w is 12 over the view depth; the depth buffer holds the view depth scaled. A 1/w of 0
+  // (a depth without end) is the far end of the depth range rather than a division by zero.
+  v->sz = g.oow != 0.0f ? (12.0f / g.oow) * dxZmul : 1.0f;
+  const uint32_t alpha = gAlphaIntensity ? byteOf(g.a) << 24 : dxColorAlpha();
   v->color = alpha | byteOf(g.r) << 16 | byteOf(g.g) << 8 | byteOf(g.b);
   // Half alpha under the stippled fall-back, as the constant-colour steps give it.
-  if (dxColourFromConstant && !gMeshDirectRoad) v->color = dxConstantColour();
+  if (dxColourFromConstant) v->color = dxConstantColour();
   v->specular = 0;
   // The engine's texture coordinates are in units of the slot's scale, 256 for every slot here.
   v->tu = g.tmuvtx[0].sow * (1.0f / 256.0f);

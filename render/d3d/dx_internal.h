@@ -155,8 +155,6 @@ extern bool dxNoDepthWrites;
 // into the transparent one, a screen that never washes out to white; see draw.cpp for the others.
 enum class EffectLook : uint8_t;
 EffectLook dxEffectLook();
-// Set by a caller that has begun the scene itself and has a game frame drawn inside it.
-extern int gNestedScene;
 // Set while effect models take their colour from the constant (gConstantColor) instead of their vertices.
 extern bool dxColourFromConstant;
 // Set only while the cell markers draw: their lit models too take the constant colour (each flag's own)

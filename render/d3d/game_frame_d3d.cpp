@@ -30,7 +30,6 @@
 
 extern int32_t wireframe, hide_shadows;
 
-int gNestedScene = 0;
 bool dxNoDepthWrites = false;
 
 namespace {
@@ -111,6 +110,9 @@ void drawFreeObjects() {
   gAlphaIntensity = 0;
   gRenderState &= ~0x3FF00u;
   gRenderState &= ~0x30000u;
+  // Lit colours take red, green and blue from the vertices and the alpha from the constant, whatever
+  // alpha source the free objects left.
+  dxColorMask = 0x00FFFFFFu;
   dxRgbFromVertices();
   rs(PRS_SHADEMODE, PSHADE_GOURAUD);
   dxEndBlend();
@@ -157,8 +159,9 @@ void displayFrame(bool onlyBattlefield) {
   gHalfResolution = 0;
   // The camera follows the view even while nothing can be drawn.
   setupFrameCamera();
-  // Drawn inside a scene its caller opened (the menus' live backdrop): neither begun nor ended here.
-  const bool nested = gNestedScene != 0 || dxSceneOpen;
+  // Drawn inside the scene its caller opened (the menus' live backdrop): neither begun nor ended here.
+  // The fortune machine draws the same backdrop with no scene open: its frame has a scene of its own.
+  const bool nested = gNestedScene != 0 && dxSceneOpen;
   if (nested || beginScene(0)) {
     drawScene(onlyBattlefield);
     if (!nested) endScene();

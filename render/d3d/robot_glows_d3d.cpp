@@ -103,6 +103,8 @@ bool robotFoldsAsCubeModel() { return true; }
 
 bool robotDrawsWithPlacementClipFlags() { return true; }
 
+bool robotDrawKeepsItsColour() { return true; }
+
 void robotLook(RobotLook step, uint32_t colour, int arg) {
   switch (step) {
     case RobotLook::TeleportFade:
@@ -169,7 +171,7 @@ void robotLook(RobotLook step, uint32_t colour, int arg) {
       ownStates(true);
       break;
     case RobotLook::DrawEnd:
-      if (!gOwnStates) break;
+      // Every robot drawn ends unblended with depth writes on, whatever its looks set.
       engineStatesAgain();
       dxEndBlend();
       rs(PRS_ZWRITEENABLE, 1);

@@ -28,7 +28,7 @@ void shopCubeLegsLook(bool begin) {
 void drawShopScreen() {
   if (!shopFrameDrawn()) return;
   int mx = 0, my = 0;
-  shopFirstPass(&mx, &my);
+  shopFirstPass(&mx, &my, false);
   ShopHover hover;
   // The first texture of the previews is always sent to the device.
   lastTextureNo = -1;

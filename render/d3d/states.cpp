@@ -176,24 +176,6 @@ void dxRgbFromVertices() {
   takeMaskStep();
 }
 
-void beginMeshBlendDevice(bool passDrawing) {
-  if (!passDrawing) {
-    dxAlphaFromConstant();
-    return;
-  }
-  dxRgbFromVertices();
-  // The shade mode's result is not tested.
-  dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD);
-  dxColorMask = 0x00FFFFFFu;
-  takeMaskStep();
-}
-
-void endMeshBlendDevice() {
-  dxEndBlend();
-  // The depth writes the translucent word turned off come back when the next drawing's word is applied.
-  dxForgetEngineState();
-}
-
 uint32_t dxLitColor(float r, float g, float b, uint32_t mask, uint32_t base) {
   // Channels round to nearest; out-of-range values saturate.
   auto ch = [](float v) -> uint32_t {

@@ -112,6 +112,8 @@ RobotLightRule robotLightRule() { return RobotLightRule::Engine; }
 
 bool robotFoldsAsCubeModel() { return true; }
 
+bool robotDrawKeepsItsColour() { return false; }
+
 bool robotDrawsWithPlacementClipFlags() { return false; }
 
 void robotLook(RobotLook step, uint32_t colour, int arg) {

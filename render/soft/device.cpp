@@ -147,8 +147,6 @@ void setDisplayGamma(float) {}
 void startDeviceState() {}
 void suspendDevice(bool) {}
 void drawSiteChanging() {}
-void beginMeshBlendDevice(bool) {}
-void endMeshBlendDevice() {}
 void logRendererAlignments() {}
 void switchTextureBank(int bank) { gSelectedTextureBanks = static_cast<uint32_t>(bank); }
 void clearBumpTable(int) {}

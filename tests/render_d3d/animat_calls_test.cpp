@@ -13,6 +13,7 @@
 #include "engine3d/mesh_types.h"
 #include "engine3d/camera.h"
 #include "engine3d/clip.h"
+#include "engine3d/mesh_draw.h"
 #include "engine3d/mesh_object.h"
 #include "engine3d/render_counters.h"
 #include "logic/effect_look.h"
@@ -415,7 +416,10 @@ TEST_F(D3dAnimat, MainBaseRingsAreTintedPerLifeAndTheTopLeavesItsColour) {
   struct Case {
     int lives;
     std::vector<uint32_t> colours;
-  } cases[] = {{3, {0x90FF00FFu, 0x90FFFFFFu, 0x9000FFFFu, 0x90FFFFFFu}}, {1, {0x90FF00FFu, 0x90FFFFFFu}}};
+  } cases[] = {{3, {0x90FF00FFu, 0x90FFFFFFu, 0x9000FFFFu, 0x90FFFFFFu}},
+               {1, {0x90FF00FFu, 0x90FFFFFFu}},
+               // More lives than rings (a level file's count): the three rings, never a fourth.
+               {5, {0x90FF00FFu, 0x90FFFFFFu, 0x9000FFFFu, 0x90FFFFFFu}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lives);
     b.lives = c.lives;
@@ -461,5 +465,59 @@ TEST_F(D3dAnimat, MainBaseRingsComeFromTheWhiteModels) {
   releaseMainBaseModels();
   main_base_load_scale = savedScale;
   cukierek_load_scale = savedTop;
+}
+
+// A wholly visible model none of whose faces turns to the eye sends nothing: not the engine's state word,
+// not a texture, not a draw; lastTextureNo stays. In the rest pose and in any other.
+TEST_F(D3dAnimat, AModelWithNoFaceInViewSendsNothing) {
+  const int normals = walker_->normalEnds[walker_->partCount - 1];
+  for (int u = 0; u < normals; ++u) walker_->uniqueNormals[u] = Vector3D{NAN, NAN, NAN, 0};
+  for (int j = 0; j < walker_->mesh->faceCount; ++j) {
+    Face& f = walker_->mesh->faces[j];
+    f.nx = f.ny = f.nz = NAN;
+  }
+  gRenderState = RS_TEXTURED | RS_TRANSLUCENT | RS_ADDITIVE;
+  for (int frame : {walker_->restFrame, 5}) {
+    SCOPED_TRACE(frame);
+    dxForgetEngineState();
+    lastTextureNo = 5;
+    dev().calls.clear();
+    EXPECT_EQ(walker_->Draw(0.0f, 0.0f, 0.0f, 20, 0, frame, nullptr, 1024), 1);
+    EXPECT_TRUE(dev().calls.empty());
+    EXPECT_EQ(lastTextureNo, 5);
+  }
+  gRenderState = RS_TEXTURED;
+  lastTextureNo = -1;
+}
+
+// On the wholly visible road the records are written from a copy of the placed vertices: each mesh vertex
+// the draw handles takes only its stamp, its world position and light staying as they were.
+TEST_F(D3dAnimat, TheWhollyVisibleRoadStampsTheMeshVerticesOnly) {
+  MeshObject& mesh = *walker_->mesh;
+  for (int i = 0; i < mesh.vertexCount; ++i) {
+    Vertex& v = mesh.vertices[i];
+    v.x = v.y = v.z = 12345.0f;
+    v.r = v.g = v.b = 7.0f;
+  }
+  for (auto member : {&Animat::Draw, &Animat::DrawEffect}) {
+    dev().calls.clear();
+    ASSERT_EQ(drawWalk(member), 1);
+    ASSERT_FALSE(draws().empty());
+    int stamped = 0;
+    for (int i = 0; i < mesh.vertexCount; ++i) {
+      const Vertex& v = mesh.vertices[i];
+      stamped += v.stamp == gVertexStamp;
+      EXPECT_EQ(v.x, 12345.0f) << i;
+      EXPECT_EQ(v.z, 12345.0f) << i;
+      EXPECT_EQ(v.g, 7.0f) << i;
+    }
+    EXPECT_GT(stamped, 0);
+    // The records themselves are placed: on the screen, not at the sentinel.
+    for (const PlatDeviceCall* d : draws())
+      for (uint16_t k : d->indices) {
+        EXPECT_GE(d->vertices[k].sx, 0.0f);
+        EXPECT_LE(d->vertices[k].sx, 640.0f);
+      }
+  }
 }
 }  // namespace

@@ -1354,3 +1354,22 @@ TEST_F(D3dRecording, WholeMeshFacesAreCulledAtTheTablesPlace) {
   }
   gCommonVertexCount = 0;
 }
+
+// A record's depth is the vertex's view depth times dxZmul, 12 over its 1/w, on either side of the eye; a
+// 1/w of 0 (a depth without end) is the far end of the range.
+TEST(D3dRecords, TheDepthIsTheViewDepthScaled) {
+  const float savedZmul = dxZmul;
+  dxZmul = 0.001f;
+  struct Case {
+    float oow, sz;
+  } const cases[] = {{12.0f / 500.0f, 0.5f}, {12.0f / -500.0f, -0.5f}, {0.0f, 1.0f}};
+  for (const Case& c : cases) {
+    GrVertex g{};
+    g.oow = c.oow;
+    PlatTLVertex v{};
+    dxConvertVertex(g, &v);
+    EXPECT_NEAR(v.sz, c.sz, 1e-6f) << c.oow;
+    EXPECT_EQ(v.rhw, c.oow);
+  }
+  dxZmul = savedZmul;
+}

@@ -147,11 +147,13 @@ TEST_F(D3dGameFrame, NestedAndBattlefieldOnlyFrames) {
   endScene();
 }
 
-// The menus draw the level behind them inside the scene they opened: the frame draws into it.
-TEST_F(D3dGameFrame, InsideAScreensSceneTheFrameDrawsIntoIt) {
+// The menus draw the level behind them inside the scene they opened: their backdrop marks its frame as
+// nested, which draws into that scene and leaves the flag clear after it.
+TEST_F(D3dGameFrame, TheMenusBackdropDrawsIntoTheMenusScene) {
   ASSERT_EQ(beginScreenScene(), 1);
   dev_->calls.clear();
-  displayFrame(true);
+  drawMenuBackdropQuad();
+  EXPECT_EQ(gNestedScene, 0);
   EXPECT_TRUE(at(PlatDeviceCall::BeginScene).empty());
   EXPECT_TRUE(at(PlatDeviceCall::EndScene).empty());
   EXPECT_GT(lastDraw(), -1) << "the level is drawn";
@@ -162,6 +164,19 @@ TEST_F(D3dGameFrame, InsideAScreensSceneTheFrameDrawsIntoIt) {
   displayFrame(false);
   EXPECT_EQ(at(PlatDeviceCall::BeginScene).size(), 1u);
   EXPECT_EQ(at(PlatDeviceCall::EndScene).size(), 1u);
+}
+
+// The fortune machine draws the same backdrop with no scene open: that frame begins and ends its own.
+TEST_F(D3dGameFrame, TheBackdropWithNoSceneOpenHasASceneOfItsOwn) {
+  ASSERT_FALSE(dxSceneOpen);
+  dev_->calls.clear();
+  drawMenuBackdropQuad();
+  EXPECT_EQ(at(PlatDeviceCall::BeginScene).size(), 1u);
+  EXPECT_EQ(at(PlatDeviceCall::EndScene).size(), 1u);
+  ASSERT_GT(lastDraw(), -1) << "the level is drawn";
+  EXPECT_GT(lastDraw(), at(PlatDeviceCall::BeginScene)[0]);
+  EXPECT_LT(lastDraw(), at(PlatDeviceCall::EndScene)[0]);
+  EXPECT_FALSE(dxSceneOpen);
 }
 // The menus' backdrop is a whole frame that shows the weather, without the logic step, the overlay or a
 // present of its own; a battlefield-only frame shows no weather.
@@ -175,7 +190,9 @@ TEST_F(D3dGameFrame, TheMenuBackdropShowsTheRain) {
     gDxWeather.streaks = -1;
     dev_->calls.clear();
     gMenuBackdropFrame = backdrop ? 1 : 0;
+    gNestedScene = 1;
     displayFrame(!backdrop);
+    gNestedScene = 0;
     gMenuBackdropFrame = 0;
     if (backdrop)
       EXPECT_GE(gDxWeather.streaks, 0) << "the rain is drawn";
@@ -325,5 +342,16 @@ TEST_F(D3dGameFrame, AQuakeRunningWhenTheMenusOpenIsSpentBehindThem) {
   EXPECT_EQ(gEarthquakeCounter, 0) << "nothing left for the next level";
   gEarthquakeCounter = 0;
   earthquake_delta = savedDelta;
+}
+
+// The free-object pass ends with lit colours taking red, green and blue from the vertices and the alpha
+// from the constant, whatever alpha source the objects left (a ribbon trail takes it from the vertices).
+TEST_F(D3dGameFrame, TheFreeObjectPassEndsWithTheAlphaFromTheConstant) {
+  for (uint32_t before : {0xFFFFFFFFu, 0xFF000000u, 0u}) {
+    dxColorMask = before;
+    drawFreeObjects();
+    EXPECT_EQ(dxColorMask, 0x00FFFFFFu) << std::hex << before;
+  }
+  dxColorMask = 0;
 }
 }  // namespace

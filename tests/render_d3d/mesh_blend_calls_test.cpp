@@ -3,7 +3,13 @@
 #include "tests/render_d3d/d3d_box_fixture.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <set>
+#include <vector>
 
+#include "engine3d/camera.h"
+#include "engine3d/clip.h"
 #include "engine3d/materials.h"
 #include "engine3d/mesh_draw.h"
 #include "engine3d/texture_slots.h"
@@ -38,14 +44,17 @@ class D3dMeshBlend : public D3dBoxMesh {
   }
 };
 
+// Both drawings of a blended and of an opaque mesh.
+struct MeshCase {
+  const char* name;
+  bool blended;
+  int pass;  // -1: Draw
+};
+const MeshCase MESH_CASES[] = {{"Draw, blended", true, -1}, {"DrawPass, blended", true, 0x4000},
+                               {"Draw, opaque", false, -1}, {"DrawPass, opaque", false, 0}};
+
 TEST_F(D3dMeshBlend, BlendedMeshesAreDrawnTransparent) {
-  struct Case {
-    const char* name;
-    bool blended;
-    int pass;  // -1: Draw
-  } cases[] = {{"Draw, blended", true, -1}, {"DrawPass, blended", true, 0x4000}, {"Draw, opaque", false, -1},
-               {"DrawPass, opaque", false, 0}};
-  for (const Case& c : cases) {
+  for (const MeshCase& c : MESH_CASES) {
     SCOPED_TRACE(c.name);
     setBlended(c.blended);
     drawFresh(c.pass);
@@ -190,6 +199,129 @@ TEST_F(D3dMeshBlend, TheDirectRoadKeepsTheLitColour) {
     for (const PlatDeviceCall* d : draws())
       for (const PlatTLVertex& v : d->vertices) EXPECT_EQ(v.color & 0x00FFFFFFu, 0x00C8C8C8u) << std::hex << v.color;
     dxEndBlend();
+  }
+}
+
+// A mesh sets no depth state: an opaque one sends nothing but its texture, a blended one its blend as
+// well (and the pass drawing its Gouraud shading), whatever the engine's word says; the depth test and
+// depth writes stay as the caller set them.
+TEST_F(D3dMeshBlend, MeshesSetNoDepthStates) {
+  const uint32_t blendStates[] = {PRS_ALPHABLENDENABLE, PRS_SRCBLEND, PRS_DESTBLEND, PRS_COLORKEYENABLE};
+  for (const MeshCase& c : MESH_CASES) {
+    SCOPED_TRACE(c.name);
+    setBlended(c.blended);
+    for (uint32_t word : {uint32_t{RS_TEXTURED}, uint32_t{RS_TEXTURED | RS_TRANSLUCENT | RS_ADDITIVE}}) {
+      gRenderState = word;
+      dxForgetEngineState();
+      dev().calls.clear();
+      if (c.pass < 0) box_.mesh.Draw();
+      else box_.mesh.DrawPass(c.pass);
+      dxFlushTriangles();
+      ASSERT_FALSE(draws().empty());
+      for (const auto& [state, value] : states()) {
+        const bool blend = std::find(std::begin(blendStates), std::end(blendStates), state) != std::end(blendStates);
+        const bool shade = state == PRS_SHADEMODE && c.pass > 0;
+        EXPECT_TRUE(state == PRS_TEXTUREHANDLE || (c.blended && (blend || shade))) << "state " << state << " = " << value;
+      }
+    }
+  }
+  gRenderState = RS_TEXTURED;
+}
+
+// Wholly inside the view each vertex a front face uses is one record and each face an index triple: the
+// mesh drawing numbers its records as the faces meet them, the pass drawing puts vertex i in record i
+// and draws over the mesh's vertex count, the faces' own vertex numbers as indices.
+TEST_F(D3dMeshBlend, WhollyInsideMeshesDrawEachVertexOnceByIndex) {
+  setBlended(false);
+  for (int pass : {-1, 0}) {
+    SCOPED_TRACE(pass < 0 ? "Draw" : "DrawPass");
+    lastTextureNo = 0;  // every face's texture already current: one list
+    const TriangleObserver savedObserver = gTriangleObserver;
+    static std::vector<std::array<float, 2>>* shown = nullptr;
+    std::vector<std::array<float, 2>> corners;
+    shown = &corners;
+    gTriangleObserver = [](const Vertex& a, const Vertex& b, const Vertex& c) {
+      for (const Vertex* v : {&a, &b, &c}) shown->push_back({v->sx, v->sy});
+    };
+    drawFresh(pass);
+    gTriangleObserver = savedObserver;
+    ASSERT_EQ(draws().size(), 1u);
+    const PlatDeviceCall& d = *draws()[0];
+    ASSERT_EQ(d.indices.size(), corners.size());
+    ASSERT_FALSE(d.indices.empty());
+    std::set<uint16_t> used(d.indices.begin(), d.indices.end());
+    if (pass < 0) {
+      EXPECT_EQ(d.vertices.size(), used.size()) << "one record per vertex used, none twice";
+    } else {
+      EXPECT_EQ(d.vertices.size(), static_cast<size_t>(box_.mesh.vertexCount));
+      // Each triple is a face's own vertex numbers, in the faces' order.
+      int face = 0;
+      for (size_t k = 0; k < d.indices.size(); k += 3) {
+        while (face < box_.mesh.faceCount &&
+               !(box_.mesh.faces[face].a == d.indices[k] && box_.mesh.faces[face].b == d.indices[k + 1] &&
+                 box_.mesh.faces[face].c == d.indices[k + 2]))
+          ++face;
+        EXPECT_LT(face, box_.mesh.faceCount) << "triple " << k / 3;
+        ++face;
+      }
+    }
+    EXPECT_LT(used.size(), d.indices.size()) << "shared corners are indexed again, not written again";
+    // The records the indices name are the corners projected.
+    for (size_t k = 0; k < d.indices.size(); ++k) {
+      ASSERT_LT(d.indices[k], d.vertices.size());
+      EXPECT_FLOAT_EQ(d.vertices[d.indices[k]].sx, corners[k][0]) << k;
+      EXPECT_FLOAT_EQ(d.vertices[d.indices[k]].sy, corners[k][1]) << k;
+    }
+  }
+  lastTextureNo = -1;
+}
+
+// A mesh made in code with more vertices than dxVertices holds, and more front faces of one texture than
+// dxIndices holds, goes out in pieces that each fit: every face drawn once, no index past its draw's
+// records.
+TEST_F(D3dMeshBlend, AMeshPastTheBuffersGoesOutInPieces) {
+  constexpr int FACES = 2500, VERTICES = FACES * 2;
+  MeshObject big;
+  big.Allocate(VERTICES, FACES);
+  for (int j = 0; j < FACES; ++j) {
+    // Small triangles near the origin, each with two vertices of its own and one of its neighbour's.
+    const float x = static_cast<float>(j % 50) * 2.0f - 50.0f, y = static_cast<float>(j / 50) * 2.0f - 50.0f;
+    Vertex* v = big.vertices;
+    v[2 * j].x = x, v[2 * j].y = y, v[2 * j].z = -10.0f;
+    v[2 * j + 1].x = x, v[2 * j + 1].y = y + 1.0f, v[2 * j + 1].z = -10.0f;
+    Face& f = big.faces[j];
+    f = Face{};
+    f.a = 2 * j;
+    f.b = 2 * j + 1;
+    f.c = (2 * j + 2) % VERTICES;
+    f.texture = 0;
+  }
+  for (int j = 0; j < FACES; ++j) {
+    // Facing the eye.
+    Face& f = big.faces[j];
+    const Vertex& a = big.vertices[f.a];
+    float n[3] = {gCamEye[0] - a.x, gCamEye[1] - a.y, gCamEye[2] - a.z};
+    const float len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    f.nx = n[0] / len, f.ny = n[1] / len, f.nz = n[2] / len;
+  }
+  big.UpdateBounds();
+  for (int pass : {-1, 0}) {
+    SCOPED_TRACE(pass < 0 ? "Draw" : "DrawPass");
+    gViewChanged = 1;
+    gRenderState = RS_TEXTURED;
+    dev().calls.clear();
+    if (pass < 0) big.Draw();
+    else big.DrawPass(pass);
+    ASSERT_EQ(big.outcode, 0x400) << "wholly inside the view";
+    ASSERT_GT(draws().size(), 1u);
+    size_t indices = 0;
+    for (const PlatDeviceCall* d : draws()) {
+      EXPECT_LE(d->vertices.size(), static_cast<size_t>(DX_MAX_VERTICES));
+      EXPECT_LE(d->indices.size(), static_cast<size_t>(DX_MAX_INDICES));
+      for (uint16_t i : d->indices) ASSERT_LT(i, d->vertices.size());
+      indices += d->indices.size();
+    }
+    EXPECT_EQ(indices, static_cast<size_t>(FACES) * 3);
   }
 }
 }  // namespace

@@ -824,3 +824,107 @@ TEST_F(D3dRobotLooks, OverlaysAreAddedFlatWithoutDepthWritesAndThePassEndsOpaque
   shooting_frames_no = savedShooting;
   chain_gun_disapear_time = 0;
 }
+
+namespace {
+// The states sent after a call list's last draw.
+RS statesAfterLastDraw(const std::vector<PlatDeviceCall>& calls) {
+  size_t last = calls.size();
+  for (size_t i = 0; i < calls.size(); ++i)
+    if (calls[i].kind == PlatDeviceCall::Draw) last = i;
+  RS out;
+  for (size_t i = last == calls.size() ? 0 : last + 1; i < calls.size(); ++i)
+    if (calls[i].kind == PlatDeviceCall::SetRenderState) out.emplace_back(calls[i].a, calls[i].b);
+  return out;
+}
+
+// Every robot drawn ends unblended with depth writes on, a plain one as well as one whose looks set
+// states of their own; a robot hidden in its teleport changes no device state at all.
+TEST_F(D3dRobotLooks, EveryRobotDrawnEndsUnblendedWithDepthWritesOn) {
+  struct Case {
+    const char* what;
+    int8_t teleport;
+    uint8_t sightMark;
+  } const cases[] = {{"plain", 0, 0}, {"fading in", 40, 0}, {"sight mark", 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    robot_->teleport_phase = c.teleport;
+    robot_->draw.sightMark = c.sightMark;
+    ASSERT_TRUE(robot_->PrepareDraw());
+    dev().calls.clear();
+    robot_->Draw();
+    ASSERT_FALSE(draws().empty());
+    const RS after = statesAfterLastDraw(dev().calls);
+    auto sent = [&after](uint32_t state, uint32_t value) {
+      return std::find(after.begin(), after.end(), std::make_pair(state, value)) != after.end();
+    };
+    EXPECT_TRUE(sent(PRS_ALPHABLENDENABLE, 0));
+    EXPECT_TRUE(sent(PRS_ZWRITEENABLE, 1));
+  }
+  robot_->teleport_phase = 10;
+  robot_->draw.sightMark = 0;
+  ASSERT_TRUE(robot_->PrepareDraw());
+  dev().calls.clear();
+  robot_->Draw();
+  EXPECT_TRUE(dev().calls.empty()) << "hidden in its teleport";
+  robot_->teleport_phase = 0;
+}
+
+// The constant colour is the device's here: a robot leaves it as its drawing last set it (the fade's
+// white at its alpha, the sight mark's), and a plain robot, which sets none, leaves the caller's.
+TEST_F(D3dRobotLooks, ARobotLeavesTheConstantAsItsDrawingSetIt) {
+  struct Case {
+    const char* what;
+    int8_t teleport;
+    uint8_t sightMark;
+    uint32_t constant;
+  } const cases[] = {{"plain", 0, 0, 0x12345678u}, {"fading in", 40, 0, 0x40FFFFFFu}, {"sight mark", 0, 1, 0x60000000u}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    robot_->teleport_phase = c.teleport;
+    robot_->draw.sightMark = c.sightMark;
+    ASSERT_TRUE(robot_->PrepareDraw());
+    dxSetConstantColor(0x12345678u);
+    robot_->Draw();
+    EXPECT_EQ(gConstantColor, c.constant) << std::hex << gConstantColor;
+    EXPECT_EQ(dxConstantColour(), c.constant) << std::hex << dxConstantColour();
+  }
+  robot_->teleport_phase = 0;
+  robot_->draw.sightMark = 0;
+  dxSetConstantColor(0xFFFFFFFFu);
+}
+
+// The nuke head shakes only while its countdown runs: unarmed (-1) or spent (0) it stands where any
+// other head stands.
+TEST_F(D3dRobotLooks, OnlyAnArmedNukeHeadShakes) {
+  Adjustable* scale = findAdjustable("nuke_shake_scale");
+  Adjustable* speed = findAdjustable("nuke_shake_speed");
+  ASSERT_NE(scale, nullptr);
+  ASSERT_NE(speed, nullptr);
+  float& nukeShakeScale = *static_cast<float*>(scale->variable);
+  int32_t& nukeShakeSpeed = *static_cast<int32_t*>(speed->variable);
+  const float savedScale = nukeShakeScale;
+  const int32_t savedSpeed = nukeShakeSpeed;
+  nukeShakeScale = 300.0f;
+  nukeShakeSpeed = 10;
+  auto headRecords = [this](int headDesc, int32_t countdown) {
+    head_.Desc = headDesc;
+    robot_->nuke_countdown = countdown;
+    EXPECT_TRUE(robot_->PrepareDraw());
+    dev().calls.clear();
+    robot_->Draw();
+    std::vector<float> xs;
+    for (const PlatDeviceCall* d : draws())
+      for (const PlatTLVertex& v : d->vertices) xs.push_back(v.sx);
+    return xs;
+  };
+  const std::vector<float> still = headRecords(100, -1);
+  ASSERT_FALSE(still.empty());
+  for (int32_t countdown : {-1, 0}) EXPECT_EQ(headRecords(107, countdown), still) << "countdown " << countdown;
+  EXPECT_NE(headRecords(107, 5), still) << "armed: the head shakes";
+  EXPECT_EQ(headRecords(100, 5), still) << "only the nuke head shakes";
+  head_.Desc = 100;
+  robot_->nuke_countdown = -1;
+  nukeShakeScale = savedScale;
+  nukeShakeSpeed = savedSpeed;
+}
+}  // namespace

@@ -153,4 +153,19 @@ TEST_F(D3dShop, CubeLegsAreDrawnFlatInWhiteBesideAGouraudHead) {
   EXPECT_EQ(runs, (std::vector<uint32_t>{PSHADE_FLAT, PSHADE_GOURAUD})) << "the legs flat, then the head";
   leaveShop();
 }
+
+// The constant colour is the device's in this build: the first 2D pass sets none, so a frame whose scene
+// cannot begin leaves the constant as it was.
+TEST_F(D3dShop, AFrameWithoutItsSceneLeavesTheConstant) {
+  placeMainBase(0, 10, 10, 1000, 0);
+  dev_->failBeginScene = true;
+  dxSetConstantColor(0x12345678u);
+  dev_->calls.clear();
+  drawShopScreen();
+  dev_->failBeginScene = false;
+  EXPECT_TRUE(at(PlatDeviceCall::Draw).empty()) << "no preview drawn";
+  EXPECT_EQ(gConstantColor, 0x12345678u) << std::hex << gConstantColor;
+  dxSetConstantColor(0xFFFFFFFFu);
+  leaveShop();
+}
 }  // namespace
