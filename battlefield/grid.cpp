@@ -539,7 +539,9 @@ void drawCellMarkers() {
         if (kind == 0 || kind > 3) continue;
         const float h = GetGroundHeight(wx, wy) - 10.0f;
         if (kind == 1) {
-          const uint32_t grey = static_cast<uint32_t>(speed_booster_intensity) & 0xff;
+          // The intensity goes into each channel as it stands: a value past 255 carries into the
+          // channel above.
+          const uint32_t grey = static_cast<uint32_t>(speed_booster_intensity);
           drawBoosterModel(1, wx, wy, h + static_cast<float>(speed_booster_level),
                            0xff000000u | (grey << 16) | (grey << 8) | grey);
         } else if (kind == 2) {

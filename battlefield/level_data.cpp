@@ -101,13 +101,14 @@ class LineReader {
     skipSpace();
     return true;
   }
-  bool Next(std::string* line, size_t max) {
+  // raw: the line as it stands up to its line feed, carriage returns and NUL bytes kept.
+  bool Next(std::string* line, size_t max, bool raw = false) {
     int c = take();
     if (c < 0) return false;
     line->clear();
     for (; c >= 0; c = take()) {
       if (c == '\n') break;
-      if (c == '\r' || c == 0) continue;
+      if (!raw && (c == '\r' || c == 0)) continue;
       if (line->size() < max) line->push_back(static_cast<char>(c));
     }
     return true;
@@ -134,13 +135,13 @@ class LineReader {
   size_t pos_ = 0;
 };
 
-// Splits at commas (and nothing else: the reader already took the line feed), skipping every empty
-// field, as a tokenizer over ",\n" does: ",lev_x" gives "lev_x", "a,,b" gives "a" and "b".
-std::vector<std::string> splitFields(const std::string& line) {
+// Splits at commas (and nothing else unless named: the reader already took the line feed), skipping
+// every empty field, as a tokenizer over ",\n" does: ",lev_x" gives "lev_x", "a,,b" gives "a" and "b".
+std::vector<std::string> splitFields(const std::string& line, const char* separators = ",") {
   std::vector<std::string> fields;
   std::string cur;
   for (char c : line) {
-    if (c == ',') {
+    if (c != 0 && std::strchr(separators, c)) {
       if (!cur.empty()) fields.push_back(cur);
       cur.clear();
     } else {
@@ -340,8 +341,10 @@ namespace {
 int readBoosterSpotLines(LineReader& reader) {
   std::string line;
   int placed = 0;
-  while (reader.Next(&line, 99)) {
-    const std::vector<std::string> f = splitFields(line);
+  while (reader.Next(&line, 99, true)) {
+    // The line's text ends at a NUL byte; its fields are split at commas and carriage returns alike.
+    line.resize(std::strlen(line.c_str()));
+    const std::vector<std::string> f = splitFields(line, ",\r");
     if (f.size() < 3) continue;
     int32_t x = 0, y = 0;
     if (!parseInt(f[0], &x) || !parseInt(f[1], &y)) continue;

@@ -91,8 +91,8 @@ struct MainBaseLook {
   // Set: a base in no state is left as it is (its drawn-as-active byte kept), where the engine's drawing
   // clears that byte.
   bool keepFlagOfEmptyBase = false;
-  // Set: the constant colour stays the last model's (the build's drawing that follows sets its own), where
-  // the engine's drawing gives back the colour it found.
+  // Set: the constant colour stays the last model's (the drawing that follows sets its own). Clear: the
+  // colour found is given back.
   bool keepLastColour = false;
 };
 // Each build's folder of the life-ring models (ending in a backslash): the Direct3D-style build tints

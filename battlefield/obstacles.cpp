@@ -218,8 +218,9 @@ int ObstacleDef::CreateObstacle(int x, int y, int lvl, int rot, int unlisted) {
   debugLog("Adding to the list\n");
   if (!unlisted) pushFront(o);
   debugLog("Moving\n");
-  // The unlisted choice carries into Place, so a companion stays out of the list.
-  o->Place(slot, x, y, lvl, rot, unlisted);
+  // Place lists the obstacle whatever the caller chose: only a companion (placed by its animated
+  // obstacle's own Place) stays out of the list.
+  o->Place(slot, x, y, lvl, rot, 0);
   debugLog("ok\n");
   ++gObstacleCount;
   return slot;

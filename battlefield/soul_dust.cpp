@@ -114,8 +114,16 @@ void Soul::UpdatePos() {
   if (soundHandle > 0) moveChannel(static_cast<SoundHandle>(soundHandle), pos);
 }
 
+int soulPulsePhase(uint32_t frame, int32_t speed) {
+  // frame x 2^speed modulo 256: no step of 8 or more leaves a bit in the low byte. A negative speed
+  // divides, keeping the whole part.
+  if (speed >= 8 || speed <= -32) return 0;
+  if (speed < 0) return static_cast<int>((frame >> -speed) & 255u);
+  return static_cast<int>((frame << speed) & 255u);
+}
+
 uint32_t Soul::Brightness() {
-  const int phase = static_cast<int>((static_cast<uint32_t>(gFrameCounter) << (soul_alpha_speed & 31)) & 255u);
+  const int phase = soulPulsePhase(static_cast<uint32_t>(gFrameCounter), soul_alpha_speed);
   long b = std::lrint(static_cast<float>(soul_alpha_amplitude) * gSinTable[phase] + static_cast<float>(soul_alpha));
   if (b < 0) b = 0;
   if (b > 255) b = 255;

@@ -63,6 +63,8 @@ class Dust : public FreeObject {
 // Each build's drawing of a soul (brightness 0..255) and of a dust cloud (its colour, 0x00RRGGBB):
 // the device state around DrawShape.
 void drawSoulGlow(const Soul& soul, uint32_t brightness);
+// The soul's pulse step on the sine table: frame x 2^speed modulo 256 (a negative speed divides).
+int soulPulsePhase(uint32_t frame, int32_t speed);
 // The soul's constant colour for a brightness: opaque grey b.
 constexpr uint32_t soulConstantColour(uint32_t b) { return 0xFF000000u | (b & 0xFFu) * 0x010101u; }
 void drawDustCloud(const Dust& dust, uint32_t colour);

@@ -16,17 +16,22 @@
 
 void drawMainBases() {
   const uint32_t ring = (static_cast<uint32_t>(base_alpha & 0xFF) << 24) | 0xFFFFFFu;
-  drawMainBaseModels(MainBaseLook{{ring, ring, ring}, false, 0xFFFFFFFFu, false, nullptr, nullptr});
+  // White to start with; the last ring's colour (or the white) stays the constant after the pass, since
+  // whatever draws next sets its own.
+  gConstantColor = 0xFFFFFFFFu;
+  MainBaseLook look{{ring, ring, ring}, false, 0xFFFFFFFFu, false, nullptr, nullptr};
+  look.keepLastColour = true;
+  drawMainBaseModels(look);
 }
 
 const char* mainBaseRingFolder() { return "effect\\base\\"; }
 
 void drawSwitchGlowModel(Animat* model, uint32_t grey, float x, float y, float z, int angle) {
-  const uint32_t saved = gRenderState;
   gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
   gConstantColor = 0xFF000000u | (grey << 16) | (grey << 8) | grey;
   model->DrawEffect(x, y, z, angle, 0, 0, nullptr, -1);
-  gRenderState = saved;
+  // The glow's state and grey stay set: every object drawn after it sets its own, and the object pass
+  // clears the blending when its list ends.
 }
 
 void drawSpotBeam(const SpotBeam&, uint32_t, bool) {}

@@ -273,6 +273,33 @@ TEST_F(LevelLists, BoosterSpotsTakeKindsAndSkipBadLines) {
   EXPECT_EQ(kind(12, 7), 0);
 }
 
+// A .bst line splits at carriage returns as at commas: "12\r7,d" is the spot (12, 7) of kind 2, and a
+// line saved with CR LF ends keeps its code. Its text ends at a NUL byte.
+TEST_F(LevelLists, BoosterSpotLinesSplitAtCarriageReturnsAndEndAtNul) {
+  auto kind = [](int x, int y) { return static_cast<int>((Battlefield[0][y][x].flags & CELL_BOOSTER) >> 7); };
+  const struct {
+    std::string text;
+    int placed, x, y, kind;
+  } cases[] = {
+      {"12\r7,d\n", 1, 12, 7, 2},
+      {"3,4,W\r\n", 1, 3, 4, 3},
+      {"\r5,\r\r6\r,d\r\n", 1, 5, 6, 2},
+      {std::string("8,9,\0d\n", 8), 0, 8, 9, 0},  // the code lies past the NUL: two fields
+      {std::string("8,9,w\0,d\n", 10), 1, 8, 9, 3},
+  };
+  const int32_t savedBoosters = gMpBoosters;
+  gMpBoosters = 1;
+  for (const auto& c : cases) {
+    clearBoosterPickups();
+    Battlefield[0][c.y][c.x].flags &= ~CELL_BOOSTER;
+    EXPECT_EQ(readBoosterSpots(c.text.data(), c.text.size()), c.placed) << c.x << "," << c.y;
+    EXPECT_EQ(kind(c.x, c.y), c.kind) << c.x << "," << c.y;
+    Battlefield[0][c.y][c.x].flags &= ~CELL_BOOSTER;
+  }
+  clearBoosterPickups();
+  gMpBoosters = savedBoosters;
+}
+
 // A main-base record of a .lgd block: its state and cell, nothing else set.
 MainBase baseRecord(uint8_t state, int32_t cellX, int32_t cellY) {
   MainBase b{};

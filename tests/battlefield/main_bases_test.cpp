@@ -356,20 +356,40 @@ TEST_F(Bases, TheTopIsShadedByItsNormalsWithoutTheRenderersAmbient) {
   animat_ambient = savedAmbient;
 }
 
-TEST_F(Bases, DrawingRestoresTheRenderStateAndTheAmbient) {
-  placeMainBase(0, 5, 5, 1000, 0);
-  placeMainBase(2, 9, 5, 1000, 0);
-  gMainBases[2].state = BASE_NONE;
-  gMainBases[2].drawnActive = 1;
-  gRenderState = 0x80;
-  gConstantColor = 0x12345678;
-  gAnimatAmbient[0] = gAnimatAmbient[1] = gAnimatAmbient[2] = 0;
-  drawMainBases();  // no models loaded: only the flags and the state
-  EXPECT_EQ(gRenderState, 0x80u);
-  EXPECT_EQ(gConstantColor, 0x12345678u);
-  EXPECT_EQ(gAnimatAmbient[0], 0);
-  EXPECT_EQ(gMainBases[0].drawnActive, 1);
-  EXPECT_EQ(gMainBases[2].drawnActive, 0);
+// The render state is given back; the constant colour is left white, or the last ring's colour
+// (base_alpha with white in this build) when a ring was drawn.
+TEST_F(Bases, DrawingRestoresTheRenderStateAndLeavesTheLastColour) {
+  const int32_t savedAlpha = base_alpha;
+  base_alpha = 0x40;
+  const struct {
+    const char* name;
+    uint8_t state;
+    int lives;
+    uint32_t colour;
+  } cases[] = {
+      {"active", BASE_ACTIVE, 3, 0x40FFFFFFu},
+      {"active, no life left", BASE_ACTIVE, 0, 0xFFFFFFFFu},
+      {"falling", BASE_FALLING, 3, 0xFFFFFFFFu},
+      {"none", BASE_NONE, 3, 0xFFFFFFFFu},
+  };
+  for (const auto& c : cases) {
+    clearMainBases();
+    placeMainBase(0, 5, 5, 1000, 0);
+    placeMainBase(2, 9, 5, 1000, 0);
+    gMainBases[0].state = c.state, gMainBases[0].lives = c.lives;
+    gMainBases[2].state = BASE_NONE;
+    gMainBases[2].drawnActive = 1;
+    gRenderState = 0x80;
+    gConstantColor = 0x12345678;
+    gAnimatAmbient[0] = gAnimatAmbient[1] = gAnimatAmbient[2] = 0;
+    drawMainBases();  // no models loaded: only the flags, the state and the colour
+    EXPECT_EQ(gRenderState, 0x80u) << c.name;
+    EXPECT_EQ(gConstantColor, c.colour) << c.name;
+    EXPECT_EQ(gAnimatAmbient[0], 0) << c.name;
+    EXPECT_EQ(gMainBases[0].drawnActive, c.state == BASE_ACTIVE ? 1 : 0) << c.name;
+    EXPECT_EQ(gMainBases[2].drawnActive, 0) << c.name;
+  }
+  base_alpha = savedAlpha;
 }
 
 // A top drawn as a model keeps the pass's constant colour: white until a ring is drawn, then the last

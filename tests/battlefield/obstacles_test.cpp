@@ -326,6 +326,29 @@ TEST_F(Obstacles, FootprintCountsFollowCreateMoveAndDelete) {
   EXPECT_TRUE(logHas("Attempt to delete non-existing obstacle"));
 }
 
+// The unlisted choice keeps a new obstacle off the list only until it is moved into place: the move
+// lists it at the head whatever the caller chose, after every obstacle made before it.
+TEST_F(Obstacles, ANewObstacleEndsAtTheHeadOfTheListListedOrNot) {
+  element("kvu", 200, 200, 50);
+  ObstacleDef* def = define("u", "kvu");
+  ASSERT_NE(def, nullptr);
+  for (int unlisted : {0, 1}) {
+    const int first = def->CreateObstacle(2, 2, 0, 0, 0);
+    const int second = def->CreateObstacle(5, 5, 0, 0, unlisted);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    EXPECT_EQ(gObstacleList, gObstacles[second]) << "unlisted " << unlisted;
+    EXPECT_EQ(gObstacles[second]->next, gObstacles[first]) << "unlisted " << unlisted;
+    EXPECT_EQ(gObstacles[first]->prev, gObstacles[second]) << "unlisted " << unlisted;
+    EXPECT_EQ(gObstacles[first]->next, nullptr) << "unlisted " << unlisted;
+    deleteObstacle(second);
+    deleteObstacle(first);
+    EXPECT_EQ(gObstacleList, nullptr);
+    EXPECT_EQ(footprintSum(), 0);
+  }
+  EXPECT_EQ(gFatalCount, 0) << log();
+}
+
 TEST_F(Obstacles, MapLinesOffTheGridAreSkippedAndNamesMatchInAnyCase) {
   element("kvl", 200, 200, 50);
   define("Lamp", "kvl");

@@ -394,12 +394,16 @@ TEST_F(SwitchDrawing, DarkGlowDrawsNothingAndAFullOneLightsTheFrame) {
   std::vector<uint16_t> dark = frameOf([&] { g.Draw(); }, &triangles);
   EXPECT_EQ(triangles, 0);
   EXPECT_EQ(litPixels(dark), 0);
+  EXPECT_EQ(gRenderState, before);  // nothing drawn, nothing set
   g.phase = 64;
   std::vector<uint16_t> full = frameOf([&] { g.Draw(); }, &triangles);
   EXPECT_GT(triangles, 0);
   const int lit = litPixels(full);
   EXPECT_GT(lit, 100);
-  EXPECT_EQ(gRenderState, before);  // the translucent state is not left behind
+  // The glow's translucent blend of kind 2 and its grey stay set for whatever the object pass draws next.
+  EXPECT_EQ(gRenderState, (before & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE);
+  EXPECT_EQ(gConstantColor, 0xFFFFFFFFu);
+  gRenderState = before;
   // The brightness follows the phase: at phase 128 (faded) nothing is drawn again.
   g.phase = 128;
   frameOf([&] { g.Draw(); }, &triangles);

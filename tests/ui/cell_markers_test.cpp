@@ -40,6 +40,7 @@ class CellMarkerCells : public GeneratedLevelTest {
     GeneratedLevelTest::SetUp();
     savedCut_ = gCutMap;
     savedRows_ = gPlayableRows;
+    savedWalkTest_ = walk_test_mode;
     kvtest::loadLevelAtStartView(viewer_, "lev_01");
     if (HasFatalFailure()) return;
     // A walked cell nearest the middle of the screen with walked cells around it.
@@ -52,9 +53,19 @@ class CellMarkerCells : public GeneratedLevelTest {
     gTriangleObserver = nullptr;
     gCutMap = savedCut_;
     gPlayableRows = savedRows_;
+    walk_test_mode = savedWalkTest_;
     GeneratedLevelTest::TearDown();
   }
   void block(int r, int c) { Battlefield[0][r][c].flags |= CELL_BLOCKED; }
+  // The middle cell alone visible, carrying the speed pick-up, with no debug markers.
+  void showSpeedPickUpAlone() {
+    const int r = row_, c = column_;
+    walk_test_mode = 0;
+    Battlefield[0][r][c].flags |= 1u << 7;
+    VisibleGround.firstRow = r;
+    VisibleGround.lastRow = r + 1;
+    VisibleGround.rowFirst[r] = c, VisibleGround.rowLast[r] = c + 1;
+  }
   void drawMarkers() {
     gTriangleObserver = seeMarker;
     drawCellMarkers();
@@ -65,6 +76,7 @@ class CellMarkerCells : public GeneratedLevelTest {
   kvtest::MarkerCells cells_;
   uint8_t savedCut_ = 0;
   int32_t savedRows_ = 0;
+  int32_t savedWalkTest_ = 0;
   int row_ = 0, column_ = 0;
 };
 
@@ -104,11 +116,7 @@ TEST_F(CellMarkerCells, TheSpeedPickUpTurnsByTheFrameCounter) {
   Animat* speed = effectModel(EffectModel::AlienSpeed);
   ASSERT_NE(speed, nullptr) << "the level's effect models";
   const int r = row_, c = column_;
-  walk_test_mode = 0;
-  Battlefield[0][r][c].flags |= 1u << 7;
-  VisibleGround.firstRow = r;
-  VisibleGround.lastRow = r + 1;
-  VisibleGround.rowFirst[r] = c, VisibleGround.rowLast[r] = c + 1;
+  showSpeedPickUpAlone();
   const int savedCounter = gFrameCounter;
   const int32_t savedDisable = disable_boosters;
   disable_boosters = 0;
@@ -143,6 +151,32 @@ TEST_F(CellMarkerCells, TheSpeedPickUpTurnsByTheFrameCounter) {
   EXPECT_EQ(still, atZero);
   gFrameCounter = savedCounter;
   disable_boosters = savedDisable;
+  Battlefield[0][r][c].flags &= ~(1u << 7);
+}
+
+// The speed pick-up's colour carries speed_booster_intensity into each of red, green and blue as it
+// stands, at alpha 255: past 255 it carries into the channel above, not cut to its low byte.
+TEST_F(CellMarkerCells, TheSpeedPickUpTakesTheIntensityInEachChannelAsItStands) {
+  const int r = row_, c = column_;
+  showSpeedPickUpAlone();
+  const int32_t savedDisable = disable_boosters, savedIntensity = speed_booster_intensity;
+  const uint32_t savedColour = gConstantColor;
+  disable_boosters = 0;
+  const struct {
+    int32_t intensity;
+    uint32_t colour;
+  } cases[] = {{0x60, 0xFF606060u}, {0xFF, 0xFFFFFFFFu}, {0x1A0, 0xFFA1A1A0u}, {0x100, 0xFF010100u}, {-1, 0xFFFFFFFFu}};
+  for (const auto& k : cases) {
+    speed_booster_intensity = k.intensity;
+    gConstantColor = 0;
+    drawCellMarkers();
+    flushSpans();
+    // The pick-up is the walk's last draw: its colour stays the constant.
+    EXPECT_EQ(gConstantColor, k.colour) << "intensity " << k.intensity;
+  }
+  speed_booster_intensity = savedIntensity;
+  disable_boosters = savedDisable;
+  gConstantColor = savedColour;
   Battlefield[0][r][c].flags &= ~(1u << 7);
 }
 }  // namespace
