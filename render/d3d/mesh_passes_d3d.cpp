@@ -34,6 +34,9 @@ struct Direct {
 Direct gDirect;
 // The numbering in which each mesh vertex got its record.
 std::vector<uint32_t> gRecordNumbering;
+// Each mesh vertex's record in dxVertices, as large as the mesh (a mesh may have more vertices than
+// dxVertexMap holds).
+std::vector<uint32_t> gRecordOf;
 
 void newNumbering() {
   gDirect.goodVertNo = 0;
@@ -82,7 +85,7 @@ void directFace(const Face& f, Vertex* vertices) {
     numbering = gDirect.numbering;
     const int record = gDirect.byNumber ? i : gDirect.goodVertNo++;
     writeRecord(vertices[i], &dxVertices[record]);
-    dxVertexMap[i] = static_cast<uint32_t>(record);
+    gRecordOf[static_cast<size_t>(i)] = static_cast<uint32_t>(record);
   }
   const int slot = textureSlotOf(f.texture, gFrameCounter / 2);
   if (slot != gDirect.slot) {
@@ -96,7 +99,7 @@ void directFace(const Face& f, Vertex* vertices) {
   }
   // A run of one texture longer than dxIndices goes out in pieces.
   if (gDirect.indNo + 3 > DX_MAX_INDICES) flush(false);
-  for (int32_t i : corners) dxIndices[gDirect.indNo++] = static_cast<uint16_t>(dxVertexMap[i]);
+  for (int32_t i : corners) dxIndices[gDirect.indNo++] = static_cast<uint16_t>(gRecordOf[static_cast<size_t>(i)]);
   ++gTrianglesPerFrame;
 }
 
@@ -111,6 +114,7 @@ void drawDirect(MeshObject& mesh, bool pass) {
   gDirect.calls = gDrawSite;
   if (gRecordNumbering.size() < static_cast<size_t>(mesh.vertexCount))
     gRecordNumbering.resize(static_cast<size_t>(mesh.vertexCount), 0u);
+  if (gRecordOf.size() < static_cast<size_t>(mesh.vertexCount)) gRecordOf.resize(static_cast<size_t>(mesh.vertexCount), 0u);
   newNumbering();
   drawWholeMesh(mesh, pass, directFace);
   flush(false);
