@@ -296,7 +296,6 @@ void pollMultiplayerMenu() {
       gIsLobbyServer = gIsLobbyHost ? 1 : 0;
       parseGameParameters(e.text.c_str());
       showLobbySettingsInWindow();
-      invalidateMultiplayerWindow();
     } else if (e.kind == LobbyEvent::OPEN_WINDOW) {
       // A joining machine learns the lobby's size from its first list; the talk scripts read it.
       // Opening the window queues the player's HELO.

@@ -231,8 +231,6 @@ constexpr int LEGS_DESC_CUBE = 215;
 // (heights grow towards -z), except that the cube carries its head at z. The shots leave from here and
 // the drawing seats the head here.
 float headSeatHeight(const Robot* r, float z);
-// The same seat for a pair of part definitions (either may be null: no PivotZ of its own).
-float headSeatHeightOf(const PartDefinition* legs, const PartDefinition* head, float z);
 
 // Per-side statistics. gKillsByPlayer and gDeathsByPlayer are also the network statistics' robots
 // destroyed (kills credited to the player) and robots lost.

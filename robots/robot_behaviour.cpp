@@ -281,13 +281,12 @@ void chainGunDisplay(Robot* r) {
 }
 }  // namespace
 
-float headSeatHeightOf(const PartDefinition* legs, const PartDefinition* head, float z) {
-  if (legs && legs->Desc == LEGS_DESC_CUBE) return z;
-  return z - (legs ? legs->PivotZ : 0.0f) - (head ? head->PivotZ : 0.0f);
-}
-
 float headSeatHeight(const Robot* r, float z) {
-  return headSeatHeightOf(r->legs ? r->legs->definition : nullptr, r->head ? r->head->definition : nullptr, z);
+  const PartDefinition* legsDef = r->legs ? r->legs->definition : nullptr;
+  if (legsDef && legsDef->Desc == LEGS_DESC_CUBE) return z;
+  const float legsPivot = legsDef ? legsDef->PivotZ : 0.0f;
+  const float headPivot = r->head && r->head->definition ? r->head->definition->PivotZ : 0.0f;
+  return z - legsPivot - headPivot;
 }
 
 void Robot::UpdateShotHeights() {

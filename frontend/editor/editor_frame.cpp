@@ -36,7 +36,6 @@
 #include "render/scene_steps.h"
 #include "robots/parts.h"
 #include "robots/placement.h"
-#include "robots/robot.h"
 #include "robots/robot_draw.h"
 #include "ui/console_draw.h"
 #include "ui/draw2d.h"
@@ -95,7 +94,7 @@ void drawEditorSelection() {
   for (int k = 0; k < 4; ++k) drawLine(px[k], py[k], px[(k + 1) & 3], py[(k + 1) & 3], white);
 }
 
-// Each placed robot as its models, legs on the ground and the head on its seat, all turned by the spin counter's low byte.
+// Each placed robot as its models, legs on the ground and the head on their mount, all turned by the spin counter's low byte.
 void drawPlacedRobots() {
   const int angle = gPlacedRobotAngle & 0xFF;
   for (int i = 0; i < gRobotPlacementCount; ++i) {
@@ -106,9 +105,13 @@ void drawPlacedRobots() {
     const HeadDefinition* head =
         p.head >= 0 && p.head < gHeadDefCount && p.head < MAX_PART_DEFS ? gHeadDefs[p.head] : nullptr;
     const float x = p.x * 200.0f + 100.0f, y = p.y * 200.0f + 100.0f;
-    if (legs && legs->model) legs->model->Draw(x, y, 0.0f, angle, 0, 0, nullptr, -1);
-    // The head sits where the game seats a robot's head on these legs.
-    if (head && head->model) head->model->Draw(x, y, headSeatHeightOf(legs, head, 0.0f), angle, 0, 0, nullptr, -1);
+    // The head on the legs model's mount height as this draw left it, lifted by its own mount offset.
+    float headZ = head ? head->PivotZ : 0.0f;
+    if (legs && legs->model) {
+      legs->model->Draw(x, y, 0.0f, angle, 0, 0, nullptr, -1);
+      headZ += legs->model->topHeight;
+    }
+    if (head && head->model) head->model->Draw(x, y, headZ, angle, 0, 0, nullptr, -1);
   }
   gPlacedRobotAngle += 5;
 }

@@ -855,21 +855,21 @@ TEST_F(EditorTest, PlacedRobotsSpinAsTheirModels) {
   size_t changed = 0;
   for (size_t i = 0; i < first.size(); ++i) changed += first[i] != later[i] ? 1 : 0;
   EXPECT_GT(changed, 20u) << "30 steps of the turn later the models face elsewhere";
-  // The head sits where the game seats a robot's head on the same legs (the cube's inside it): its
-  // drawn top is that of the game's robot standing on level ground.
+  // The head stands on the legs model's mount height as the legs' draw left it, lifted by the head's own
+  // mount offset; the legs' offset plays no part (a non-zero one shows it).
   for (const int legs : {0, 3, 15}) {
     SCOPED_TRACE(legs);
-    ASSERT_NE(gLegsDefs[legs], nullptr);
+    LegsDefinition* L = gLegsDefs[legs];
+    ASSERT_NE(L, nullptr);
+    ASSERT_NE(L->model, nullptr);
+    const float savedPivot = L->PivotZ;
+    L->PivotZ = 37.0f;
     gRobotPlacementCount = 0;
     addEditorPlacement(16, 16, 0, legs, -1, 1);
     drawEditorInfo();
-    const float editorTop = gHeadDefs[0]->model->topHeight;
-    Robot* robot = placeRobot(1, 20, 20, 0, legs, -1);
-    ASSERT_NE(robot, nullptr);
-    robot->pos[2] = 0.0f;
-    robot->PrepareDraw();
-    EXPECT_FLOAT_EQ(editorTop, robot->draw.pivotTop);
-    EXPECT_FLOAT_EQ(robot->draw.headHeight, legs == 15 ? 0.0f : -gLegsDefs[legs]->PivotZ);
+    const float headZ = gHeadDefs[0]->PivotZ + L->model->topHeight;
+    EXPECT_FLOAT_EQ(gHeadDefs[0]->model->topHeight, gHeadDefs[0]->model->TopHeightAt(headZ, 0, 0));
+    L->PivotZ = savedPivot;
   }
   hide_ground = saved[0], hide_water = saved[1];
   freePartDefinitions();
