@@ -383,11 +383,14 @@ MenuWidget* addMenuWidget(char kind) {
 }
 
 void SetMenu(int count, const MenuItemDef* defs, int fadeSteps) {
-  if (gMenuFadeEnabled && fadeSteps != 1 && menu_fade_speed > 0.0f) {
+  // A step of 0 or below (a missing adjust.ini row) would never bring a fade to its end: such a fade
+  // is over in one step, one frame at its end level.
+  const float fadeStep = menu_fade_speed > 0.0f ? menu_fade_speed : 1.0f;
+  if (gMenuFadeEnabled && fadeSteps != 1) {
     gMenuFading = 1;
     gMenuFadeLevel = 1.0f;
     do {
-      gMenuFadeLevel = std::max(0.0f, gMenuFadeLevel - menu_fade_speed);
+      gMenuFadeLevel = std::max(0.0f, gMenuFadeLevel - fadeStep);
       drawMainMenu();
     } while (gMenuFadeLevel > 0.0f);
     gMenuFading = 0;
@@ -421,11 +424,11 @@ void SetMenu(int count, const MenuItemDef* defs, int fadeSteps) {
   gMenuPressHook = nullptr;
   gMpWindowActive = 0;
   clearMenuWidgets();
-  if (gMenuFadeEnabled && fadeSteps != 0 && menu_fade_speed > 0.0f) {
+  if (gMenuFadeEnabled && fadeSteps != 0) {
     gMenuFading = 1;
     gMenuFadeLevel = 0.0f;
     do {
-      gMenuFadeLevel = std::min(1.0f, gMenuFadeLevel + menu_fade_speed);
+      gMenuFadeLevel = std::min(1.0f, gMenuFadeLevel + fadeStep);
       drawMainMenu();
     } while (gMenuFadeLevel < 1.0f);
     gMenuFading = 0;
@@ -682,8 +685,9 @@ void drawMenuBackdrop() {
 }
 
 void setMenuCamera(int n) {
-  if (gCameraSequence.count <= 0) return;
-  if (n < 0 || n >= gCameraSequence.count) n = 0;
+  // The entries of the last sequence loaded stay in the table when it is cleared; an n outside the
+  // table itself names no entry.
+  if (n < 0 || n >= CAMERA_SEQUENCE_MAX) return;
   gMenuCameraEntry = n;
   flyCameraToView(gCameraSequence.entries[n].view);
 }
