@@ -149,6 +149,7 @@ class Lobby : public ::testing::Test {
     gIsLobbyHost = 0;
     gLobbyRequest = 0;
     gConnectState = CONNECT_NONE;
+    gGameParametersChanged = 0;
     setSearchTargets("");
     gSearchPassMs = 1000;
     setNetFaults(NetFaults{});
@@ -873,15 +874,18 @@ int occurrences(const std::string& text, const std::string& part) {
   return n;
 }
 
-// The host's client asks for the start on every turn while the game can start, not once in a while.
-TEST_F(Lobby, TheHostAsksForTheStartOnEveryTurn) {
-  Use(26213);
+// A host's client for the level "duel", connected to a fake server that listens on the port; null when
+// it did not connect.
+std::unique_ptr<StreamConnection> hostClientOnFakeServer(StreamListener* fake, int port) {
   setLobbyGameParameters("level:duel,speed:5");
-  StreamListener fake;
-  ASSERT_TRUE(fake.Listen(LOCAL1, 26213, 1));
-  ASSERT_TRUE(startClient(LOCAL1, true));
   std::unique_ptr<StreamConnection> c;
-  ASSERT_TRUE(eventually([&] { return (c = fake.Accept(nullptr)) != nullptr; }));
+  if (!fake->Listen(LOCAL1, static_cast<uint16_t>(port), 1) || !startClient(LOCAL1, true)) return c;
+  eventually([&] { return (c = fake->Accept(nullptr)) != nullptr; });
+  return c;
+}
+
+// alpha on LOCAL1 and bravo on LOCAL2, both ready.
+LobbyList twoReadyPlayers() {
   LobbyList list;
   list.count = 2;
   for (int e = 0; e < 2; ++e) {
@@ -889,6 +893,16 @@ TEST_F(Lobby, TheHostAsksForTheStartOnEveryTurn) {
     list.entries[e].ready = 1;
     list.entries[e].ip = e ? LOCAL2 : LOCAL1;
   }
+  return list;
+}
+
+// The host's client asks for the start on every turn while the game can start, not once in a while.
+TEST_F(Lobby, TheHostAsksForTheStartOnEveryTurn) {
+  Use(26213);
+  StreamListener fake;
+  const std::unique_ptr<StreamConnection> c = hostClientOnFakeServer(&fake, 26213);
+  ASSERT_TRUE(c);
+  const LobbyList list = twoReadyPlayers();
   std::vector<uint8_t> bytes;
   writeLobbyList(&bytes, LOBBY_TAG_LIST, list);
   ASSERT_TRUE(c->SendAll(reinterpret_cast<const char*>(bytes.data()), bytes.size(), 1000));
@@ -904,19 +918,10 @@ TEST_F(Lobby, TheHostAsksForTheStartOnEveryTurn) {
 // between them, once.
 TEST_F(Lobby, TheClientReadsOneMessageATurn) {
   Use(26216);
-  setLobbyGameParameters("level:duel,speed:5");
   StreamListener fake;
-  ASSERT_TRUE(fake.Listen(LOCAL1, 26216, 1));
-  ASSERT_TRUE(startClient(LOCAL1, true));
-  std::unique_ptr<StreamConnection> c;
-  ASSERT_TRUE(eventually([&] { return (c = fake.Accept(nullptr)) != nullptr; }));
-  LobbyList list;
-  list.count = 2;
-  for (int e = 0; e < 2; ++e) {
-    std::snprintf(list.entries[e].name, 16, "%s", e ? "bravo" : "alpha");
-    list.entries[e].ready = 1;
-    list.entries[e].ip = e ? LOCAL2 : LOCAL1;
-  }
+  const std::unique_ptr<StreamConnection> c = hostClientOnFakeServer(&fake, 26216);
+  ASSERT_TRUE(c);
+  LobbyList list = twoReadyPlayers();
   std::vector<uint8_t> bytes;
   writeLobbyList(&bytes, LOBBY_TAG_LIST, list);
   list.entries[1].ready = 0;
@@ -965,13 +970,10 @@ TEST_F(Lobby, AHostWithoutItsWindowGivesTheJoinersTheInitialSettings) {
 // The host's client sends the parameters when gGameParametersChanged is set, and clears it.
 TEST_F(Lobby, TheHostsClientClearsTheParametersFlagAsItSends) {
   Use(26220);
-  setLobbyGameParameters("level:duel,speed:5");
   gGameParametersChanged = 1;
   StreamListener fake;
-  ASSERT_TRUE(fake.Listen(LOCAL1, 26220, 1));
-  ASSERT_TRUE(startClient(LOCAL1, true));
-  std::unique_ptr<StreamConnection> c;
-  ASSERT_TRUE(eventually([&] { return (c = fake.Accept(nullptr)) != nullptr; }));
+  const std::unique_ptr<StreamConnection> c = hostClientOnFakeServer(&fake, 26220);
+  ASSERT_TRUE(c);
   std::string got;
   // One PARM as the client connects, one for the flag.
   EXPECT_TRUE(eventually([&] {
