@@ -439,8 +439,8 @@ void drawMainMenu() {
   // A menu frame drawn from inside another (a fade started by a menu frame) uses the outer one's scene.
   static int drawing = 0;
   const bool outermost = drawing == 0;
-  // A nested frame draws inside the outer one's scene, whatever the program's focus; its backdrop sets
-  // the 3D states again.
+  // A nested frame draws inside the outer one's scene, whatever the program's focus; its 3D pass's
+  // states are set again before its backdrop.
   if (!outermost) nestedScreenScene(true);
   else if (!beginScreenSceneBare()) {
     presentFrame();
