@@ -648,11 +648,11 @@ void drawMenuBackground(float left, float top, float right, float bottom, int r,
 // overlay, no logic step, no input and no present of its own; its sounds go on, and so does an earthquake
 // (shaking the menu camera), which is thus spent behind the menus rather than carried into the next level.
 void drawMenuBackdropQuad() {
+  // The whole frame is cleared: this frame paints no overlay, so the strip round the game view would
+  // keep earlier menu frames' pixels where the frame clears only the depth.
   clearFrame();
   // The next two frames take the view as changed (the ground's visible area is computed anew).
   gForceRedraw = 2;
-  setupCamera();
-  calcVisibleArea();
   gMenuBackdropFrame = 1;
   gHideSmallMap = 1;
   gNestedScene = 1;

@@ -307,3 +307,29 @@ TEST_F(D3dEditorHelp, TheEditorsSetUpAndTheObstacleChoosersDepthTest) {
   EXPECT_TRUE(testedBefore);
 }
 }  // namespace
+
+namespace {
+// The obstacle chooser's scene turns only the depth test on before its previews: the shading and the
+// colour source stay as the editor frame left them (flat, no colour channel from the vertices).
+TEST_F(D3dEditorHelp, TheObstacleChoosersSceneSetsOnlyTheDepthTestBeforeItsPreviews) {
+  dxRgbFromConstant();
+  dxSetRenderState(PRS_SHADEMODE, PSHADE_FLAT);
+  const uint32_t mask = dxColorMask;
+  dev_->calls.clear();
+  const std::string script = std::to_string(platPresentCount() + 1) + " key escape\n";
+  platSetInputScriptText(script.c_str());
+  chooseObstacleDef();
+  platClearInput();
+  const std::vector<PlatDeviceCall>& calls = dev_->calls;
+  const auto [begin, end] = firstScene(calls);
+  ASSERT_LT(end, calls.size());
+  std::vector<std::pair<uint32_t, uint32_t>> opening;
+  for (size_t i = begin; i < end && calls[i].kind != PlatDeviceCall::Draw; ++i)
+    if (calls[i].kind == PlatDeviceCall::SetRenderState) opening.emplace_back(calls[i].a, calls[i].b);
+  ASSERT_FALSE(opening.empty());
+  EXPECT_EQ(opening.front(), (std::pair<uint32_t, uint32_t>{PRS_ZENABLE, 1})) << "the scene's first state";
+  EXPECT_EQ(lastState(calls, begin, end, PRS_SHADEMODE, 99), 99u) << "no shading set by the chooser";
+  EXPECT_EQ(dxColorMask, mask) << "no colour source set by the chooser";
+  dxColorMask = 0;
+}
+}  // namespace
