@@ -284,12 +284,16 @@ TEST_F(D3dEditorHelp, TheObstaclesPassTakesAlphaZeroOutsideTheLightsMode) {
   gEditorLightMode = savedMode;
 }
 
-// The editor's set-up turns depth test and writes on; the obstacle chooser tests its previews' depth and
-// leaves the depth test off after them.
+// The editor's set-up turns depth test and writes on; the obstacle chooser's scene turns only the depth
+// test on before its previews (the shading and the colour source stay as the editor frame left them:
+// flat, no colour channel from the vertices) and leaves it off after them.
 TEST_F(D3dEditorHelp, TheEditorsSetUpAndTheObstacleChoosersDepthTest) {
   beginEditorPass(EditorPass::Start);
   EXPECT_EQ(lastState(dev_->calls, 0, dev_->calls.size(), PRS_ZENABLE, 99), 1u);
   EXPECT_EQ(lastState(dev_->calls, 0, dev_->calls.size(), PRS_ZWRITEENABLE, 99), 1u);
+  dxRgbFromConstant();
+  dxSetRenderState(PRS_SHADEMODE, PSHADE_FLAT);
+  const uint32_t mask = dxColorMask;
   dev_->calls.clear();
   // Escape once the chooser has presented its first frame.
   const std::string script = std::to_string(platPresentCount() + 1) + " key escape\n";
@@ -305,24 +309,6 @@ TEST_F(D3dEditorHelp, TheEditorsSetUpAndTheObstacleChoosersDepthTest) {
     if (calls[i].kind == PlatDeviceCall::SetRenderState && calls[i].a == PRS_ZENABLE && calls[i].b == 1)
       testedBefore = true;
   EXPECT_TRUE(testedBefore);
-}
-}  // namespace
-
-namespace {
-// The obstacle chooser's scene turns only the depth test on before its previews: the shading and the
-// colour source stay as the editor frame left them (flat, no colour channel from the vertices).
-TEST_F(D3dEditorHelp, TheObstacleChoosersSceneSetsOnlyTheDepthTestBeforeItsPreviews) {
-  dxRgbFromConstant();
-  dxSetRenderState(PRS_SHADEMODE, PSHADE_FLAT);
-  const uint32_t mask = dxColorMask;
-  dev_->calls.clear();
-  const std::string script = std::to_string(platPresentCount() + 1) + " key escape\n";
-  platSetInputScriptText(script.c_str());
-  chooseObstacleDef();
-  platClearInput();
-  const std::vector<PlatDeviceCall>& calls = dev_->calls;
-  const auto [begin, end] = firstScene(calls);
-  ASSERT_LT(end, calls.size());
   std::vector<std::pair<uint32_t, uint32_t>> opening;
   for (size_t i = begin; i < end && calls[i].kind != PlatDeviceCall::Draw; ++i)
     if (calls[i].kind == PlatDeviceCall::SetRenderState) opening.emplace_back(calls[i].a, calls[i].b);
