@@ -442,8 +442,8 @@ void drawMainMenu() {
   // A menu frame drawn from inside another (a fade started by a menu frame) uses the outer one's scene.
   static int drawing = 0;
   const bool outermost = drawing == 0;
-  // A nested frame draws inside the outer one's scene, whatever the program's focus; its backdrop sets
-  // the 3D states again.
+  // A nested frame draws inside the outer one's scene, whatever the program's focus; its 3D pass's
+  // states are set again before its backdrop.
   if (!outermost) nestedScreenScene(true);
   else if (!beginScreenSceneBare()) {
     presentFrame();
@@ -651,11 +651,11 @@ void drawMenuBackground(float left, float top, float right, float bottom, int r,
 // overlay, no logic step, no input and no present of its own; its sounds go on, and so does an earthquake
 // (shaking the menu camera), which is thus spent behind the menus rather than carried into the next level.
 void drawMenuBackdropQuad() {
+  // The whole frame is cleared: this frame paints no overlay, so the strip round the game view would
+  // keep earlier menu frames' pixels where the frame clears only the depth.
   clearFrame();
   // The next two frames take the view as changed (the ground's visible area is computed anew).
   gForceRedraw = 2;
-  setupCamera();
-  calcVisibleArea();
   gMenuBackdropFrame = 1;
   gHideSmallMap = 1;
   gNestedScene = 1;

@@ -295,8 +295,15 @@ TEST_F(D3dGameFrame, InTheCreditsARobotDrawnAfterASlickIsDepthTestedAndWritten) 
   addFreeObject(slick);
   // A slick grows from nothing over the frames after its birth.
   gFrameCounter += 5;
+  // The last frame's drawing left the device flat, coloured by the constant, blended, depth off.
+  dxRgbFromConstant();
+  dxSetRenderState(PRS_SHADEMODE, PSHADE_FLAT);
+  dxSetRenderState(PRS_ZENABLE, 0);
+  dxSetRenderState(PRS_ZWRITEENABLE, 0);
+  dxBeginAdditive();
   dev_->calls.clear();
   runCreditsScene();
+  EXPECT_EQ(dxColorMask & 0x00FFFFFFu, 0x00FFFFFFu) << "the letters and robots take their vertices' colours";
   std::map<uint32_t, uint32_t> st;
   int slickDraws = 0, robotDraws = 0;
   for (const PlatDeviceCall& c : dev_->calls) {
