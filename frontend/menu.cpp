@@ -650,6 +650,7 @@ void drawMenuBackground(float left, float top, float right, float bottom, int r,
 // The live level behind the menus: the game frame seen from the menu camera, with no small map, no
 // overlay, no logic step, no input and no present of its own; its sounds go on, and so does an earthquake
 // (shaking the menu camera), which is thus spent behind the menus rather than carried into the next level.
+// The frame clears, sets up the camera and finds the visible ground itself, as a game frame does.
 void drawMenuBackdropQuad() {
   // The whole frame is cleared: this frame paints no overlay, so the strip round the game view would
   // keep earlier menu frames' pixels where the frame clears only the depth.

@@ -23,6 +23,8 @@ enum class EffectLook : uint8_t {
   FireTrail,  // a fire trail: a screen glow that leaves the screen blend for its caller to replace
   Whirl,      // the tornado, the nitrogen cloud, the long laser's end glow: a screen glow that sets no
               // alpha combine and leaves the combines it set
+  BodyAfterTrail,  // a rocket's body drawn right after its trail: as Body, but writing depth, as the
+                   // trail's drawing ends with depth writes on
   Count
 };
 

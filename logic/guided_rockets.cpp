@@ -262,7 +262,9 @@ void drawRocketBodyEngine(Animat* model, const RocketBody& b) {
   const uint32_t savedState = gRenderState, savedColour = gConstantColor;
   gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
   gConstantColor = b.colour;
-  withEffectLook(b.look, [&] {
+  // The trail's drawing ends with depth writes on, and the body's state leaves them so.
+  const EffectLook look = b.look == EffectLook::Body && b.afterTrail ? EffectLook::BodyAfterTrail : b.look;
+  withEffectLook(look, [&] {
     if (b.scaled)
       model->DrawScaledEffect(b.x, b.y, b.z, b.angle, 0, 0, nullptr, b.scale, b.scale, b.scale, -1);
     else

@@ -103,8 +103,8 @@ struct RocketBody {
   bool afterTrail = false;
 };
 // A rocket's body model in its colour, drawn by the build (each defines it); the engine's builds draw it
-// in the given look, the Direct3D-style build solid, writing depth in the solid look and after a trail
-// (whose drawing ends with depth writes back on).
+// in the given look (a body after its trail writing depth), the Direct3D-style build solid, writing depth
+// in the solid look and after a trail (whose drawing ends with depth writes back on).
 void drawRocketBodyModel(Animat* model, const RocketBody& body);
 void drawRocketBodyEngine(Animat* model, const RocketBody& body);
 

@@ -205,6 +205,11 @@ void endTilePreviewScene();
 // coordinate, as its floor takes it: 1 in the software build (texels), 256 / 64 on the hardware builds'
 // boards, whatever the size of the tile's texture.
 float tileCornerScale();
+// Per build: whether the tile chooser's squares take each tile's whole picture at fixed corners, 255 of
+// the board's 256 on both axes whatever the shape of the tile's texture (the Glide-style build; the
+// Direct3D-style build maps the whole texture on its own quad), rather than across the slot's own texel
+// range (the software build).
+bool tileChooserCornersFixed();
 // Per build: whether an editor frame without a scene (the program in the background) still advances
 // the frame counter as it presents (the Direct3D-style build; the software build always has a scene);
 // the Glide-style build's only presents.

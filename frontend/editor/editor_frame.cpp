@@ -244,13 +244,14 @@ constexpr float WHOLE_TILE_CORNERS[4][2] = {{0.0f, 0.0f}, {63.75f, 0.0f}, {63.75
 // A textured square, opaque, with the texture coordinates of an orientation (negative: the whole
 // picture), in the slot given (the tile's own by default); the chooser's squares say so. An orientation's
 // coordinates are taken as the floor takes them, so the preview shows what painting gives whatever the
-// size of the tile's texture; the whole picture spans the slot's own scale.
+// size of the tile's texture; the whole picture spans the build's fixed corners or the slot's own scale.
 void drawTileSquare(int tile, float x0, float y0, float size, int orientation, int slot = -1, bool chooser = false) {
   if (slot < 0) slot = tileSlot(tile);
   if (slot < 0 || slot >= 512) return;
   const bool whole = orientation < 0;
-  const float su = whole ? gTextureScale[slot][0] / 64.0f : tileCornerScale();
-  const float sv = whole ? gTextureScale[slot][1] / 64.0f : tileCornerScale();
+  const bool bySlot = whole && !tileChooserCornersFixed();
+  const float su = bySlot ? gTextureScale[slot][0] / 64.0f : tileCornerScale();
+  const float sv = bySlot ? gTextureScale[slot][1] / 64.0f : tileCornerScale();
   // The brush comes from a level's orientation byte (P picks it up): only the table's 16 entries are read.
   const float (*uv)[2] = whole ? WHOLE_TILE_CORNERS : TileTexCoords[orientation & 15];
   const float px[4] = {x0, x0 + size, x0 + size, x0};

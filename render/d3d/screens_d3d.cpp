@@ -132,6 +132,8 @@ bool editorHelpBoxOpaque() { return true; }
 bool tilePreviewNeedsTheLock() { return true; }
 // The tile quad divides the coordinates by the slots' scale, 256.
 float tileCornerScale() { return 256.0f / 64.0f; }
+// The chooser's quad maps the whole texture itself.
+bool tileChooserCornersFixed() { return true; }
 bool editorFrameWithoutSceneCounts() { return true; }
 // Without a scene the chooser's pass returns at once, as the next pass tries the scene again.
 bool tileChooserPresentsWithoutScene() { return false; }

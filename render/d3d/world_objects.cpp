@@ -52,9 +52,10 @@ void drawSwitchGlowModel(Animat* model, uint32_t grey, float x, float y, float z
   const uint32_t savedColour = gConstantColor;
   dxWithOwnStates([&] { model->DrawEffect(x, y, z, angle, 0, 0, nullptr, -1); });
   gConstantColor = savedColour;
-  // Opaque again for the next object of the list; depth writes only outside the object pass.
-  dxEndBlend();
+  // The additive blend stays in force, for the object pass to end after its list; depth writes come back
+  // only outside that pass. The next object drawn by the engine's word sets its own blend again.
   dxSetRenderState(PRS_ZWRITEENABLE, dxNoDepthWrites ? 0 : 1);
+  dxForgetEngineState();
 }
 
 void drawSpotBeam(const SpotBeam& beam, uint32_t colour, bool effectsPass) {

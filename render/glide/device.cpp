@@ -55,7 +55,6 @@ float gGlideOowScale = 1.0f;
 namespace {
 PlatGlideDevice* gInstalled = nullptr;  // from a test
 PlatGlideDevice* gOwned = nullptr;      // the GL device we made
-bool gLocked = false;
 bool gVideoLocked = false;  // the front buffer, for a video frame
 
 // The start-up probe: a write lock of the back buffer, first with the pixel pipeline unless the
@@ -198,7 +197,6 @@ void closeDisplay() {
   gGlide = nullptr;
   gGlideOpen = 0;
   keepSpotDirections(false);
-  gLocked = false;
   gVideoLocked = false;
 }
 
@@ -357,22 +355,15 @@ void clearFrame() { glideFrameClear(); }
 void clearDepth() { glideDepthClear(); }
 int beginScene(int) { return gGlide ? 1 : 0; }
 void endScene() {}
-int lockFrame() {
-  if (gLocked) return 1;
-  gLocked = glideBackBufferLock();
-  return gLocked ? 1 : 0;
-}
+// Every lock and unlock goes to the board as it is asked for: a lock asked for while one is held is the
+// board's to refuse (counted, no pointer), and an unlock without a lock is the board's to ignore.
+int lockFrame() { return glideBackBufferLock() ? 1 : 0; }
 // Taken even in the background: the caller goes on drawing into the frame it held.
 void relockFrameForCaller() {
-  if (gLocked || !gGlide) return;
-  gLocked = takeBackBuffer();
+  if (gGlide) takeBackBuffer();
 }
 int lockFrameForFileList() { return lockFrame(); }
-void unlockFrame() {
-  if (!gLocked) return;
-  glideBackBufferUnlock();
-  gLocked = false;
-}
+void unlockFrame() { glideBackBufferUnlock(); }
 namespace {
 // The board's front buffer is its screen: here the window shows what it holds.
 void showFrontBuffer() {
@@ -393,10 +384,10 @@ void showFrontBuffer() {
 }  // namespace
 
 // The swap, then the new front buffer to the window. In the background every present waits half a
-// second first, so a screen's loop keeps its keys and timing at a slow pace without drawing.
+// second first, so a screen's loop keeps its keys and timing at a slow pace without drawing. A frame
+// lock is the screen's to end before it presents.
 void presentFrame() {
   if (!gGlide) return;
-  unlockFrame();
   if (!gAppActive) platSleep(500);
   glideFrameSwap();
   showFrontBuffer();

@@ -51,6 +51,7 @@ constexpr GlideEffectLook kLooks[static_cast<int>(EffectLook::Count)] = {
     row(B::Additive, C::Tinted, true, true, false, true, false, false, GOURAUD),  // LitGlow
     bare(B::Screen, true, false, false),                    // FireTrail
     bare(B::Screen, false, false, true),                    // Whirl
+    row(B::Opaque, C::Tinted, false, false),                // BodyAfterTrail
 };
 
 // Looks in force, innermost last; whether each kept its caller's state (a sprite inside a look).

@@ -105,6 +105,8 @@ int beginTilePreviewScene() { return beginScreenSceneBare(); }
 void endTilePreviewScene() {}
 // The board's range: 0..256 across the texture, as the floor's corners take it.
 float tileCornerScale() { return 256.0f / 64.0f; }
+// The chooser's corners are 0 and 255 on both axes: a texture narrower on one axis repeats along it.
+bool tileChooserCornersFixed() { return true; }
 // In the background an editor pass presents and returns: the frame counter stands still.
 bool editorFrameWithoutSceneCounts() { return false; }
 // The present waits half a second in the background: the chooser's loop keeps handling its keys at

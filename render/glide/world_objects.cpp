@@ -43,8 +43,9 @@ void drawMainBases() {
                     true, alpha | 0xFFFFFFu};
   // A base in no state is passed over whole: its rings-shown byte, which the level file stores, stays.
   look.keepFlagOfEmptyBase = true;
-  // Each ring's and each top's colour reaches the board as the shared drawing sets it.
-  glideWithOwnState([&] { drawMainBaseModels(look); }, true);
+  // Each ring's and each top's colour goes to the board before its model, whether or not it shows.
+  look.setColour = constant;
+  glideWithOwnState([&] { drawMainBaseModels(look); });
   glideOpaqueBlend();
   depthMask(true);
   glideTexturedGouraudCombine();

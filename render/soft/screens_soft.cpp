@@ -19,6 +19,8 @@ int beginTilePreviewScene() { return 1; }
 void endTilePreviewScene() {}
 // The floor takes the table's coordinates as texels.
 float tileCornerScale() { return 1.0f; }
+// The chooser shows each tile across its own texels.
+bool tileChooserCornersFixed() { return false; }
 bool editorFrameWithoutSceneCounts() { return true; }
 bool tileChooserPresentsWithoutScene() { return false; }
 bool tileChooserAnimatesByTextureTable() { return false; }

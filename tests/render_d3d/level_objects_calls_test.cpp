@@ -109,7 +109,8 @@ TEST_F(D3dLevelObjects, ASwitchAtBrightnessZeroTouchesNothing) {
 }
 
 // Full brightness: white on every vertex; under the stippled fall-back of a device that cannot blend
-// the alpha is 0x80. Depth writes go off before the model and come back on afterwards.
+// the alpha is 0x80. Depth writes go off before the model and come back on afterwards (outside the object
+// pass); the blend stays on.
 TEST_F(D3dLevelObjects, ASwitchGlowsInTheConstantGrey) {
   const struct {
     bool stippled;
@@ -128,8 +129,54 @@ TEST_F(D3dLevelObjects, ASwitchGlowsInTheConstantGrey) {
     // The depth writes are off from before the first draw until after the last.
     EXPECT_LT(firstState(PRS_ZWRITEENABLE, 0), drawIndex(false));
     EXPECT_GT(lastState(PRS_ZWRITEENABLE, 1), drawIndex(true));
-    EXPECT_EQ(dxStippledAlpha, 0);  // the blend ended
+    EXPECT_EQ(lastState(PRS_ALPHABLENDENABLE, 0), dev().calls.size()) << "the blend is left on";
+    EXPECT_EQ(dxStippledAlpha, c.stippled ? 1 : 0);
+    dxEndBlend();
   }
+}
+
+// In the object pass the glow leaves its additive blend in force behind it (the pass ends it after its
+// list); a model that the engine's word draws next in the list still sets that word's own opaque state.
+TEST_F(D3dLevelObjects, ASwitchGlowLeavesItsBlendAndTheNextModelSetsItsOwn) {
+  const uint32_t savedState = gRenderState;
+  noBlending = stipple = false;
+  LevelSwitch lit(1, 1, model_, 0.0f, 0.0f);
+  lit.phase = 64;
+  // The pass's word, as drawFreeObjects sets it before its list.
+  gRenderState = (gRenderState & ~0x3FFFFu) | 0x20000u;
+  dxNoDepthWrites = true;
+  dxEndBlend();
+  dxApplyEngineState();
+  dev().calls.clear();
+  lit.Draw();
+  dxFlushTriangles();
+  const size_t glowEnd = dev().calls.size();
+  ASSERT_LT(drawIndex(false), glowEnd) << "the glow drew";
+  ASSERT_EQ(model_->Draw(0.0f, 0.0f, 0.0f, 20, 0, 0, nullptr, -1), 1);
+  dxFlushTriangles();
+  dxNoDepthWrites = false;
+  const std::vector<PlatDeviceCall>& calls = dev().calls;
+  // The value of a state in force at a call: the last one set before it (-1: none set).
+  const auto inForce = [&](uint32_t state, size_t at) {
+    int64_t value = -1;
+    for (size_t k = 0; k < at && k < calls.size(); ++k)
+      if (calls[k].kind == PlatDeviceCall::SetRenderState && calls[k].a == state) value = calls[k].b;
+    return value;
+  };
+  EXPECT_EQ(inForce(PRS_ALPHABLENDENABLE, glowEnd), 1) << "left added after the glow";
+  EXPECT_EQ(inForce(PRS_DESTBLEND, glowEnd), PBLEND_ONE);
+  EXPECT_EQ(inForce(PRS_ZWRITEENABLE, glowEnd), 0);
+  size_t modelDraw = calls.size();
+  for (size_t k = glowEnd; k < calls.size(); ++k)
+    if (calls[k].kind == PlatDeviceCall::Draw) {
+      modelDraw = k;
+      break;
+    }
+  ASSERT_LT(modelDraw, calls.size()) << "the model drew";
+  EXPECT_EQ(inForce(PRS_ALPHABLENDENABLE, modelDraw), 0) << "the model after it is opaque";
+  gRenderState = savedState;
+  dxEndBlend();
+  dxForgetEngineState();
 }
 // The glow's brightness over the flight: full until the decay starts, then down to the final value; a
 // decay starting at or past the end of the flight does not divide by zero and stays full.
@@ -230,8 +277,9 @@ TEST_F(D3dLevelObjects, TheDustIsBlendedLikeAScreen) {
   EXPECT_GT(lastState(PRS_ZWRITEENABLE, 1), drawIndex(true));
 }
 
-// Inside the object pass (depth writes off for the whole list) the switch glow, the mine glow, the soul and
-// the dust put the blend and the colour source back after themselves but never switch depth writes on: a
+// Inside the object pass (depth writes off for the whole list) the mine glow, the soul and the dust put the
+// blend and the colour source back after themselves, and none of them nor the switch glow (which leaves its
+// blend for the pass to end) switches depth writes on: a
 // nitrogen grenade's glow later in the list, which keeps the pass's depth state, would otherwise write
 // depth and cut the effects drawn after it behind it.
 TEST_F(D3dLevelObjects, InsideTheObjectPassNoObjectSwitchesDepthWritesOn) {

@@ -116,6 +116,9 @@ const Expected kExpected[] = {
     // The tornado sets no alpha combine: the caller's stays.
     {EffectLook::Whirl, "whirl", PGR_BLEND_ONE, PGR_BLEND_ONE_MINUS_SRC_COLOR, false,
      PGR_COMBINE_FUNCTION_SCALE_OTHER, PGR_COMBINE_LOCAL_CONSTANT, -1, false},
+    // The rocket body after its trail: as the body, writing depth.
+    {EffectLook::BodyAfterTrail, "rocket body after its trail", PGR_BLEND_ONE, PGR_BLEND_ZERO, true,
+     PGR_COMBINE_FUNCTION_SCALE_OTHER, PGR_COMBINE_LOCAL_CONSTANT, -1, false},
 };
 
 // The looks that leave their screen blend, fog off and combines for the drawing after them to replace

@@ -94,14 +94,48 @@ TEST_F(GlideFrame, ARefusedOrInactiveLockDrawsNothingAndIsCountedOnlyWhenRefused
     EXPECT_EQ(gScreenPtr, nullptr) << c.what;
     EXPECT_EQ(gLfbLockFailures - before, c.counted) << c.what;
     EXPECT_EQ(dev_->of("grLfbLock").size(), c.lockCalls) << c.what;
-    unlockFrame();
-    EXPECT_TRUE(dev_->of("grLfbUnlock").empty()) << c.what << ": no unlock without a lock";
     dev_->failLfbLocks = 0;
   }
   gAppActive = 1;
   // The next frame locks as usual.
   EXPECT_EQ(lockFrame(), 1);
   unlockFrame();
+}
+
+// Each lock and unlock asked for goes to the board: a second lock while one is held is the board's to
+// refuse (counted, no pointer to draw through), and the unlock ends the lock still held.
+TEST_F(GlideFrame, EveryLockAndUnlockGoesToTheBoard) {
+  ASSERT_EQ(lockFrame(), 1);
+  const int before = gLfbLockFailures;
+  EXPECT_EQ(lockFrame(), 0) << "the board holds one lock of the back buffer at a time";
+  EXPECT_EQ(gLfbLockFailures, before + 1);
+  EXPECT_EQ(gScreenPtr, nullptr);
+  unlockFrame();
+  EXPECT_EQ(dev_->of("grLfbLock").size(), 2u);
+  ASSERT_EQ(dev_->of("grLfbUnlock").size(), 1u);
+  // The unlock gave the board's lock back: the next frame locks as usual.
+  ASSERT_EQ(lockFrame(), 1);
+  EXPECT_NE(gScreenPtr, nullptr);
+  unlockFrame();
+  // An unlock without a lock reaches the board too, which has nothing to end; no pointer is left.
+  dev_->calls.clear();
+  unlockFrame();
+  EXPECT_EQ(dev_->of("grLfbUnlock").size(), 1u);
+  EXPECT_EQ(gScreenPtr, nullptr);
+  EXPECT_EQ(gLfbLockFailures, before + 1);
+}
+
+// The present sleeps in the background and swaps; a lock it finds held stays the screen's to end.
+TEST_F(GlideFrame, ThePresentSwapsWithoutEndingAHeldLock) {
+  ASSERT_EQ(lockFrame(), 1);
+  uint16_t* const held = gScreenPtr;
+  presentFrame();
+  EXPECT_EQ(dev_->of("grBufferSwap").size(), 1u);
+  EXPECT_TRUE(dev_->of("grLfbUnlock").empty());
+  EXPECT_EQ(gScreenPtr, held);
+  unlockFrame();
+  EXPECT_EQ(dev_->of("grLfbUnlock").size(), 1u);
+  EXPECT_EQ(gScreenPtr, nullptr);
 }
 
 TEST_F(GlideFrame, InTheBackgroundThePresentWaitsHalfASecondAndStillSwaps) {

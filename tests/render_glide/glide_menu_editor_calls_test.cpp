@@ -291,6 +291,34 @@ TEST_F(GlideScreenCalls, InTheBackgroundAMenuPassOnlyPresents) {
   resetMenuForTests();
 }
 
+// The live level behind a menu frame: the menu clears the whole frame first (the level's frame paints no
+// overlay over the strip round its view), then the level's own frame clears (whole, or its depth where
+// the ground fills the view), then the depth once more for the menu's objects.
+TEST_F(GlideScreenCalls, TheLiveLevelIsClearedWholeThenByItsFrameThenItsDepth) {
+  const int32_t savedAlways = always_clear;
+  for (int always : {0, 1}) {
+    SCOPED_TRACE(always ? "always cleared whole" : "as the visible ground says");
+    always_clear = always;
+    resetMenuForTests();
+    dev_->calls.clear();
+    drawMainMenu();
+    std::vector<bool> colourCleared;
+    bool colourOn = true;
+    for (const PlatGlideCall& c : dev_->calls) {
+      if (c.name == "grColorMask") colourOn = c.args[0] != 0;
+      if (c.name == "grBufferClear") colourCleared.push_back(colourOn);
+    }
+    ASSERT_EQ(colourCleared.size(), 3u) << "the whole frame, the level's frame and the depth after it";
+    EXPECT_TRUE(colourCleared[0]) << "the menu clears the whole frame first";
+    if (always) {
+      EXPECT_TRUE(colourCleared[1]) << "the level's frame clears whole when told to";
+    }
+    EXPECT_FALSE(colourCleared[2]) << "then only the depth";
+  }
+  always_clear = savedAlways;
+  resetMenuForTests();
+}
+
 // A menu frame drawn from inside another (a fade started by a screen's hook) sets the backdrop's board
 // state itself and leaves the white constant, whatever the hook left; it draws even in the background.
 int gNestLevel = 0;
@@ -1093,36 +1121,41 @@ TEST_F(GlideEditorPassStates, TheChooserSetsOnlyItsOwnBoardState) {
   dev_->ChromakeyMode(PGR_CHROMAKEY_DISABLE);
 }
 
-// Of the lights mode's markers only the selected light's reach marker is blended: the light's own marker
-// and the four on its reach keep the sprites' screen blend, and the board is opaque again afterwards.
-// Each chooser square shows its tile's whole picture: s/w and t/w from 0 to 255 of the slot's 256.
+// Each chooser square shows its tile's whole picture at fixed corners: s/w and t/w from 0 to 255 of the
+// board's 256, whatever the shape of the tile's texture (one narrower on an axis repeats along it).
 TEST_F(GlideEditorPassStates, TheChooserSquaresRunOverTheWholeTexture) {
-  // The tiles' slot as a 64-texel square tile's: 256 across on the board.
   const float savedScale[2] = {gTextureScale[0][0], gTextureScale[0][1]};
-  gTextureScale[0][0] = gTextureScale[0][1] = 256.0f;
-  dev_->escapeAtSwap = true;
-  platSetInputScriptText("1000000 quit\n");
-  EXPECT_FALSE(runListChooser());
-  dev_->escapeAtSwap = false;
-  platClearInput();
-  ASSERT_GE(triangleCount(), 2u);
-  const int slot = tileChooserSlot(0);
-  ASSERT_EQ(slot, 0);
-  const float su = gTextureScale[slot][0] * (255.0f / 256.0f), sv = gTextureScale[slot][1] * (255.0f / 256.0f);
-  // The first square's corners A, B, C, then A, C, D.
-  const PlatGrVertex* abc = triangle(0);
-  const PlatGrVertex* acd = triangle(1);
-  const float want[4][2] = {{0.0f, 0.0f}, {su, 0.0f}, {su, sv}, {0.0f, sv}};
-  const PlatGrVertex* got[4] = {&abc[0], &abc[1], &abc[2], &acd[2]};
-  for (int k = 0; k < 4; ++k) {
-    SCOPED_TRACE(k);
-    EXPECT_FLOAT_EQ(got[k]->tmuvtx[0].sow, want[k][0]);
-    EXPECT_FLOAT_EQ(got[k]->tmuvtx[0].tow, want[k][1]);
+  const float shapes[][2] = {{256.0f, 256.0f}, {256.0f, 128.0f}, {128.0f, 256.0f}};
+  for (const auto& shape : shapes) {
+    SCOPED_TRACE(testing::Message() << shape[0] << " by " << shape[1]);
+    gTextureScale[0][0] = shape[0];
+    gTextureScale[0][1] = shape[1];
+    dev_->calls.clear();
+    clearDrawn();
+    dev_->escapeAtSwap = true;
+    platSetInputScriptText("1000000 quit\n");
+    EXPECT_FALSE(runListChooser());
+    dev_->escapeAtSwap = false;
+    platClearInput();
+    ASSERT_GE(triangleCount(), 2u);
+    ASSERT_EQ(tileChooserSlot(0), 0);
+    // The first square's corners A, B, C, then A, C, D.
+    const PlatGrVertex* abc = triangle(0);
+    const PlatGrVertex* acd = triangle(1);
+    const float want[4][2] = {{0.0f, 0.0f}, {255.0f, 0.0f}, {255.0f, 255.0f}, {0.0f, 255.0f}};
+    const PlatGrVertex* got[4] = {&abc[0], &abc[1], &abc[2], &acd[2]};
+    for (int k = 0; k < 4; ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_FLOAT_EQ(got[k]->tmuvtx[0].sow, want[k][0]);
+      EXPECT_FLOAT_EQ(got[k]->tmuvtx[0].tow, want[k][1]);
+    }
   }
   gTextureScale[0][0] = savedScale[0];
   gTextureScale[0][1] = savedScale[1];
 }
 
+// Of the lights mode's markers only the selected light's reach marker is blended: the light's own marker
+// and the four on its reach keep the sprites' screen blend, and the board is opaque again afterwards.
 TEST_F(GlideEditorPassStates, OnlyTheReachMarkerIsTranslucent) {
   selectLightWithReach();
   editorFrame();

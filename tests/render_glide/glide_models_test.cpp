@@ -108,7 +108,8 @@ TEST_F(GlideModels, ATextureIsSelectedOnlyWhenTheSlotChanges) {
 }
 
 // Three lives: the rings drawn magenta, white, cyan, then the top in white, each at base_alpha; nothing
-// of the pass writes depth; one life draws only the magenta ring.
+// of the pass writes depth; one life draws only the magenta ring. Each colour goes to the board before its
+// model even when the base lies out of view, and the board keeps the last top's.
 TEST_F(GlideModels, MainBaseRingsAreTintedPerLifeAndWriteNoDepth) {
   ASSERT_NE(model_, nullptr) << log();
   const int32_t savedAlpha = base_alpha;
@@ -120,26 +121,31 @@ TEST_F(GlideModels, MainBaseRingsAreTintedPerLifeAndWriteNoDepth) {
   b.position[0] = b.position[1] = b.position[2] = 0.0f;
   struct Case {
     int lives;
+    float x;  // far aside: out of view
     std::vector<uint32_t> colours;
   };
   const Case cases[] = {
-      {3, {0xFFFFFFFFu, 0x90FF00FFu, 0x90FFFFFFu, 0x9000FFFFu, 0x90FFFFFFu}},
-      {1, {0xFFFFFFFFu, 0x90FF00FFu, 0x90FFFFFFu}},
+      {3, 0.0f, {0xFFFFFFFFu, 0x90FF00FFu, 0x90FFFFFFu, 0x9000FFFFu, 0x90FFFFFFu}},
+      {1, 0.0f, {0xFFFFFFFFu, 0x90FF00FFu, 0x90FFFFFFu}},
+      {3, -90000.0f, {0xFFFFFFFFu, 0x90FF00FFu, 0x90FFFFFFu, 0x9000FFFFu, 0x90FFFFFFu}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.lives);
+    SCOPED_TRACE(testing::Message() << c.lives << " lives at x " << c.x);
     b.lives = c.lives;
+    b.position[0] = c.x;
     dev_->calls.clear();
     dev_->depthWrites.clear();
     drawMainBases();
     std::vector<uint32_t> colours;
     for (const PlatGlideCall& call : dev_->of("grConstantColorValue")) colours.push_back(static_cast<uint32_t>(call.args[0]));
     EXPECT_EQ(colours, c.colours);
-    ASSERT_FALSE(dev_->depthWrites.empty());
+    EXPECT_EQ(dev_->State().constant, 0x90FFFFFFu);
+    EXPECT_EQ(dev_->depthWrites.empty(), c.x != 0.0f) << "drawn only in view";
     for (bool w : dev_->depthWrites) EXPECT_FALSE(w);
     EXPECT_EQ(b.drawnActive, 1);
     EXPECT_TRUE(dev_->State().depthMask);
   }
+  b.position[0] = 0.0f;
   // A base in no state, and a falling one, keep the byte that says the base was drawn active (the level
   // file stores it).
   const uint8_t savedState = b.state;

@@ -190,9 +190,10 @@ const float kAhead[3] = {2000.0f, 0.0f, 0.0f};
 // Far beside the view: the placement test refuses it.
 const float kAside[3] = {-90000.0f, 0.0f, 0.0f};
 
-// The guided rocket: trail, body, glow. The body is opaque in the rocket's colour with depth writes off;
-// the glow is added in its own constant without depth writes.
-TEST_F(GlideRockets, TheGuidedRocketDrawsTrailBodyGlowTheBodyOpaqueInItsColourWithoutDepthWrites) {
+// The guided rocket: trail, body, glow. The body is opaque in the rocket's colour and, drawn after its
+// trail (which ends with depth writes on), writes its depth; the glow is added in its own constant
+// without depth writes.
+TEST_F(GlideRockets, TheGuidedRocketDrawsTrailBodyGlowTheBodyOpaqueInItsColourWritingDepthAfterItsTrail) {
   auto* rocket = new GuidedRocket(nullptr, 0, kHere, 0, kAhead, 0);
   addFreeObject(rocket);
   rocket->StartLight();
@@ -201,7 +202,7 @@ TEST_F(GlideRockets, TheGuidedRocketDrawsTrailBodyGlowTheBodyOpaqueInItsColourWi
   EXPECT_EQ(drawParts(rocket, TRAILED_GLOW), (std::vector<std::string>{"trail", "body", "glow"}));
   for (const auto* d : of("trail", TRAILED_GLOW)) EXPECT_FALSE(d->state.depthMask);
   for (const auto* d : of("body", TRAILED_GLOW)) {
-    EXPECT_FALSE(d->state.depthMask);
+    EXPECT_TRUE(d->state.depthMask) << "after the trail";
     EXPECT_EQ(d->state.constant & 0xFFFFFFu, 0xA01020u);
     EXPECT_EQ(d->state.colorComb[2], PGR_COMBINE_LOCAL_CONSTANT) << "tinted by the constant";
   }
@@ -234,8 +235,8 @@ TEST_F(GlideRockets, TheHeatGuidedMissileDrawsBodyTrailGlowTheBodyOpaqueWritingD
   expectOpaqueAfter();
 }
 
-// The alien rocket: trail (in its colour at half strength), body (its model, opaque in its colour, no
-// depth writes), glow; the model placed and drawn at alien_rocket_scale.
+// The alien rocket: trail (in its colour at half strength), body (its model, opaque in its colour,
+// writing depth after the trail), glow; the model placed and drawn at alien_rocket_scale.
 TEST_F(GlideRockets, TheAlienRocketDrawsTrailBodyGlowWithItsModelAtItsScale) {
   auto* rocket = new AlienRocket(nullptr, 0, kHere, 0, kAhead, 0);
   addFreeObject(rocket);
@@ -250,7 +251,7 @@ TEST_F(GlideRockets, TheAlienRocketDrawsTrailBodyGlowWithItsModelAtItsScale) {
   const auto body = of("body", TRAILED_GLOW);
   ASSERT_FALSE(body.empty());
   for (const auto* d : body) {
-    EXPECT_FALSE(d->state.depthMask);
+    EXPECT_TRUE(d->state.depthMask) << "after the trail";
     EXPECT_EQ(d->state.constant & 0xFFFFFFu, 0x30C040u);
   }
   expectOpaqueAfter();
@@ -288,13 +289,15 @@ TEST_F(GlideRockets, ARocketOutOfViewCallsTheBoardNotAtAll) {
   trailed->smoke = nullptr;
 }
 // A guided rocket without a trail still sets the trail's state (added, the constant 0x80FFFFFF, no depth
-// writes) before its body, as one with a trail does.
+// writes) before its body, as one with a trail does; with no trail to turn them on again, its body
+// writes no depth.
 TEST_F(GlideRockets, AGuidedRocketWithoutATrailStillSetsTheTrailState) {
   auto* rocket = new GuidedRocket(nullptr, 0, kHere, 0, kAhead, 0);
   addFreeObject(rocket);
   ASSERT_EQ(rocket->trail, nullptr);
   rocket->glowColour = 0x00A01020u;
   EXPECT_EQ(drawParts(rocket, TRAILED_GLOW), (std::vector<std::string>{"body", "glow"}));
+  for (const auto* d : of("body", TRAILED_GLOW)) EXPECT_FALSE(d->state.depthMask);
   const std::vector<PlatGlideCall> constants = dev_->of("grConstantColorValue");
   ASSERT_FALSE(constants.empty());
   EXPECT_EQ(static_cast<uint32_t>(constants.front().args[0]), 0x80FFFFFFu);
@@ -319,6 +322,7 @@ TEST_F(GlideRockets, RocketsWithoutATrailStillSetTheTrailState) {
   ASSERT_EQ(alien->trail, nullptr);
   alien->glowColour = 0x0030C040u;
   EXPECT_EQ(drawParts(alien, TRAILED_GLOW), (std::vector<std::string>{"body", "glow"}));
+  for (const auto* d : of("body", TRAILED_GLOW)) EXPECT_FALSE(d->state.depthMask) << "no trail before it";
   const std::vector<PlatGlideCall> constants = dev_->of("grConstantColorValue");
   ASSERT_FALSE(constants.empty());
   EXPECT_EQ(static_cast<uint32_t>(constants.front().args[0]), 0x8030C040u);
