@@ -91,6 +91,10 @@ int placementCode(Animat& a, float x, float y, float z, int h, int anim, int fra
   return code;
 }
 
+// The world positions of the vertices the current draw has processed, by vertex index. The projecting
+// road leaves the mesh vertices' x, y, z alone, so the faces are judged from here.
+std::vector<Point3D> gPlaced;
+
 // One draw's vertex processing: placement, projection or world position, shading, welded copies.
 struct VertexPass {
   Animat& a;
@@ -99,18 +103,27 @@ struct VertexPass {
   bool shade;
   bool weld;  // welded vertices share their results
   Vertex* out;  // where the results go: the mesh's own vertices, or a renderer's copy of them
-  void compute(Vertex& v, const Point3D& m) const {
-    Point3D w = p.world(m);
-    v.x = w.x;
-    v.y = w.y;
-    v.z = w.z;
-    if (direct) projectVertex(v);
+  Point3D* placed;
+  void compute(Vertex& v, int i, const Point3D& m) const {
+    const Point3D w = p.world(m);
+    placed[i] = w;
+    // Only the clip roads (and a renderer's copy) take the world position into the vertex.
+    if (direct) {
+      projectPoint(v, w.x, w.y, w.z);
+    } else {
+      v.x = w.x;
+      v.y = w.y;
+      v.z = w.z;
+    }
     if (shade) shadeAnimatVertex(&v);
   }
   void copyResults(const Vertex& from, Vertex& to) const {
-    to.x = from.x, to.y = from.y, to.z = from.z;
     to.r = from.r, to.g = from.g, to.b = from.b;
-    if (direct) to.sx = from.sx, to.sy = from.sy, to.oow = from.oow;
+    if (direct) {
+      to.sx = from.sx, to.sy = from.sy, to.oow = from.oow;
+    } else {
+      to.x = from.x, to.y = from.y, to.z = from.z;
+    }
   }
   void process(int i, const Point3D& m) const {
     Vertex* verts = a.mesh->vertices;
@@ -119,21 +132,23 @@ struct VertexPass {
     v.stamp = gVertexStamp;
     if (out != verts) {
       out[i] = v;
-      compute(out[i], m);
+      compute(out[i], i, m);
       return;
     }
     const int c = weld ? a.commonOf[i] : -1;
     if (c < 0) {
-      compute(v, m);
+      compute(v, i, m);
     } else {
       Vertex& cv = verts[c];
       if (cv.stamp != gVertexStamp) {
         cv.stamp = gVertexStamp;
-        compute(v, m);
+        compute(v, i, m);
+        placed[c] = placed[i];
         copyResults(v, cv);
         // Welded vertices share a position, not a mapping: each keeps its own texture coordinates.
         if (direct) cv.u = cv.tu, cv.v = cv.tv;
       } else {
+        placed[i] = placed[c];
         copyResults(cv, v);
       }
     }
@@ -175,8 +190,8 @@ bool twoSided(float nx, float ny, float nz) { return nx == 0.0f && ny == 0.0f &&
 // normal calcFaceNormals gives a face is (c - a) x (b - a); once the faces are prepared their first two
 // vertices are exchanged, so in that order it is (b - a) x (c - a). The renderers draw a face whose
 // normal points away from the eye.
-bool turnedAway(const Vertex* verts, const Face& f) {
-  const Vertex &A = verts[f.a], &B = verts[f.b], &C = verts[f.c];
+bool turnedAway(const Point3D* placed, const Face& f) {
+  const Point3D &A = placed[f.a], &B = placed[f.b], &C = placed[f.c];
   const float e1[3] = {B.x - A.x, B.y - A.y, B.z - A.z};
   const float e2[3] = {C.x - A.x, C.y - A.y, C.z - A.z};
   const float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
@@ -219,7 +234,8 @@ int drawAnimat(Animat& a, float x, float y, float z, int angle, int anim, int fr
   static std::vector<Vertex> ownRoad;
   if (own && ownRoad.size() < static_cast<size_t>(mesh.vertexCount)) ownRoad.resize(static_cast<size_t>(mesh.vertexCount));
   Vertex* const road = own ? ownRoad.data() : verts;
-  const VertexPass pass{a, p, direct && !own, (flags & SHADE) != 0, !own, road};
+  if (gPlaced.size() < static_cast<size_t>(mesh.vertexCount)) gPlaced.resize(static_cast<size_t>(mesh.vertexCount));
+  const VertexPass pass{a, p, direct && !own, (flags & SHADE) != 0, !own, road, gPlaced.data()};
   auto scaledRest = [&](int i) { return a.restPositions[i]; };
   gLaterFaces.clear();
 
@@ -241,7 +257,7 @@ int drawAnimat(Animat& a, float x, float y, float z, int angle, int anim, int fr
           if (!a.normalVisible[r.normal]) continue;
           for (int32_t i : {r.a, r.b, r.c}) pass.process(i, scaledRest(i));
           const Vector3D& n = a.uniqueNormals[r.normal];
-          if (twoSided(n.x, n.y, n.z) && turnedAway(road, mesh.faces[j])) {
+          if (twoSided(n.x, n.y, n.z) && turnedAway(gPlaced.data(), mesh.faces[j])) {
             gLaterFaces.push_back(j);
             continue;
           }
@@ -254,7 +270,7 @@ int drawAnimat(Animat& a, float x, float y, float z, int angle, int anim, int fr
           const Face& face = mesh.faces[j];
           if (!partFaceVisible(a, p, R, face, exact)) continue;
           for (int32_t i : {face.a, face.b, face.c}) pass.process(i, partPoint(R, a.localPositions[i]));
-          if (twoSided(face.nx, face.ny, face.nz) && turnedAway(road, face)) {
+          if (twoSided(face.nx, face.ny, face.nz) && turnedAway(gPlaced.data(), face)) {
             gLaterFaces.push_back(j);
             continue;
           }
@@ -301,7 +317,7 @@ int drawAnimat(Animat& a, float x, float y, float z, int angle, int anim, int fr
       if (!visible) continue;
       for (int32_t i : {face.a, face.b, face.c})
         pass.process(i, rest ? scaledRest(i) : partPoint(R, a.localPositions[i]));
-      if (noNormal && turnedAway(verts, face)) {
+      if (noNormal && turnedAway(gPlaced.data(), face)) {
         face.flags = 0;
         gLaterFaces.push_back(j);
       }
@@ -332,6 +348,8 @@ int drawAnimat(Animat& a, float x, float y, float z, int angle, int anim, int fr
   return 1;
 }
 }  // namespace
+
+const Point3D* animatPlacedPositions() { return gPlaced.data(); }
 
 int Animat::Draw(float x, float y, float z, int angle, int anim, int frame, const uint8_t* light, int code) {
   return drawAnimat(*this, x, y, z, angle, anim, frame, light, 1, 1, 1, code, SHADE | TEXTURED);

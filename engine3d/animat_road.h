@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+struct Point3D;
 struct Vertex;
 
 // How one draw colours and textures its faces.
@@ -18,7 +19,12 @@ enum : unsigned {
 bool animatRoadProjects();
 // A run: faces whose vertices share one numbering (the whole object in its rest pose, else one part).
 void animatRunBegin(unsigned style);
-// A visible face, in stored order. Its three vertices are placed (x, y, z; r, g, b for lit draws;
-// screen fields when animatRoadProjects) and keep their texture coordinates in tu, tv.
+// A visible face, in stored order. Its three vertices are placed (the screen fields when
+// animatRoadProjects, else the world position in x, y, z; r, g, b for lit draws) and keep their texture
+// coordinates in tu, tv.
 void animatRunFace(Vertex* vertices, int32_t a, int32_t b, int32_t c, uint16_t texture);
 void animatRunEnd();
+
+// The world positions the last model draw gave the vertices it processed, by vertex index (the
+// projecting road writes none into the mesh vertices).
+const Point3D* animatPlacedPositions();

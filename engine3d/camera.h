@@ -51,10 +51,12 @@ void updateHalfFov();
 inline float cameraDepth(float x, float y, float z) {
   return vaSin_raSin * x + vaSin_raCos * y + vaCos * z + gCamDC;
 }
-// Projects a world position into sx, sy, oow of the vertex.
-inline void projectVertex(Vertex& v) {
-  float oow = gProjDepthScale / cameraDepth(v.x, v.y, v.z);
+// Projects the world point (x, y, z) into sx, sy, oow of the vertex.
+inline void projectPoint(Vertex& v, float x, float y, float z) {
+  float oow = gProjDepthScale / cameraDepth(x, y, z);
   v.oow = oow;
-  v.sx = (gCamXX * v.x - gCamXY * v.y + gCamXC) * oow + gScreenCentreX;
-  v.sy = (gCamYX * v.x - gCamYZ * v.z + gCamYY * v.y + gCamYC) * oow + gScreenCentreY;
+  v.sx = (gCamXX * x - gCamXY * y + gCamXC) * oow + gScreenCentreX;
+  v.sy = (gCamYX * x - gCamYZ * z + gCamYY * y + gCamYC) * oow + gScreenCentreY;
 }
+// Projects the vertex's own world position into its sx, sy, oow.
+inline void projectVertex(Vertex& v) { projectPoint(v, v.x, v.y, v.z); }

@@ -85,8 +85,14 @@ bool beginCall(Face* faces, int faceCount, Vertex* vertices, int vertexCount, co
   gClipOverflow = 0;
   gClipFinalList = nullptr;
   if (faceCount < 0 || faceCount >= static_cast<int>(CLIP_POOL_BIT) || vertexCount < 0 ||
-      vertexCount > MAX_CALLER_VERTICES || !gClipVertices) {
+      vertexCount > MAX_CALLER_VERTICES) {
     debugLog("%s: %d faces, %d vertices: too many to clip, not drawn\n", who, faceCount, vertexCount);
+    gClipOverflow = 1;
+    return false;
+  }
+  // The pool comes with the start-up tables; a draw before them has nowhere to put new vertices.
+  if (!gClipVertices) {
+    debugLog("%s: clip pool not allocated, not drawn\n", who);
     gClipOverflow = 1;
     return false;
   }

@@ -160,9 +160,9 @@ bool menuDrawLogoFire(int frame) {
 }
 
 void menuDrawLogoBRest(int frame) {
+  // With the fire alone in the scene the range ends at -1, which Update reads as the last object.
   Scene* sb = gMenuScenes[SCENE_B];
-  const int last = sb->objectCount - 1;
-  if (last > 0) sb->Update(frame, 0, last - 1);
+  sb->Update(frame, 0, sb->objectCount - 2);
 }
 
 bool menuEntryReady(int highlighted) {

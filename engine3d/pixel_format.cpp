@@ -35,118 +35,126 @@ struct ErrorName {
   uint32_t code;
   const char* text;
   uint8_t tables = IN_BOTH;
+  // Set where the engine's table reports the code by its constant's name: the software and Glide-style
+  // builds keep the DirectX 5 SDK's descriptions only where those are known word for word, while the
+  // Direct3D-style build always gives a sentence.
+  const char* engineText = nullptr;
 };
 
 // Result codes of the DirectDraw-style (0x8876xxxx) and Direct3D-style families and the four generic
 // COM codes DirectDraw reports. Every code once; any other code is unsupported.
 constexpr uint32_t dd(uint32_t n) { return 0x88760000u + n; }
 const ErrorName kErrorNames[] = {
-    // DirectDraw: one sentence on what the result means.
+    // DirectDraw: one sentence on what the result means (in the engine's table the SDK's own text or the
+    // constant's name).
     {0, "No error."},  // DD_OK
     {dd(5), "This object is already initialized."},  // DDERR_ALREADYINITIALIZED
-    // DDERR_BLTFASTCANTCLIP
-    {dd(574), "A fast blit cannot be done while a clipper is attached to the source surface."},
+    {dd(574), "A fast blit cannot be done while a clipper is attached to the source surface.",
+     IN_BOTH, "DDERR_BLTFASTCANTCLIP"},
     {dd(10), "This surface can not be attached to the requested surface."},  // DDERR_CANNOTATTACHSURFACE
-    {dd(20), "This surface can not be detached from the requested surface."},  // DDERR_CANNOTDETACHSURFACE
-    {dd(585), "No device context could be created for this surface."},  // DDERR_CANTCREATEDC
-    {dd(583), "Primary surfaces and surfaces attached to others cannot be duplicated."},  // DDERR_CANTDUPLICATE
-    // DDERR_CLIPPERISUSINGHWND
-    {dd(567), "A clip list cannot be set on a clipper that is already watching a window."},
-    {dd(400), "No source color key has been set for the operation."},  // DDERR_COLORKEYNOTSET
-    {dd(40), "Support is currently not available."},  // DDERR_CURRENTLYNOTAVAIL
-    // DDERR_DIRECTDRAWALREADYCREATED
-    {dd(562), "A DirectDraw object for this device has already been created by this process."},
-    {dd(55), "An exception was encountered while performing the requested operation."},  // DDERR_EXCEPTION
-    {dd(581), "Another application already holds exclusive mode."},  // DDERR_EXCLUSIVEMODEALREADYSET
+    {dd(20), "This surface can not be detached from the requested surface.", IN_BOTH, "DDERR_CANNOTDETACHSURFACE"},
+    {dd(585), "No device context could be created for this surface.", IN_BOTH, "DDERR_CANTCREATEDC"},
+    {dd(583), "Primary surfaces and surfaces attached to others cannot be duplicated.", IN_BOTH, "DDERR_CANTDUPLICATE"},
+    {dd(567), "A clip list cannot be set on a clipper that is already watching a window.",
+     IN_BOTH, "DDERR_CLIPPERISUSINGHWND"},
+    {dd(400), "No source color key has been set for the operation.", IN_BOTH, "DDERR_COLORKEYNOTSET"},
+    {dd(40), "Support is currently not available.", IN_BOTH, "DDERR_CURRENTLYNOTAVAIL"},
+    {dd(562), "A DirectDraw object for this device has already been created by this process.",
+     IN_BOTH, "DDERR_DIRECTDRAWALREADYCREATED"},
+    {dd(55), "An exception was encountered while performing the requested operation.", IN_BOTH, "DDERR_EXCEPTION"},
+    {dd(581), "Another application already holds exclusive mode.", IN_BOTH, "DDERR_EXCLUSIVEMODEALREADYSET"},
     {0x80004005u, "Generic failure."},  // DDERR_GENERIC
-    {dd(90), "The height of the rectangle is not a multiple of the required alignment."},  // DDERR_HEIGHTALIGN
-    // DDERR_HWNDALREADYSET
-    {dd(571), "The cooperative-level window cannot change while surfaces or palettes exist."},
-    {dd(570), "The window's state cannot be restored because DirectDraw has subclassed it."},  // DDERR_HWNDSUBCLASSED
-    {dd(588), "This surface was created implicitly and cannot be restored."},  // DDERR_IMPLICITLYCREATED
-    {dd(95), "The requested surface does not match the existing primary surface."},  // DDERR_INCOMPATIBLEPRIMARY
-    {dd(100), "One or more of the capability bits passed to the function are incorrect."},  // DDERR_INVALIDCAPS
-    {dd(110), "The clip list passed to the function is not supported."},  // DDERR_INVALIDCLIPLIST
-    // DDERR_INVALIDDIRECTDRAWGUID
-    {dd(561), "The GUID passed to the function is not a valid DirectDraw driver identifier."},
-    {dd(120), "The requested display mode is not supported."},  // DDERR_INVALIDMODE
-    {dd(130), "The object passed to the function is not a valid DirectDraw object."},  // DDERR_INVALIDOBJECT
+    {dd(90), "The height of the rectangle is not a multiple of the required alignment.", IN_BOTH, "DDERR_HEIGHTALIGN"},
+    {dd(571), "The cooperative-level window cannot change while surfaces or palettes exist.",
+     IN_BOTH, "DDERR_HWNDALREADYSET"},
+    {dd(570), "The window's state cannot be restored because DirectDraw has subclassed it.",
+     IN_BOTH, "DDERR_HWNDSUBCLASSED"},
+    {dd(588), "This surface was created implicitly and cannot be restored.", IN_BOTH, "DDERR_IMPLICITLYCREATED"},
+    {dd(95), "The requested surface does not match the existing primary surface.",
+     IN_BOTH, "DDERR_INCOMPATIBLEPRIMARY"},
+    {dd(100), "One or more of the capability bits passed to the function are incorrect.", IN_BOTH, "DDERR_INVALIDCAPS"},
+    {dd(110), "The clip list passed to the function is not supported.", IN_BOTH, "DDERR_INVALIDCLIPLIST"},
+    {dd(561), "The GUID passed to the function is not a valid DirectDraw driver identifier.",
+     IN_BOTH, "DDERR_INVALIDDIRECTDRAWGUID"},
+    {dd(120), "The requested display mode is not supported.", IN_BOTH, "DDERR_INVALIDMODE"},
+    {dd(130), "The object passed to the function is not a valid DirectDraw object.", IN_BOTH, "DDERR_INVALIDOBJECT"},
     {0x80070057u, "One or more of the parameters passed to the function are incorrect."},  // DDERR_INVALIDPARAMS
-    {dd(145), "The pixel format given for the surface is not valid."},  // DDERR_INVALIDPIXELFORMAT
-    {dd(579), "The overlay's position on the destination surface is not valid."},  // DDERR_INVALIDPOSITION
-    {dd(150), "The rectangle passed to the function is not valid."},  // DDERR_INVALIDRECT
-    {dd(160), "The operation cannot be done while one or more surfaces are locked."},  // DDERR_LOCKEDSURFACES
-    {dd(170), "There is no 3D hardware present."},  // DDERR_NO3D
-    {dd(180), "There is no alpha blending hardware present."},  // DDERR_NOALPHAHW
-    {dd(575), "There is no blitting hardware present."},  // DDERR_NOBLTHW
-    {dd(205), "No clip list is available."},  // DDERR_NOCLIPLIST
-    {dd(568), "No clipper is attached to this surface."},  // DDERR_NOCLIPPERATTACHED
-    {dd(210), "There is no color conversion hardware present."},  // DDERR_NOCOLORCONVHW
+    {dd(145), "The pixel format given for the surface is not valid.", IN_BOTH, "DDERR_INVALIDPIXELFORMAT"},
+    {dd(579), "The overlay's position on the destination surface is not valid.", IN_BOTH, "DDERR_INVALIDPOSITION"},
+    {dd(150), "The rectangle passed to the function is not valid.", IN_BOTH, "DDERR_INVALIDRECT"},
+    {dd(160), "The operation cannot be done while one or more surfaces are locked.", IN_BOTH, "DDERR_LOCKEDSURFACES"},
+    {dd(170), "There is no 3D hardware present.", IN_BOTH, "DDERR_NO3D"},
+    {dd(180), "There is no alpha blending hardware present.", IN_BOTH, "DDERR_NOALPHAHW"},
+    {dd(575), "There is no blitting hardware present.", IN_BOTH, "DDERR_NOBLTHW"},
+    {dd(205), "No clip list is available.", IN_BOTH, "DDERR_NOCLIPLIST"},
+    {dd(568), "No clipper is attached to this surface.", IN_BOTH, "DDERR_NOCLIPPERATTACHED"},
+    {dd(210), "There is no color conversion hardware present.", IN_BOTH, "DDERR_NOCOLORCONVHW"},
     {dd(215), "Surface doesn't currently have a color key"},  // DDERR_NOCOLORKEY
-    {dd(220), "There is no hardware support for the destination color key."},  // DDERR_NOCOLORKEYHW
-    {dd(212), "The function was called before the cooperative level was set."},  // DDERR_NOCOOPERATIVELEVELSET
-    {dd(586), "No device context has ever been created for this surface."},  // DDERR_NODC
-    {dd(576), "There is no hardware support for DirectDraw raster operations."},  // DDERR_NODDROPSHW
-    // DDERR_NODIRECTDRAWHW
-    {dd(563), "There is no DirectDraw hardware and emulation alone cannot do the operation."},
-    {dd(565), "The software emulation of the operation is not available."},  // DDERR_NOEMULATION
-    // DDERR_NOEXCLUSIVEMODE
-    {dd(225), "The operation requires exclusive mode, which the application does not hold."},
-    {dd(230), "Flipping visible surfaces is not supported by the hardware."},  // DDERR_NOFLIPHW
-    {dd(240), "There is no GDI present."},  // DDERR_NOGDI
-    {dd(569), "No window has been set for the cooperative level."},  // DDERR_NOHWND
-    {dd(250), "There is no hardware support for mirroring."},  // DDERR_NOMIRRORHW
-    {dd(578), "The overlay has no destination surface set."},  // DDERR_NOOVERLAYDEST
-    {dd(260), "There is no overlay hardware present."},  // DDERR_NOOVERLAYHW
-    {dd(572), "No palette is attached to this surface."},  // DDERR_NOPALETTEATTACHED
-    {dd(573), "There is no hardware support for 16 or 256 color palettes."},  // DDERR_NOPALETTEHW
-    {dd(280), "There is no hardware support for the requested raster operation."},  // DDERR_NORASTEROPHW
-    {dd(290), "There is no hardware support for rotation."},  // DDERR_NOROTATIONHW
-    {dd(310), "There is no hardware support for stretching."},  // DDERR_NOSTRETCHHW
-    {dd(316), "The surface does not use a 4-bit color palette where one is required."},  // DDERR_NOT4BITCOLOR
-    // DDERR_NOT4BITCOLORINDEX
-    {dd(317), "The surface does not use a 4-bit indexed color palette where one is required."},
-    {dd(320), "The surface does not use an 8-bit color palette where one is required."},  // DDERR_NOT8BITCOLOR
-    {dd(580), "The surface is not an overlay surface."},  // DDERR_NOTAOVERLAYSURFACE
-    {dd(330), "There is no texture mapping hardware present."},  // DDERR_NOTEXTUREHW
-    {dd(582), "The surface cannot be flipped."},  // DDERR_NOTFLIPPABLE
-    {dd(255), "The requested item was not found."},  // DDERR_NOTFOUND
-    {dd(584), "The surface was not locked, so it cannot be unlocked."},  // DDERR_NOTLOCKED
-    {dd(589), "The surface does not use a palette."},  // DDERR_NOTPALETTIZED
-    {dd(335), "There is no hardware support for vertical blank synchronized operations."},  // DDERR_NOVSYNCHW
-    {dd(340), "There is no hardware support for Z-buffers."},  // DDERR_NOZBUFFERHW
-    {dd(350), "There is no hardware support for Z-ordering overlays."},  // DDERR_NOZOVERLAYHW
-    {dd(360), "The hardware needed for the operation has already been allocated."},  // DDERR_OUTOFCAPS
+    {dd(220), "There is no hardware support for the destination color key.", IN_BOTH, "DDERR_NOCOLORKEYHW"},
+    {dd(212), "The function was called before the cooperative level was set.", IN_BOTH, "DDERR_NOCOOPERATIVELEVELSET"},
+    {dd(586), "No device context has ever been created for this surface.", IN_BOTH, "DDERR_NODC"},
+    {dd(576), "There is no hardware support for DirectDraw raster operations.", IN_BOTH, "DDERR_NODDROPSHW"},
+    {dd(563), "There is no DirectDraw hardware and emulation alone cannot do the operation.",
+     IN_BOTH, "DDERR_NODIRECTDRAWHW"},
+    {dd(565), "The software emulation of the operation is not available.", IN_BOTH, "DDERR_NOEMULATION"},
+    {dd(225), "The operation requires exclusive mode, which the application does not hold.",
+     IN_BOTH, "DDERR_NOEXCLUSIVEMODE"},
+    {dd(230), "Flipping visible surfaces is not supported by the hardware.", IN_BOTH, "DDERR_NOFLIPHW"},
+    {dd(240), "There is no GDI present.", IN_BOTH, "DDERR_NOGDI"},
+    {dd(569), "No window has been set for the cooperative level.", IN_BOTH, "DDERR_NOHWND"},
+    {dd(250), "There is no hardware support for mirroring.", IN_BOTH, "DDERR_NOMIRRORHW"},
+    {dd(578), "The overlay has no destination surface set.", IN_BOTH, "DDERR_NOOVERLAYDEST"},
+    {dd(260), "There is no overlay hardware present.", IN_BOTH, "DDERR_NOOVERLAYHW"},
+    {dd(572), "No palette is attached to this surface.", IN_BOTH, "DDERR_NOPALETTEATTACHED"},
+    {dd(573), "There is no hardware support for 16 or 256 color palettes.", IN_BOTH, "DDERR_NOPALETTEHW"},
+    {dd(280), "There is no hardware support for the requested raster operation.", IN_BOTH, "DDERR_NORASTEROPHW"},
+    {dd(290), "There is no hardware support for rotation.", IN_BOTH, "DDERR_NOROTATIONHW"},
+    {dd(310), "There is no hardware support for stretching.", IN_BOTH, "DDERR_NOSTRETCHHW"},
+    {dd(316), "The surface does not use a 4-bit color palette where one is required.", IN_BOTH, "DDERR_NOT4BITCOLOR"},
+    {dd(317), "The surface does not use a 4-bit indexed color palette where one is required.",
+     IN_BOTH, "DDERR_NOT4BITCOLORINDEX"},
+    {dd(320), "The surface does not use an 8-bit color palette where one is required.", IN_BOTH, "DDERR_NOT8BITCOLOR"},
+    {dd(580), "The surface is not an overlay surface.", IN_BOTH, "DDERR_NOTAOVERLAYSURFACE"},
+    {dd(330), "There is no texture mapping hardware present.", IN_BOTH, "DDERR_NOTEXTUREHW"},
+    {dd(582), "The surface cannot be flipped.", IN_BOTH, "DDERR_NOTFLIPPABLE"},
+    {dd(255), "The requested item was not found.", IN_BOTH, "DDERR_NOTFOUND"},
+    {dd(584), "The surface was not locked, so it cannot be unlocked.", IN_BOTH, "DDERR_NOTLOCKED"},
+    {dd(589), "The surface does not use a palette.", IN_BOTH, "DDERR_NOTPALETTIZED"},
+    {dd(335), "There is no hardware support for vertical blank synchronized operations.", IN_BOTH, "DDERR_NOVSYNCHW"},
+    {dd(340), "There is no hardware support for Z-buffers.", IN_BOTH, "DDERR_NOZBUFFERHW"},
+    {dd(350), "There is no hardware support for Z-ordering overlays.", IN_BOTH, "DDERR_NOZOVERLAYHW"},
+    {dd(360), "The hardware needed for the operation has already been allocated.", IN_BOTH, "DDERR_OUTOFCAPS"},
     {0x8007000Eu, "DirectDraw does not have enough memory to perform the operation."},  // DDERR_OUTOFMEMORY
     {dd(380), "DirectDraw does not have enough memory to perform the operation."},  // DDERR_OUTOFVIDEOMEMORY
-    {dd(382), "The hardware cannot clip overlays."},  // DDERR_OVERLAYCANTCLIP
-    {dd(384), "Only one color key can be active on an overlay at a time."},  // DDERR_OVERLAYCOLORKEYONLYONEACTIVE
-    {dd(577), "The overlay is hidden, so its position cannot be read."},  // DDERR_OVERLAYNOTVISIBLE
-    {dd(387), "The palette is locked by another thread."},  // DDERR_PALETTEBUSY
-    {dd(564), "This process has already created a primary surface."},  // DDERR_PRIMARYSURFACEALREADYEXISTS
-    {dd(566), "The region passed for the clip list is too small."},  // DDERR_REGIONTOOSMALL
-    // DDERR_SURFACEALREADYATTACHED
-    {dd(410), "This surface is already attached to the surface it is being attached to."},
-    // DDERR_SURFACEALREADYDEPENDENT
-    {dd(420), "This surface already depends on the surface it is being made dependent on."},
-    {dd(430), "The surface is locked by another thread and cannot be accessed."},  // DDERR_SURFACEBUSY
-    {dd(440), "Access to the surface is refused because it is obscured."},  // DDERR_SURFACEISOBSCURED
+    {dd(382), "The hardware cannot clip overlays.", IN_BOTH, "DDERR_OVERLAYCANTCLIP"},
+    {dd(384), "Only one color key can be active on an overlay at a time.",
+     IN_BOTH, "DDERR_OVERLAYCOLORKEYONLYONEACTIVE"},
+    {dd(577), "The overlay is hidden, so its position cannot be read.", IN_BOTH, "DDERR_OVERLAYNOTVISIBLE"},
+    {dd(387), "The palette is locked by another thread.", IN_BOTH, "DDERR_PALETTEBUSY"},
+    {dd(564), "This process has already created a primary surface.", IN_BOTH, "DDERR_PRIMARYSURFACEALREADYEXISTS"},
+    {dd(566), "The region passed for the clip list is too small.", IN_BOTH, "DDERR_REGIONTOOSMALL"},
+    {dd(410), "This surface is already attached to the surface it is being attached to.",
+     IN_BOTH, "DDERR_SURFACEALREADYATTACHED"},
+    {dd(420), "This surface already depends on the surface it is being made dependent on.",
+     IN_BOTH, "DDERR_SURFACEALREADYDEPENDENT"},
+    {dd(430), "The surface is locked by another thread and cannot be accessed.", IN_BOTH, "DDERR_SURFACEBUSY"},
+    {dd(440), "Access to the surface is refused because it is obscured.", IN_BOTH, "DDERR_SURFACEISOBSCURED"},
     // DDERR_SURFACELOST
     {dd(450), "Access to this surface is being refused because the surface memory is "
           "gone. The DirectDrawSurface object representing this surface should have Restore called on it."},
-    {dd(460), "The requested surface is not attached."},  // DDERR_SURFACENOTATTACHED
-    {dd(470), "The requested height is larger than the hardware allows."},  // DDERR_TOOBIGHEIGHT
-    {dd(480), "The requested size is larger than the hardware allows."},  // DDERR_TOOBIGSIZE
-    {dd(490), "The requested width is larger than the hardware allows."},  // DDERR_TOOBIGWIDTH
+    {dd(460), "The requested surface is not attached.", IN_BOTH, "DDERR_SURFACENOTATTACHED"},
+    {dd(470), "The requested height is larger than the hardware allows.", IN_BOTH, "DDERR_TOOBIGHEIGHT"},
+    {dd(480), "The requested size is larger than the hardware allows.", IN_BOTH, "DDERR_TOOBIGSIZE"},
+    {dd(490), "The requested width is larger than the hardware allows.", IN_BOTH, "DDERR_TOOBIGWIDTH"},
     {0x80004001u, "Action not supported."},  // DDERR_UNSUPPORTED
-    {dd(510), "The requested pixel format is not supported."},  // DDERR_UNSUPPORTEDFORMAT
-    {dd(520), "The bit mask in the pixel format is not supported."},  // DDERR_UNSUPPORTEDMASK
-    {dd(537), "A vertical blank is in progress."},  // DDERR_VERTICALBLANKINPROGRESS
+    {dd(510), "The requested pixel format is not supported.", IN_BOTH, "DDERR_UNSUPPORTEDFORMAT"},
+    {dd(520), "The bit mask in the pixel format is not supported.", IN_BOTH, "DDERR_UNSUPPORTEDMASK"},
+    {dd(537), "A vertical blank is in progress.", IN_BOTH, "DDERR_VERTICALBLANKINPROGRESS"},
     // DDERR_WASSTILLDRAWING
     {dd(540), "Informs DirectDraw that the previous Blt which is transfering "
           "information to or from this Surface is incomplete."},
-    {dd(587), "The surface was created in another display mode and cannot be restored."},  // DDERR_WRONGMODE
-    {dd(560), "The rectangle's horizontal position is not aligned as required."},  // DDERR_XALIGN
+    {dd(587), "The surface was created in another display mode and cannot be restored.", IN_BOTH, "DDERR_WRONGMODE"},
+    {dd(560), "The rectangle's horizontal position is not aligned as required.", IN_BOTH, "DDERR_XALIGN"},
     // Direct3D: the code's own name.
     {dd(700), "D3DERR_BADMAJORVERSION"},
     {dd(701), "D3DERR_BADMINORVERSION"},
@@ -226,7 +234,7 @@ const char* dxErrorNameIn(DxErrorTable table, int32_t code) {
   const uint8_t wanted = table == DxErrorTable::DIRECT3D ? IN_DIRECT3D : IN_ENGINE;
   uint32_t c = static_cast<uint32_t>(code);
   for (const ErrorName& e : kErrorNames)
-    if (e.code == c && (e.tables & wanted)) return e.text;
+    if (e.code == c && (e.tables & wanted)) return wanted == IN_ENGINE && e.engineText ? e.engineText : e.text;
   return "Unsupported error code";
 }
 

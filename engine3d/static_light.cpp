@@ -73,8 +73,13 @@ void MeshObject::RegisterCommonVertices() {
   for (int i = 0; i < vertexCount; ++i) {
     Vertex& v = vertices[i];
     commonIndices[i] = v.commonIndex;
-    if (v.commonIndex < 0 || v.commonIndex > 0x7FFF) {
+    if (v.commonIndex > 0x7FFF) {
       quitOnError("Too many vertices in a scene\n");
+      return;
+    }
+    // Only a vertex that went through the merge has an entry; any other would index before the table.
+    if (v.commonIndex < 0) {
+      quitOnError("Scene vertex %d has no common vertex\n", i);
       return;
     }
     CommonVertex& e = gCommonVertices[v.commonIndex];

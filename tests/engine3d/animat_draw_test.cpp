@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine3d/animat_road.h"
 #include "engine3d/camera.h"
 #include "engine3d/clip.h"
 #include "engine3d/materials.h"
@@ -25,10 +26,18 @@ struct Seen {
   float wx, wy, wz;
 };
 std::vector<std::array<Seen, 3>> gTriangles;
+// The model whose world positions the triangles report: a vertex of its mesh takes the position the draw
+// placed it at (the projecting road leaves the mesh's x, y, z alone); any other, the clipper's, its own.
+const MeshObject* gSeenMesh = nullptr;
 void seeTriangle(const Vertex& a, const Vertex& b, const Vertex& c) {
   std::array<Seen, 3> t;
   const Vertex* v[3] = {&a, &b, &c};
-  for (int i = 0; i < 3; ++i) t[i] = Seen{v[i]->sx, v[i]->sy, v[i]->oow, v[i]->x, v[i]->y, v[i]->z};
+  for (int i = 0; i < 3; ++i) {
+    Point3D w{v[i]->x, v[i]->y, v[i]->z, 0};
+    if (gSeenMesh && v[i] >= gSeenMesh->vertices && v[i] < gSeenMesh->vertices + gSeenMesh->vertexCount)
+      w = animatPlacedPositions()[v[i] - gSeenMesh->vertices];
+    t[i] = Seen{v[i]->sx, v[i]->sy, v[i]->oow, w.x, w.y, w.z};
+  }
   gTriangles.push_back(t);
 }
 
@@ -41,10 +50,12 @@ class AnimatDrawTest : public AnimatTest {
     useFullViewClipping();
     gTriangles.clear();
     gTriangleObserver = seeTriangle;
+    gSeenMesh = nullptr;
     look(0, 40, -1500);
   }
   void TearDown() override {
     gTriangleObserver = nullptr;
+    gSeenMesh = nullptr;
     view = ViewParams{0, 64, 3200, 3200, -2000};
     AnimatTest::TearDown();
   }
@@ -88,6 +99,37 @@ TEST_F(AnimatDrawTest, DirectAndClippedDrawsProjectAlike) {
   }
 }
 
+// A wholly visible draw projects each placed vertex into its screen fields only: the mesh vertices keep
+// the world positions the last clipped draw gave them, and the placed positions go to the side table.
+TEST_F(AnimatDrawTest, TheProjectingRoadLeavesTheMeshPositionsAlone) {
+  Animat* a = load(threePartModel(), 1.0f);
+  ASSERT_NE(a, nullptr) << log();
+  Vertex* verts = a->mesh->vertices;
+  const int n = a->mesh->vertexCount;
+  constexpr float UNSET = 123456.0f;
+  for (int i = 0; i < n; ++i) verts[i].x = UNSET;
+  ASSERT_EQ(a->Draw(0, 0, 0, 10, 0, 1, nullptr, 15), 1);  // through the clipper
+  std::vector<Point3D> clipped(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) clipped[static_cast<size_t>(i)] = Point3D{verts[i].x, verts[i].y, verts[i].z, 0};
+  ASSERT_EQ(a->Draw(30, 0, 0, 10, 0, 1, nullptr, -1), 1);
+  ASSERT_EQ(a->outcode, 1024);
+  int checked = 0;
+  for (int i = 0; i < n; ++i) {
+    const Point3D& c = clipped[static_cast<size_t>(i)];
+    EXPECT_EQ(verts[i].x, c.x) << i;
+    EXPECT_EQ(verts[i].y, c.y) << i;
+    EXPECT_EQ(verts[i].z, c.z) << i;
+    if (c.x == UNSET || verts[i].stamp != gVertexStamp) continue;
+    // Placed 30 units further along x than by the clipped draw.
+    const Point3D& w = animatPlacedPositions()[i];
+    EXPECT_NEAR(w.x, c.x + 30.0f, 1e-3f) << i;
+    EXPECT_NEAR(w.y, c.y, 1e-3f) << i;
+    EXPECT_NEAR(w.z, c.z, 1e-3f) << i;
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
+}
+
 // Whether a drawn triangle of the cube faces the eye: its plane normal, turned away from the cube's
 // centre (50 above the placement point), against the way to the eye.
 bool faceTowardsEye(const std::array<Seen, 3>& t) {
@@ -104,6 +146,7 @@ bool faceTowardsEye(const std::array<Seen, 3>& t) {
 TEST_F(AnimatDrawTest, OnlyFacesTurnedTowardsTheEyeAreDrawn) {
   Animat* a = load(cubeModel(), 1.0f);
   ASSERT_NE(a, nullptr) << log();
+  gSeenMesh = a->mesh;
   for (int rotation : {0, 50, 128, 200})
     for (int tilt : {20, 50})
       for (int code : {-1, 15}) {
@@ -138,6 +181,7 @@ TEST_F(AnimatDrawTest, OnlyFacesTurnedTowardsTheEyeAreDrawn) {
 TEST_F(AnimatDrawTest, BothSidesDrawTheNearSideFirst) {
   Animat* a = load(cubeModel(), 1.0f);
   ASSERT_NE(a, nullptr) << log();
+  gSeenMesh = a->mesh;
   a->ResetNormals();
   for (int rotation : {0, 50, 128, 200})
     for (int tilt : {20, 50})

@@ -303,6 +303,28 @@ TEST_F(CameraClipTest, FullPoolsStopDrawingTheObject) {
   EXPECT_TRUE(logHas("face list full")) << log();
 }
 
+// A draw before the start-up tables gave the clipper its pool is refused and logged as such, not as a
+// mesh too large to clip.
+TEST_F(CameraClipTest, ADrawWithoutTheClipPoolIsRefusedForThatReason) {
+  lookDown();
+  std::vector<Vertex> v = {at(-10, 0, 0), at(10, 0, 0), at(0, 10, 0)};
+  Face f{};
+  f.a = 0, f.b = 1, f.c = 2;
+  f.flags = 0x40;
+  void* const pool = gClipVertices;
+  gClipVertices = nullptr;
+  clipAndDrawFace(&f, 1, v.data(), 3, 1, 1, 0, 1);
+  gClipVertices = pool;
+  EXPECT_EQ(gClipOverflow, 1);
+  EXPECT_TRUE(gSeen.empty());
+  EXPECT_TRUE(logHas("clipAndDrawFace: clip pool not allocated, not drawn")) << log();
+  EXPECT_FALSE(logHas("too many to clip")) << log();
+  // With the pool back the same triangle is drawn.
+  clipAndDrawFace(&f, 1, v.data(), 3, 1, 1, 0, 1);
+  EXPECT_EQ(gClipOverflow, 0);
+  EXPECT_EQ(gSeen.size(), 1u);
+}
+
 // A mesh wholly in view: the direct path, the general clipper and the mesh pipeline project the same.
 TEST_F(CameraClipTest, DirectAndClipPathsProjectIdenticalVertices) {
   write("mat.txt", "mat,tex\n");

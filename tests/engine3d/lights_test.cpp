@@ -28,12 +28,15 @@ class LightsTest : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     resetDynamicLightsForTests();
+    // No common-vertex entries from an earlier test: a fresh mesh's vertices would take them as theirs.
+    gCommonVertexCount = 0;
     write("mat.txt", "mat,tex\n");
     loadMaterials("mat.txt", 0);
   }
   void TearDown() override {
     resetDynamicLightsForTests();
     gLevelLightCount = 0;
+    gCommonVertexCount = 0;
     EngineTest::TearDown();
   }
   // Two boxes 100 units a side, b 102 units along x from a, as clones with their seam corners merged.
@@ -611,6 +614,43 @@ TEST_F(LightsTest, TheVertexMergeStopsPastItsCandidateTable) {
   EXPECT_FALSE(preprocessMeshVertices(list.data(), static_cast<int>(list.size())));
   EXPECT_EQ(gFatalCount, fatalBefore + 1);
   EXPECT_TRUE(logHas("PREP_MAX_OBST - za malo"));
+}
+
+// Registration stops the program for a vertex whose common index lies outside the table, and says which
+// way it lies outside: past the table's 32768 entries, or none given (the vertex was never merged).
+TEST_F(LightsTest, RegisteringAVertexOutsideTheCommonTableIsFatal) {
+  MeshObject* list[2] = {};
+  mergedPair(list);
+  struct Case {
+    int32_t index;
+    const char* text;
+    const char* notText;
+  };
+  const Case cases[] = {{-1, "Scene vertex 3 has no common vertex", "Too many vertices in a scene"},
+                        {0x8000, "Too many vertices in a scene", nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    Vertex& v = list[0]->vertices[3];
+    const int32_t saved = v.commonIndex;
+    v.commonIndex = c.index;
+    const int fatalBefore = gFatalCount;
+    list[0]->RegisterCommonVertices();
+    v.commonIndex = saved;
+    EXPECT_EQ(gFatalCount, fatalBefore + 1);
+    EXPECT_TRUE(logHas(c.text)) << log();
+    if (c.notText) {
+      EXPECT_FALSE(logHas(c.notText)) << log();
+    }
+    rearm();
+  }
+  // Every vertex in the table: no stop.
+  const int fatalBefore = gFatalCount;
+  list[0]->RegisterCommonVertices();
+  EXPECT_EQ(gFatalCount, fatalBefore);
+  for (MeshObject* m : list) {
+    m->~MeshObject();
+    freeMemory(m);
+  }
 }
 
 namespace {

@@ -597,6 +597,39 @@ TEST_F(SceneTest, MenuScenesBuildFromTheirFiles) {
   EXPECT_EQ(gFatalCount, 0) << log();
 }
 
+// Logo b's objects before the fire are drawn as the range 0..count-2: with the fire alone in the scene that
+// range is 0..-1, the whole scene, so the fire is drawn a second time after its translucent pass.
+TEST_F(SceneTest, ALoneFireInLogoBIsDrawnAgainAsTheRest) {
+  for (MenuSceneDesc m : menuScenes()) {
+    if (m.name == "b") {
+      m.mesh.sections.erase(m.mesh.sections.begin(), m.mesh.sections.end() - 1);
+      m.animation.names = {m.animation.names.back()};
+      for (auto& frame : m.animation.frames) {
+        frame = {frame.back()};
+        frame[0].nameIndex = 0;
+      }
+    }
+    write("effect/" + m.name + ".txt", writeMaterialList(m.materials));
+    write("effect/" + m.name + ".msh", writeTextMesh(m.mesh));
+    write("effect/" + m.name + ".msa", writeMsa(m.animation));
+    if (!m.lights.empty()) write("effect/" + m.name + ".lts", m.lights);
+  }
+  ASSERT_TRUE(initMenuScene()) << log();
+  ASSERT_EQ(gMenuScenes[1]->objectCount, 1);
+  const float saved2 = logo2_scale;
+  logo2_scale = 1.0f;
+  menuSetLogoBTransform(1.0f);
+  gSceneTriangles = 0;
+  ASSERT_TRUE(menuDrawLogoFire(0));
+  const int fire = gSceneTriangles;
+  EXPECT_GT(fire, 0);
+  gSceneTriangles = 0;
+  menuDrawLogoBRest(0);
+  EXPECT_EQ(gSceneTriangles, fire);
+  logo2_scale = saved2;
+  EXPECT_EQ(gFatalCount, 0) << log();
+}
+
 // A material-list line too long to read is skipped and logged; the menu scenes are still built and drawn.
 TEST_F(SceneTest, MenuScenesSurviveAnOverlongMaterialLine) {
   for (const MenuSceneDesc& m : menuScenes()) {
