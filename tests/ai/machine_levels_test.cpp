@@ -291,6 +291,32 @@ TEST_F(MachineLevelsTest, FansTurnByThemselvesAndFasterWhileTheirBlowersRun) {
   deleteFreeObjects();
 }
 
+// A full speed set to 0 while the blowers run (at the console) stops the wind, not the turning: a blower
+// whose speed is not 0 still adds its frame to the fan.
+TEST_F(MachineLevelsTest, AFullSpeedOfZeroStopsTheWindButNotTheFans) {
+  setMapSize(44, 42);
+  aitest::NamedObstacles fans("19ani", ANIM_KIND_SWITCHED, {{5, 29}, {13, 29}, {22, 27}, {36, 27}});
+  setupA5();
+  ASSERT_NE(gA5Blowers[0], nullptr);
+  Robot* r = robotAt(0, 5, 20);
+  AnimatedObstacle& fan = fans[0];
+  triggerA5(A5_LEVER_X, A5_LEVER_Y, 0);
+  for (Blower* b : gA5Blowers) b->UpdatePos();
+  for (Blower* b : gA5Blowers) b->UpdatePos();
+  ASSERT_EQ(gA5Blowers[0]->speed, 2);
+  ASSERT_EQ(fan.animFrame, 2);
+  const float y = r->pos[1];
+  blower_max_speed = 0;
+  for (int expected : {3, 4, 5}) {
+    for (Blower* b : gA5Blowers) b->UpdatePos();
+    EXPECT_EQ(fan.animFrame, expected);
+  }
+  EXPECT_EQ(gA5Blowers[0]->speed, 4) << "the stale target is still reached";
+  EXPECT_FLOAT_EQ(r->pos[1], y);
+  markAllFreeObjectsDeleted();
+  deleteFreeObjects();
+}
+
 TEST_F(MachineLevelsTest, SetUpWithoutFansLogsTheLevelBrokenAndStillPlacesTheOpponent) {
   setMapSize(44, 42);
   enable_rain = 0;
