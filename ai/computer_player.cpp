@@ -189,8 +189,8 @@ void setLevelAdjustable(int32_t* variable, int32_t value) {
 
 void clearLevelAdjustable(int32_t* variable) {
   hookExit();
-  remember(gClearedValues, &gClearedValueCount, CLEARED_VALUES_MAX, variable);
-  *variable = 0;
+  // One the table cannot hold is left as it is: its file value could not be put back.
+  if (remember(gClearedValues, &gClearedValueCount, CLEARED_VALUES_MAX, variable)) *variable = 0;
 }
 
 void restoreLevelAdjustables() {
