@@ -526,6 +526,40 @@ TEST_F(MachineLevelsTest, SideBNinthLevelFillsNinePostsThenGathersAndStorms) {
   EXPECT_EQ(robots[10]->ai_data->phase, 1002);
 }
 
+// An assaulting robot that finds no enemy shells the human player's base while its order still names a
+// robot, also one removed since it was given (killed by a shot of the frame's object pass): the order is
+// what counts, as on side B level 10, not whether its robot is still there.
+TEST_F(MachineLevelsTest, SideBNinthLevelAssaultShellsTheBaseWhileItsOrderNamesARobot) {
+  const int savedHuman = human_player_nr;
+  human_player_nr = 1;
+  gdata.side = 1;
+  gdata.level = 8;
+  for (MainBase& b : gMainBases) b.state = BASE_ACTIVE;
+  gMainBases[1].cellX = 26;
+  gMainBases[1].cellY = 22;
+  const struct {
+    const char* what;
+    bool ordered;
+    int behaviour;
+  } cases[] = {{"target removed", true, BEH_FIND_AND_SHOOT_GROUND}, {"no target", false, BEH_SEEK_AND_DESTROY}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Robot* r = robotAt(0, 4, 20);
+    Robot* gone = robotAt(1, 30, 5);
+    r->ai_data->phase = 1002;
+    r->behavior = BEH_SEEK_AND_DESTROY;
+    r->target_id = c.ordered ? gone->id : 0;
+    gone->to_be_removed = 1;
+    removeDeadRobots();
+    ASSERT_EQ(r->Target(), nullptr);
+    thinkB9(0);
+    EXPECT_EQ(r->behavior, c.behaviour) << kBehaviorNames[r->behavior];
+    r->to_be_removed = 1;
+    removeDeadRobots();
+  }
+  human_player_nr = savedHuman;
+}
+
 TEST_F(MachineLevelsTest, SideBNinthLevelRequestsNeverCarryTheThirdLegs) {
   gdata.side = 1;
   gdata.level = 8;
