@@ -262,7 +262,11 @@ TEST_F(GameStart, LoadingLeadsToTheMainMenu) {
   const int savedSide = gLastSidePlayed;
   for (int side : {0, 2}) {
     gLastSidePlayed = side;
+    const int stepsBefore = gLoadingStepCount;
     EXPECT_EQ(RunLoading(), GUI_MODE_MENU) << "LastSidePlayed " << side;
+    // The loading mode sets its flag and counts its steps on; it frees only its picture.
+    EXPECT_TRUE(gLoadingActive);
+    EXPECT_GT(gLoadingStepCount, stepsBefore);
   }
   gLastSidePlayed = savedSide;
   gLoadingActive = false;
