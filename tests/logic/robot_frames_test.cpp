@@ -263,6 +263,36 @@ TEST_F(RobotFrames, PartsCastTheirShadowsIntoSlotsOfTheirOwn) {
   alien_shadow_scale = savedAlien;
 }
 
+// Slot 0 is the last the counter hands out: the parts that find none left cast no shadow, and the log
+// names each of them.
+TEST_F(RobotFrames, PartsPastTheLastTextureSlotCastNoShadow) {
+  resetTextureSlotsForTests();
+  gTopTextureSlot = 1;
+  InitPartDefinitions();
+  const std::string text = log();
+  std::vector<int> slots;
+  int refused = 0;
+  auto check = [&](const PartDefinition* d) {
+    if (d->shadowTexture >= 0) {
+      slots.push_back(d->shadowTexture);
+      return;
+    }
+    ++refused;
+    EXPECT_NE(text.find(std::string("Part ") + d->sectionName + ": no texture slot left for its shadow\n"),
+              std::string::npos)
+        << d->sectionName;
+  };
+  for (int i = 0; i < gHeadDefCount; ++i)
+    if (gHeadDefs[i]->Desc != 116) check(gHeadDefs[i]);
+  for (int i = 0; i < gLegsDefCount; ++i)
+    if (gLegsDefs[i]->Desc == 216) check(gLegsDefs[i]);
+  std::sort(slots.begin(), slots.end());
+  EXPECT_EQ(slots, (std::vector<int>{0, 1}));
+  EXPECT_GT(refused, 0);
+  EXPECT_EQ(gTopTextureSlot, -1);
+  EXPECT_EQ(gFatalCount, 0) << text;
+}
+
 // What the robot pass hands to the renderer, in world space.
 std::vector<Vertex> gSeenVertices;
 void collectTriangle(const Vertex& a, const Vertex& b, const Vertex& c) {
