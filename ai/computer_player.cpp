@@ -23,6 +23,12 @@ int32_t computer_ai_every = 0, b12_force_field_power = 0;
 static IntAdjustable adj_computer_ai_every("computer_ai_every", &computer_ai_every);
 static IntAdjustable adj_b12_force_field_power("b12_force_field_power", &b12_force_field_power);
 
+// The behaviour names the robot overlay and the console print (declared with the robot).
+const char* const kBehaviorNames[12] = {"BEH_IDLE",       "BEH_WALK",        "BEH_STOP",
+                                        "BEH_REVENGE",    "BEH_SHOOT",       "BEH_ESCAPE",
+                                        "BEH_SEEK_AND_DESTROY", "BEH_DEFEND", "BEH_DEFEND_SEEK",
+                                        "BEH_FIND_AND_SHOOT_GROUND", "BEH_TARGET_GROUND", "BEH_SHOOT_GROUND"};
+
 bool gLevelScriptsOn = true;
 void (*gAiTrace)(const char* line) = nullptr;
 
@@ -189,8 +195,8 @@ void setLevelAdjustable(int32_t* variable, int32_t value) {
 
 void clearLevelAdjustable(int32_t* variable) {
   hookExit();
-  remember(gClearedValues, &gClearedValueCount, CLEARED_VALUES_MAX, variable);
-  *variable = 0;
+  // One the table cannot hold is left as it is: its file value could not be put back.
+  if (remember(gClearedValues, &gClearedValueCount, CLEARED_VALUES_MAX, variable)) *variable = 0;
 }
 
 void restoreLevelAdjustables() {

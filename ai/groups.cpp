@@ -1,14 +1,12 @@
-// Robot groups and strategies.
+// Robot groups: robots of one player within three cells of each other, chained, numbered each turn.
 #include "ai/groups.h"
 
 #include <algorithm>
-#include <new>
 
 #include "ai/ai.h"
 #include "battlefield/grid.h"
 #include "core/adjust.h"
 #include "core/log.h"
-#include "core/memory.h"
 #include "logic/world_hooks.h"
 #include "robots/legs.h"
 #include "robots/robot.h"
@@ -19,7 +17,6 @@ static IntAdjustable adj_retreat_ratio("retreat_ratio", &retreat_ratio);
 static IntAdjustable adj_safe_attack_ratio("safe_attack_ratio", &safe_attack_ratio);
 static IntAdjustable adj_all_attack_ratio("all_attack_ratio", &all_attack_ratio);
 
-Strategy* gStrategies = nullptr;
 int32_t gNextGroup = 0, gGroupQueueRead = 0, gGroupQueueWrite = 0;
 
 namespace {
@@ -27,39 +24,6 @@ namespace {
 int32_t gGroupSpare1 = 0, gGroupSpare2 = 0;
 Robot* gGroupQueue[GROUP_QUEUE_SIZE];
 bool gQueueFullNoted = false;
-
-class NoStrategy : public Strategy {
- public:
-  NoStrategy() : Strategy("NoStrategy") {}
-  uint8_t Analyze(Robot* robot) override {
-    robot->strategy = this;
-    return 1;
-  }
-};
-
-class DefendBaseStrategy : public Strategy {
- public:
-  DefendBaseStrategy() : Strategy("DefendBaseStrategy") {}
-  uint8_t Analyze(Robot*) override {
-    debugLog("Duing some strange analysis which of course fails.\n");
-    return 0;
-  }
-};
-
-// Made once with the game allocator on first use and never freed.
-template <class T>
-T* makeStrategy() {
-  return new (allocMemory(sizeof(T), "strategy", 0)) T();
-}
-NoStrategy* gNoStrategy = nullptr;
-DefendBaseStrategy* gDefendBaseStrategy = nullptr;
-
-void push(Strategy* s) {
-  s->previous = nullptr;
-  s->next = gStrategies;
-  if (gStrategies) gStrategies->previous = s;
-  gStrategies = s;
-}
 
 void joinGroup(Robot* r, int owner) {
   if (!r || r->owner != owner || r->group != 0) return;
@@ -75,14 +39,6 @@ void joinGroup(Robot* r, int owner) {
   gGroupQueue[gGroupQueueWrite++] = r;
 }
 }  // namespace
-
-void InitStrategies() {
-  gStrategies = nullptr;
-  if (!gNoStrategy) gNoStrategy = makeStrategy<NoStrategy>();
-  if (!gDefendBaseStrategy) gDefendBaseStrategy = makeStrategy<DefendBaseStrategy>();
-  push(gNoStrategy);
-  push(gDefendBaseStrategy);
-}
 
 void resetGroupCounters() {
   gGroupSpare1 = 0;
@@ -112,13 +68,4 @@ void findRobotGroups() {
   }
   gGroupSpare2 = 0;
   for (Robot* r = gRobots; r; r = r->next) r->AnalyzeGroup();
-}
-
-void assignStrategy(Robot* robot) {
-  for (Strategy* s = gStrategies; s; s = s->next)
-    if (s->Analyze(robot)) return;
-}
-
-void clearStrategy(Robot* robot) {
-  if (robot) robot->strategy = nullptr;
 }

@@ -162,6 +162,3 @@ bool walkStep(Robot* r, int x1, int y1, int x2, int y2) {
   return isRobotInRect(r, x1, y1, x2, y2) != 0;
 }
 
-// The per-frame work of the levels that have some is in their own files (side B level 12, the alien
-// level); side A level 13 has none.
-void frameA13() {}

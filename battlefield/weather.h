@@ -78,8 +78,11 @@ extern int32_t gStormCountdown, gSmokeCountdown, gWindCountdown;
 // Texture slots of the splash animation and the flake pictures (-1 until loaded).
 extern int32_t rainTextureNo, snowTextureNo;
 
-// The push table, each build's vertex buffers and the fall direction; sets gWeatherQuadsReady.
+// Per build: the hardware builds set up the push table, their vertex buffers and the fall direction
+// (setUpWeatherQuads); the software build, which shows no weather, does nothing.
 void initWeatherQuads();
+// The push table, the build's vertex buffers and the fall direction; sets gWeatherQuadsReady.
+void setUpWeatherQuads();
 // Each build's part of initWeatherQuads: the Direct3D-style build's vertex template and index lists; the
 // other builds keep none (the Glide-style build writes whole records as it draws).
 void initWeatherVertexBuffers();

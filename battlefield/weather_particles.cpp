@@ -151,7 +151,7 @@ void hashValue(uint32_t* h, const T& v) {
 int rainDropCount() { return clampToPool(&num_drops); }
 int snowFlakeCount() { return clampToPool(&num_snow_drops); }
 
-void initWeatherQuads() {
+void setUpWeatherQuads() {
   std::memset(gWeatherPush, 0, sizeof gWeatherPush);
   const float push[6][3] = {{0, 0, 0}, {1.0f, 0, -0.4f}, {-1.0f, 0, -0.4f}, {0, -1.0f, -0.4f}, {0, 1.0f, -0.4f},
                             {0, 0, -1.0f}};

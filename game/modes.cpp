@@ -60,7 +60,7 @@ int RunLoading() {
   if (!gPlayerListMutex) gPlayerListMutex = new std::mutex();
   gLoadingActive = true;
   InitGame();
-  resetLoadingScreen();
+  freeLoadingPicture();
   // Whole-program tests start the credits (no menu leads to them) or the intro (reached in play from the
   // briefing's new campaign) right after the loading; without the variable the loading leads to the menu.
   if (const char* start = platGetEnv("KV_START_MODE")) {

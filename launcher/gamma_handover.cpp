@@ -27,8 +27,7 @@ void handOverGammaSettings() {
   PlatBoardGamma values[3];
   platCaptureBoardGamma(key.c_str(), values);
   const std::string text = gammaConfigText(values);
-  if (!platWriteFileAtomic(GAMMA_CONFIG_FILE, text.data(), text.size()))
-    std::fprintf(stderr, "korvane: cannot write %s; the board's gamma settings are removed all the same\n",
-                 GAMMA_CONFIG_FILE);
+  // A gamma.cfg that cannot be written does not keep the values in the store: they are removed all the same.
+  platWriteFileAtomic(GAMMA_CONFIG_FILE, text.data(), text.size());
   platDeleteBoardGamma(key.c_str());
 }

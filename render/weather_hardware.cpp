@@ -11,4 +11,6 @@ void drawRain() { hardwareDrawRain(); }
 void drawSnow() { hardwareDrawSnow(); }
 void transformWeatherParticles(int) { hardwareRecycleParticles(); }
 
+void initWeatherQuads() { setUpWeatherQuads(); }
+
 bool buildLoadsWeatherSamples() { return true; }

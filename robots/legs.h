@@ -93,7 +93,7 @@ class RobotLegs : public RobotPart {
   RoutePoint goal = {0, 0, 0};
   int32_t cur_route = -1;
   int32_t route_length = 0;
-  int32_t seg_start = 1;
+  int32_t seg_start = 0;  // every start of a walk sets it to 1
   uint8_t rerouted = 0;
   uint8_t wait_count = 0;
   uint8_t segments_since_plan = 0;

@@ -160,7 +160,11 @@ void PartDefinition::TakeShadowSlot() {
   if (!model || !slot) return;
   int32_t& kept = *slot;
   if (kept < 0) {
-    if (gTopTextureSlot < 0) return;
+    // Past slot 0 there is none left: the part casts no shadow rather than rendering before the table.
+    if (gTopTextureSlot < 0) {
+      debugLog("Part %s: no texture slot left for its shadow\n", sectionName);
+      return;
+    }
     kept = gTopTextureSlot--;
   }
   shadowTexture = kept;

@@ -26,11 +26,6 @@
 #include "logic/world_hooks.h"
 #include "platform/platform.h"
 
-const char* const kBehaviorNames[12] = {"BEH_IDLE",       "BEH_WALK",        "BEH_STOP",
-                                        "BEH_REVENGE",    "BEH_SHOOT",       "BEH_ESCAPE",
-                                        "BEH_SEEK_AND_DESTROY", "BEH_DEFEND", "BEH_DEFEND_SEEK",
-                                        "BEH_FIND_AND_SHOOT_GROUND", "BEH_TARGET_GROUND", "BEH_SHOOT_GROUND"};
-
 int32_t infector_infect_range = 0, acid_damage = 0, acid_dangle = 0, chaingun_delay = 0;
 int32_t chaingun_ricochet_time = 0, shooting_frames_no = 0, chain_gun_rotation_speed = 0;
 int32_t check_penalty_radius = 0, available_penalty_threshold = 0;

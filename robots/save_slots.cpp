@@ -53,15 +53,19 @@ Slot readSlotBytes(const char* path, std::string* bytes) {
   return error ? Slot::REFUSED : Slot::READ;
 }
 
-Slot readSlot(const char* path, GameData* data, std::string* name, const char** why) {
+bool readSaveRecord(const uint8_t* bytes, size_t size, GameData* out, std::string* name, const char** why, bool logIt);
+
+// logIt: write the load's "Loading" lines (a load does; reading a slot's name for a list or a count does not).
+Slot readSlot(const char* path, GameData* data, std::string* name, const char** why, bool logIt) {
   std::string bytes;
   const Slot s = readSlotBytes(path, &bytes);
   if (s != Slot::READ) {
     *why = s == Slot::MISSING ? "cannot be opened" : "cannot be read";
     return s;
   }
-  return readSaveFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), data, name, why) ? Slot::READ
-                                                                                                     : Slot::REFUSED;
+  return readSaveRecord(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), data, name, why, logIt)
+             ? Slot::READ
+             : Slot::REFUSED;
 }
 
 // What a list shows for a slot: its name, the damaged mark for a file that is there but refused, or
@@ -69,7 +73,7 @@ Slot readSlot(const char* path, GameData* data, std::string* name, const char** 
 Slot slotName(const char* path, std::string* name) {
   GameData d;
   const char* why = nullptr;
-  const Slot s = readSlot(path, &d, name, &why);
+  const Slot s = readSlot(path, &d, name, &why, false);
   if (s == Slot::REFUSED) *name = DAMAGED_SLOT_NAME;
   return s;
 }
@@ -131,7 +135,8 @@ std::string buildSaveFile(const GameData& data, const char* name) {
   return file;
 }
 
-bool readSaveFile(const uint8_t* bytes, size_t size, GameData* out, std::string* name, const char** why) {
+namespace {
+bool readSaveRecord(const uint8_t* bytes, size_t size, GameData* out, std::string* name, const char** why, bool logIt) {
   if (size != SAVE_FILE_SIZE) {
     *why = "not the size of a saved game";
     return false;
@@ -159,12 +164,19 @@ bool readSaveFile(const uint8_t* bytes, size_t size, GameData* out, std::string*
   else
     *why = nullptr;
   if (*why) return false;
-  debugLog("Loading\n");
-  debugLog("Xormask = %08x\n", mask);
-  debugLog("Offset = %d\n", static_cast<int>(offset));
+  if (logIt) {
+    debugLog("Loading\n");
+    debugLog("Xormask = %08x\n", mask);
+    debugLog("Offset = %d\n", static_cast<int>(offset));
+  }
   if (name) name->assign(reinterpret_cast<const char*>(bytes + 1), strnlen(reinterpret_cast<const char*>(bytes + 1), length));
   *out = d;
   return true;
+}
+}  // namespace
+
+bool readSaveFile(const uint8_t* bytes, size_t size, GameData* out, std::string* name, const char** why) {
+  return readSaveRecord(bytes, size, out, name, why, true);
 }
 
 bool saveGame(const char* path, const char* name) {
@@ -180,7 +192,7 @@ namespace {
 Slot loadSlot(const char* path) {
   GameData d;
   const char* why = nullptr;
-  const Slot s = readSlot(path, &d, nullptr, &why);
+  const Slot s = readSlot(path, &d, nullptr, &why, true);
   // A slot file that cannot be opened is an empty slot: nothing to load and nothing to say.
   if (s == Slot::MISSING) return s;
   if (s != Slot::READ) {

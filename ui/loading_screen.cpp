@@ -43,11 +43,15 @@ void drawLoading(int filled) {
   presentFrame();
 }
 
+void freeLoadingPicture() {
+  if (gLoadingPicture.pixels) freeMemory(gLoadingPicture.pixels);
+  gLoadingPicture = LoadingPicture{};
+}
+
 void resetLoadingScreen() {
   gLoadingActive = false;
   gLoadingStepCount = 0;
-  if (gLoadingPicture.pixels) freeMemory(gLoadingPicture.pixels);
-  gLoadingPicture = LoadingPicture{};
+  freeLoadingPicture();
 }
 
 void drawLoadingScreen(const char*) {

@@ -3,7 +3,7 @@
 
 constexpr int LOADING_STEPS = 19;
 
-// True while the loading mode runs: only then do the steps draw the bar.
+// Set by the loading mode (and never cleared by it): only then do the steps draw the bar.
 extern bool gLoadingActive;
 extern int gLoadingStepCount;
 
@@ -11,5 +11,7 @@ extern int gLoadingStepCount;
 void drawLoading(int filled);
 void loadingStep(const char* label, ...);
 void drawLoadingScreen(const char* label);
-// Forgets the picture and the count (the end of the loading mode; tests).
+// Gives the picture back (the end of the loading mode).
+void freeLoadingPicture();
+// Forgets the picture, the count and the flag (tests).
 void resetLoadingScreen();

@@ -221,6 +221,14 @@ bool slotOffered(const char* mask, int slot) {
 }
 
 void InitMapTexture() {
+  // Past slot 0 there is no slot to take: the small map is left out (a map texture of -1 draws nothing)
+  // rather than uploaded over a texture already in use.
+  if (gTopTextureSlot < 0) {
+    debugLog("Map texture: no texture slot left\n");
+    mapTextureNo = -1;
+    resetRouteGrids(1);
+    return;
+  }
   mapTextureNo = gTopTextureSlot--;
   debugLog("%s = %d\n", "mapTextureNo", static_cast<int>(mapTextureNo));
   TextureSlot& t = gTextureSlots[mapTextureNo];

@@ -17,6 +17,7 @@
 #include "core/adjust.h"
 #include "logic/logic_loop.h"
 #include "logic/logic_rand.h"
+#include "logic/world_hooks.h"
 #include "robots/legs.h"
 #include "robots/player.h"
 #include "robots/production.h"
@@ -249,3 +250,6 @@ void thinkA13(int player) {
   holders(player);
   patrols(player);
 }
+
+// The level's per-frame hook: it has no work to do each frame (side B level 12 and the alien level have).
+void frameA13() {}

@@ -63,9 +63,9 @@ void Blower::UpdatePos() {
     if (speed == targetSpeed) levelTrace("a5: frame %u blower at %d,%d runs at %d\n", gLogicFrame, column1, stripARow2 + 1, speed);
   }
   AnimatedObstacle* fan = animatedObstacleInSlot(fanSlot);
-  // The push divides by the full speed: with a full speed of 0 there is no wind.
+  if (speed != 0 && fan) ++fan->animFrame;
+  // The push divides by the full speed: with a full speed of 0 there is no wind (the fan still turns).
   if (speed != 0 && blower_max_speed != 0) {
-    if (fan) ++fan->animFrame;
     const float scale = static_cast<float>(speed) * (1.0f / static_cast<float>(blower_max_speed));
     struct Strip {
       int row1, row2;

@@ -40,7 +40,7 @@ void assault(Robot* r) {
   const int h = human_player_nr;
   const bool base = h >= 0 && h < MAIN_BASE_COUNT;
   if (r->behavior == BEH_SEEK_AND_DESTROY) {
-    if (!r->ChooseTarget() && r->Target() && base) aiOrderShootGround(r, gMainBases[h].cellX, gMainBases[h].cellY);
+    if (!r->ChooseTarget() && r->target_id != 0 && base) aiOrderShootGround(r, gMainBases[h].cellX, gMainBases[h].cellY);
   } else if (isShootingGround(r)) {
     if (Robot* e = r->FindNearestVisibleEnemy()) aiOrderAttack(r, e);
   } else if (base) {

@@ -8,8 +8,9 @@ void updateSnow() { updateWind(); }
 void drawRain() {}
 void drawSnow() {}
 void transformWeatherParticles(int) {}
-// No vertex template or index lists in this build.
+// No vertex template or index lists in this build, and no push table or fall direction to set up.
 void initWeatherVertexBuffers() {}
+void initWeatherQuads() {}
 
 void initRainBuffers() {
   gRainBuffersReady = 1;

@@ -10,6 +10,7 @@
 #include "ai/computer_player.h"
 #include "ai/level_ops.h"
 #include "core/console.h"
+#include "core/log.h"
 #include "logic/logic_loop.h"
 #include "logic/world_hooks.h"
 #include "robots/player.h"
@@ -225,6 +226,35 @@ TEST_F(ComputerPlayerTest, LevelValuesOfAdjustablesGiveWayToTheFileValues) {
   computer_prod_time = 0;
   global_prod_time = 450;
   initial_funds = 5000;
+}
+
+// Past a full table a level value is not taken: the adjustable keeps its value, since its file value
+// could not be put back, and the log says so; the restore gives every taken one its file value.
+TEST_F(ComputerPlayerTest, AFullTableOfLevelValuesLeavesTheNextAdjustableAsItIs) {
+  const struct {
+    const char* what;
+    void (*take)(int32_t*);
+    int room;
+    int32_t levelValue;
+  } cases[] = {{"set", [](int32_t* v) { setLevelAdjustable(v, 3); }, 16, 3},
+               {"cleared", [](int32_t* v) { clearLevelAdjustable(v); }, 4, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    closeDebugLogsForTests();
+    openDebugLogs();
+    int32_t values[17];
+    for (int32_t& v : values) v = 7;
+    for (int i = 0; i <= c.room; ++i) c.take(&values[i]);
+    for (int i = 0; i < c.room; ++i) EXPECT_EQ(values[i], c.levelValue) << i;
+    EXPECT_EQ(values[c.room], 7) << "the one past the table";
+    closeDebugLogsForTests();
+    const std::string log = dir_->read("DEBUG.LOG");
+    EXPECT_NE(log.find("A level sets more than " + std::to_string(c.room) + " adjustables; the rest keep their values\n"),
+              std::string::npos)
+        << log;
+    restoreFileAdjustables();
+    for (int i = 0; i <= c.room; ++i) EXPECT_EQ(values[i], 7) << i;
+  }
 }
 
 // A level's values end with its game: the players of the next game, a network game's included, are

@@ -291,6 +291,32 @@ TEST_F(MachineLevelsTest, FansTurnByThemselvesAndFasterWhileTheirBlowersRun) {
   deleteFreeObjects();
 }
 
+// A full speed set to 0 while the blowers run (at the console) stops the wind, not the turning: a blower
+// whose speed is not 0 still adds its frame to the fan.
+TEST_F(MachineLevelsTest, AFullSpeedOfZeroStopsTheWindButNotTheFans) {
+  setMapSize(44, 42);
+  aitest::NamedObstacles fans("19ani", ANIM_KIND_SWITCHED, {{5, 29}, {13, 29}, {22, 27}, {36, 27}});
+  setupA5();
+  ASSERT_NE(gA5Blowers[0], nullptr);
+  Robot* r = robotAt(0, 5, 20);
+  AnimatedObstacle& fan = fans[0];
+  triggerA5(A5_LEVER_X, A5_LEVER_Y, 0);
+  for (Blower* b : gA5Blowers) b->UpdatePos();
+  for (Blower* b : gA5Blowers) b->UpdatePos();
+  ASSERT_EQ(gA5Blowers[0]->speed, 2);
+  ASSERT_EQ(fan.animFrame, 2);
+  const float y = r->pos[1];
+  blower_max_speed = 0;
+  for (int expected : {3, 4, 5}) {
+    for (Blower* b : gA5Blowers) b->UpdatePos();
+    EXPECT_EQ(fan.animFrame, expected);
+  }
+  EXPECT_EQ(gA5Blowers[0]->speed, 4) << "the stale target is still reached";
+  EXPECT_FLOAT_EQ(r->pos[1], y);
+  markAllFreeObjectsDeleted();
+  deleteFreeObjects();
+}
+
 TEST_F(MachineLevelsTest, SetUpWithoutFansLogsTheLevelBrokenAndStillPlacesTheOpponent) {
   setMapSize(44, 42);
   enable_rain = 0;
@@ -498,6 +524,40 @@ TEST_F(MachineLevelsTest, SideBNinthLevelFillsNinePostsThenGathersAndStorms) {
   thinkB9(0);
   EXPECT_EQ(fresh->ai_data->phase, 140);
   EXPECT_EQ(robots[10]->ai_data->phase, 1002);
+}
+
+// An assaulting robot that finds no enemy shells the human player's base while its order still names a
+// robot, also one removed since it was given (killed by a shot of the frame's object pass): the order is
+// what counts, as on side B level 10, not whether its robot is still there.
+TEST_F(MachineLevelsTest, SideBNinthLevelAssaultShellsTheBaseWhileItsOrderNamesARobot) {
+  const int savedHuman = human_player_nr;
+  human_player_nr = 1;
+  gdata.side = 1;
+  gdata.level = 8;
+  for (MainBase& b : gMainBases) b.state = BASE_ACTIVE;
+  gMainBases[1].cellX = 26;
+  gMainBases[1].cellY = 22;
+  const struct {
+    const char* what;
+    bool ordered;
+    int behaviour;
+  } cases[] = {{"target removed", true, BEH_FIND_AND_SHOOT_GROUND}, {"no target", false, BEH_SEEK_AND_DESTROY}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Robot* r = robotAt(0, 4, 20);
+    Robot* gone = robotAt(1, 30, 5);
+    r->ai_data->phase = 1002;
+    r->behavior = BEH_SEEK_AND_DESTROY;
+    r->target_id = c.ordered ? gone->id : 0;
+    gone->to_be_removed = 1;
+    removeDeadRobots();
+    ASSERT_EQ(r->Target(), nullptr);
+    thinkB9(0);
+    EXPECT_EQ(r->behavior, c.behaviour) << kBehaviorNames[r->behavior];
+    r->to_be_removed = 1;
+    removeDeadRobots();
+  }
+  human_player_nr = savedHuman;
 }
 
 TEST_F(MachineLevelsTest, SideBNinthLevelRequestsNeverCarryTheThirdLegs) {

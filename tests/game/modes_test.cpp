@@ -131,26 +131,27 @@ TEST_F(GameStart, StartUpSelectsTheOrdinaryLevelsTextureBank) {
   EXPECT_EQ(gSelectedTextureBanks, 1u);
 }
 
-// The start-up sets up the weather's push table and fall direction first, before any rain or snow fill.
-TEST_F(GameStart, StartUpSetsUpTheWeatherTables) {
+// The software build shows no weather: its start-up leaves the push table, the fall direction and the
+// ready flag as they were.
+TEST_F(GameStart, TheSoftwareStartUpLeavesTheWeatherTablesAlone) {
   float savedPush[256][3], savedFall[3];
   std::memcpy(savedPush, gWeatherPush, sizeof savedPush);
   std::memcpy(savedFall, gFallDirection, sizeof savedFall);
-  std::memset(gWeatherPush, 0, sizeof gWeatherPush);
+  const int32_t savedReady = gWeatherQuadsReady;
+  for (auto& p : gWeatherPush) p[0] = p[1] = p[2] = 9.0f;
   gFallDirection[0] = gFallDirection[1] = gFallDirection[2] = 0.0f;
+  gWeatherQuadsReady = 0;
   InitGame();
   const float push[3] = {gWeatherPush[1][0], gWeatherPush[1][1], gWeatherPush[1][2]};
-  const float down = gWeatherPush[5][2], fall[3] = {gFallDirection[0], gFallDirection[1], gFallDirection[2]};
+  const float fall[3] = {gFallDirection[0], gFallDirection[1], gFallDirection[2]};
+  const int32_t ready = gWeatherQuadsReady;
   std::memcpy(gWeatherPush, savedPush, sizeof savedPush);
   std::memcpy(gFallDirection, savedFall, sizeof savedFall);
+  gWeatherQuadsReady = savedReady;
   EXPECT_EQ(enginetest::gFatalCount, 0) << log();
-  EXPECT_EQ(push[0], 1.0f);
-  EXPECT_EQ(push[1], 0.0f);
-  EXPECT_EQ(push[2], -0.4f);
-  EXPECT_EQ(down, -1.0f);
-  EXPECT_EQ(fall[0], -0.3f);
-  EXPECT_EQ(fall[1], -0.2f);
-  EXPECT_EQ(fall[2], 1.0f);
+  for (float v : push) EXPECT_EQ(v, 9.0f);
+  for (float v : fall) EXPECT_EQ(v, 0.0f);
+  EXPECT_EQ(ready, 0);
 }
 
 // The start-up fills the loading bar: twenty steps, the last box lit by the last of them.
@@ -181,19 +182,28 @@ TEST_F(GameStart, StartUpReadsTheShopsOfferFromTheLevelFile) {
   }
 }
 
-// The start-up sets the weather's push table and fall direction first, before any level's weather.
-TEST_F(GameStart, StartUpSetsTheWeatherPushTable) {
+// The hardware builds' set-up of the weather (their start-up's first step): the push table and the fall
+// direction.
+TEST(Modes, TheHardwareWeatherSetUpFillsThePushTable) {
+  float savedPush[256][3], savedFall[3];
+  std::memcpy(savedPush, gWeatherPush, sizeof savedPush);
+  std::memcpy(savedFall, gFallDirection, sizeof savedFall);
+  const int32_t savedReady = gWeatherQuadsReady;
   for (auto& p : gWeatherPush) p[0] = p[1] = p[2] = 9.0f;
   gFallDirection[0] = gFallDirection[1] = gFallDirection[2] = 0.0f;
-  InitGame();
-  EXPECT_EQ(enginetest::gFatalCount, 0) << log();
+  setUpWeatherQuads();
   EXPECT_FLOAT_EQ(gWeatherPush[1][0], 1.0f);
+  EXPECT_FLOAT_EQ(gWeatherPush[1][1], 0.0f);
   EXPECT_FLOAT_EQ(gWeatherPush[1][2], -0.4f);
   EXPECT_FLOAT_EQ(gWeatherPush[5][2], -1.0f);
   EXPECT_FLOAT_EQ(gWeatherPush[200][0], 0.0f);
   EXPECT_FLOAT_EQ(gFallDirection[0], -0.3f);
   EXPECT_FLOAT_EQ(gFallDirection[1], -0.2f);
   EXPECT_FLOAT_EQ(gFallDirection[2], 1.0f);
+  EXPECT_EQ(gWeatherQuadsReady, 1);
+  std::memcpy(gWeatherPush, savedPush, sizeof savedPush);
+  std::memcpy(gFallDirection, savedFall, sizeof savedFall);
+  gWeatherQuadsReady = savedReady;
 }
 
 namespace {
@@ -262,7 +272,11 @@ TEST_F(GameStart, LoadingLeadsToTheMainMenu) {
   const int savedSide = gLastSidePlayed;
   for (int side : {0, 2}) {
     gLastSidePlayed = side;
+    const int stepsBefore = gLoadingStepCount;
     EXPECT_EQ(RunLoading(), GUI_MODE_MENU) << "LastSidePlayed " << side;
+    // The loading mode sets its flag and counts its steps on; it frees only its picture.
+    EXPECT_TRUE(gLoadingActive);
+    EXPECT_GT(gLoadingStepCount, stepsBefore);
   }
   gLastSidePlayed = savedSide;
   gLoadingActive = false;

@@ -67,11 +67,14 @@ TEST_F(LauncherGamma, MovesTheDriversValuesIntoGammaCfg) {
   }
 }
 
-TEST_F(LauncherGamma, AGammaCfgThatCannotBeWrittenStillRemovesTheValues) {
+TEST_F(LauncherGamma, AGammaCfgThatCannotBeWrittenStillRemovesTheValuesSilently) {
   PlatSettingsKey(PLAT_BOARD_GAMMA_KEY).Set("SSTV2_RGAMMA", "1.3");
   // A directory stands where gamma.cfg would go: the file cannot be made, whatever the process's rights.
   fs::create_directory(dir_ / "gamma.cfg");
+  testing::internal::CaptureStderr();
   handOverGammaSettings();
+  // Only the file layer's own line: the launcher adds nothing of its own.
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Cannot write gamma.cfg: Is a directory\n");
   EXPECT_TRUE(fs::is_directory(dir_ / "gamma.cfg"));
   EXPECT_EQ(stored("SSTV2_RGAMMA"), "-");
 }

@@ -45,6 +45,16 @@ TEST_F(LegsTest, APathSearchInAnotherModeLeavesNoOldRoute) {
   EXPECT_EQ(occupancyFault(), "");
 }
 
+// New legs have begun no segment (their stored block holds 0 there); a walk order marks its first one.
+TEST_F(LegsTest, NewLegsHaveBegunNoSegmentUntilTheyWalk) {
+  Robot* r = robotAt(0, 5, 5);
+  EXPECT_EQ(r->legs->seg_start, 0);
+  r->legs->MoveTo(at(9, 5), MOVE_THROUGH_ROBOTS);
+  ASSERT_GE(r->legs->cur_route, 0);
+  EXPECT_EQ(r->legs->seg_start, 1);
+  EXPECT_EQ(occupancyFault(), "");
+}
+
 TEST_F(LegsTest, AnOrderOffTheMapIsRefused) {
   Robot* r = robotAt(0, 5, 5);
   r->legs->MoveTo(at(-3, 40), MOVE_THROUGH_ROBOTS);

@@ -263,6 +263,28 @@ TEST_F(RobotFrames, PartsCastTheirShadowsIntoSlotsOfTheirOwn) {
   alien_shadow_scale = savedAlien;
 }
 
+// Slot 0 is the last the counter hands out: a part that finds none left casts no shadow (nothing is
+// rendered before the texture table), and the log names it. The whole-body turner's head casts none in
+// play, so it holds no slot of its own to fall back on.
+TEST_F(RobotFrames, APartPastTheLastTextureSlotCastsNoShadow) {
+  PartDefinition* head = nullptr;
+  for (int i = 0; i < gHeadDefCount; ++i)
+    if (gHeadDefs[i]->Desc == 116) head = gHeadDefs[i];
+  ASSERT_NE(head, nullptr);
+  ASSERT_EQ(head->shadowTexture, -1);
+  const int32_t top = gTopTextureSlot;
+  gTopTextureSlot = -1;
+  head->TakeShadowSlot();
+  EXPECT_EQ(head->shadowTexture, -1);
+  EXPECT_EQ(gTopTextureSlot, -1);
+  const std::string text = log();
+  EXPECT_NE(text.find(std::string("Part ") + head->sectionName + ": no texture slot left for its shadow\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(gFatalCount, 0) << text;
+  gTopTextureSlot = top;
+}
+
 // What the robot pass hands to the renderer, in world space.
 std::vector<Vertex> gSeenVertices;
 void collectTriangle(const Vertex& a, const Vertex& b, const Vertex& c) {

@@ -259,6 +259,30 @@ TEST(SaveSlots, ListsNameThePresentSlots) {
   EXPECT_STREQ(list.entries[8].command, "save_game_9");
 }
 
+// Only a load writes its "Loading" lines: counting the slots, reading a slot's name and building the lists
+// read each slot's record without a word.
+TEST(SaveSlots, OnlyALoadLogsTheRecordItReads) {
+  const GameData saved = gdata;
+  FatalCapture capture;
+  gdata = sampleRecord();
+  ASSERT_TRUE(saveGame("save.3", "three"));
+  ASSERT_TRUE(saveGame("save.5", "five"));
+  capture.takeLog();
+  SlotChoiceList list;
+  EXPECT_EQ(countSaveGames(), 2);
+  EXPECT_EQ(getSaveName("save.5"), "five");
+  listLoadGames(&list);
+  listSaveGames(&list);
+  EXPECT_EQ(capture.takeLog(), "");
+  ASSERT_TRUE(loadGame("save.5"));
+  const std::string log = capture.takeLog();
+  EXPECT_EQ(log.rfind("Loading\nXormask = ", 0), 0u) << log;
+  EXPECT_NE(log.find("\nOffset = "), std::string::npos) << log;
+  EXPECT_EQ(log.find("Loading\n", 1), std::string::npos) << "one record read: " << log;
+  EXPECT_EQ(capture.exitCount(), 0);
+  gdata = saved;
+}
+
 // A FIFO, a device or a directory named like a slot is an empty slot; the lists do not wait on it.
 TEST(SaveSlots, SpecialFilesAreEmptySlotsAndNeverBlockTheLists) {
   ScopedTempDir dir;

@@ -172,14 +172,23 @@ TEST_F(SoundTest, AResumeWithNoFreeSourceKeepsTheSoundsPlace) {
 
 // The first volume and pan of a sound are sent whatever they are: -1 (a hundredth of a decibel below
 // full, a hair to the left) is no "nothing sent yet".
-TEST_F(SoundTest, AFirstVolumeAndPanOfMinusOneAreSent) {
-  startSound();
-  loadTestSample(SND_FAN, 1000, 8, 100000);
-  sound_attenuation = 1.0f;
-  sound_pan_level = 1.0f;
-  reverse_stereo = 0;
-  sound_stop_volume = 6000;
-  setSoundListener(cameraAt(0, 0, 0, 0, 0));
+// A started sound device with a sample and a listener at the origin for which a sound 100 units to the left
+// gets volume -1 and pan -1.
+class FirstVolumeTest : public SoundTest {
+ protected:
+  void startMinusOneSound() {
+    startSound();
+    loadTestSample(SND_FAN, 1000, 8, 100000);
+    sound_attenuation = 1.0f;
+    sound_pan_level = 1.0f;
+    reverse_stereo = 0;
+    sound_stop_volume = 6000;
+    setSoundListener(cameraAt(0, 0, 0, 0, 0));
+  }
+};
+
+TEST_F(FirstVolumeTest, AFirstVolumeAndPanOfMinusOneAreSent) {
+  startMinusOneSound();
   // Level with the eye and straight to its left: pan round(1 x -1) = -1; at the view point: volume 0,
   // and the offset -1 makes it -1.
   const float left[3] = {-100, 0, 0};
@@ -195,6 +204,42 @@ TEST_F(SoundTest, AFirstVolumeAndPanOfMinusOneAreSent) {
   updateSound();
   EXPECT_EQ(gDeviceLog.volumes[voice].size(), volumesSent);
   EXPECT_EQ(gDeviceLog.pans[voice].size(), pansSent);
+}
+
+// A channel's first volume and pan that come from a frame's update, not from its start at a place, are sent
+// whatever they are too: a hum started without a position (a force field, a tornado, an animated obstacle)
+// and a sound that began silent far away and resumes as the camera comes close. Taking a last value of -1
+// for "none sent yet" would leave both at the start's -10000 until their volume changed.
+TEST_F(FirstVolumeTest, AFirstVolumeAndPanOfMinusOneFromAnUpdateAreSent) {
+  const float left[3] = {-100, 0, 0};
+  const float far[3] = {-100000, 0, 0};
+  struct Case {
+    const char* what;
+    bool startedAtAPlace;  // through playSampleAt (far away, silent) rather than startChannel
+  } cases[] = {{"started without a position", false}, {"resumed from a silent start", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    resetSoundForTests();
+    gDeviceLog = DeviceLog{};
+    startMinusOneSound();
+    sound_start_volume = 6000;
+    SoundHandle h = c.startedAtAPlace
+                        ? playSampleAt(SND_FAN, -1, far, 1, 1.0f, sound_start_volume, sound_stop_volume, 0)
+                        : startChannel(SND_FAN, -1, 1, 1.0f, sound_start_volume, sound_stop_volume, 0.0f, 1.0f);
+    ASSERT_NE(h, 0u);
+    ASSERT_EQ(gDeviceLog.volumes.size(), 1u);
+    const uint32_t voice = gDeviceLog.volumes.begin()->first;
+    ASSERT_EQ(gDeviceLog.volumes[voice], (std::vector<int32_t>{-10000}));  // silent while it starts
+    EXPECT_TRUE(gDeviceLog.pans[voice].empty());
+    moveChannel(h, left);
+    advance(10);
+    updateSound();
+    // Volume 0 at the view point with the offset -1; pan round(1 x -1) straight to the left.
+    EXPECT_EQ(gDeviceLog.volumes[voice].back(), -1);
+    ASSERT_EQ(gDeviceLog.pans[voice].size(), 1u);
+    EXPECT_EQ(gDeviceLog.pans[voice].back(), -1);
+    EXPECT_EQ(soundCounters().audibleChannels, 1u);
+  }
 }
 
 // The game's positional sounds are heard from no distance offset: a flying mine's launch and its hit

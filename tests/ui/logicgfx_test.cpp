@@ -26,6 +26,7 @@
 #include "battlefield/main_bases.h"
 #include "ui/gameplay.h"
 #include "ui/logicgfx.h"
+#include "ui/small_map.h"
 #include "ui/view.h"
 
 #include <gtest/gtest.h>
@@ -199,6 +200,40 @@ TEST(LogicGfx, MapTextureSlotComesFromTheTopAndTheGridsGetTheirBorder) {
   EXPECT_EQ(Battlefield[0][5][5].flags, 0u);
   EXPECT_EQ(Battlefield[1][0][0].flags, 0u);
   // The slot goes back: a later level load would otherwise upload its small map into it.
+  gTopTextureSlot = top;
+  mapTextureNo = previousMapTexture;
+}
+
+// Slot 0 is the last the counter hands out. Past it the small map gets no texture (it is not drawn) and
+// nothing is written before the texture table; the route grids are set up all the same.
+TEST(LogicGfx, MapTextureTakesSlotZeroLastAndNoSlotPastIt) {
+  const int32_t top = gTopTextureSlot, previousMapTexture = mapTextureNo;
+  const TextureSlot slotZero = gTextureSlots[0];
+  const struct {
+    int32_t counter;
+    int32_t mapTexture;
+    bool refused;
+  } cases[] = {{0, 0, false}, {-1, -1, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.counter);
+    FatalCapture capture;
+    gTextureSlots[0].width = 77;
+    Battlefield[0][127][127].flags = 0;
+    gTopTextureSlot = c.counter;
+    InitMapTexture();
+    EXPECT_EQ(mapTextureNo, c.mapTexture);
+    EXPECT_EQ(gTopTextureSlot, -1);
+    EXPECT_EQ(gTextureSlots[0].width, c.refused ? 77u : 128u);
+    EXPECT_EQ(Battlefield[0][127][127].flags, 0x11u);
+    const std::string log = capture.takeLog();
+    EXPECT_EQ(log.find("Map texture: no texture slot left\n") != std::string::npos, c.refused) << log;
+    GrVertex quad[4];
+    if (c.refused) {
+      EXPECT_FALSE(smallMapQuad(quad, 1.0f));
+    }
+    EXPECT_EQ(capture.exitCount(), 0);
+  }
+  gTextureSlots[0] = slotZero;
   gTopTextureSlot = top;
   mapTextureNo = previousMapTexture;
 }

@@ -1,0 +1,22 @@
+// The strategies offered every robot that leaves a main base: a list made once for the process.
+#pragma once
+#include <cstdint>
+
+class Robot;
+
+class Strategy {
+ public:
+  explicit Strategy(const char* name) : name(name) {}
+  virtual ~Strategy() = default;
+  // Non-zero when the strategy takes the robot.
+  virtual uint8_t Analyze(Robot* robot) = 0;
+  virtual void Unused() {}
+  const char* name;
+  Strategy* previous = nullptr;
+  Strategy* next = nullptr;
+};
+
+extern Strategy* gStrategies;
+
+void assignStrategy(Robot* robot);
+void clearStrategy(Robot* robot);
