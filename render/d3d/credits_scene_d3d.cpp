@@ -25,7 +25,7 @@ void letterStates() {
 
 void runCreditsScene() {
   creditsViewChangeTest();
-  if (beginScreenScene()) {
+  if (beginCreditsScene()) {
     // The ground-decal pass turns the depth test and writes off around the decals and on again after
     // them; no word or span flush around it here, as the game frame's device drawing needs none.
     setupCamera();
@@ -39,7 +39,7 @@ void runCreditsScene() {
     dxFlushTriangles();
     drawFreeObjects();
     drawRobotExtras();
-    endScreenScene();
+    endCreditsScene();
     finishCreditsFrame();
   }
   presentFrame();

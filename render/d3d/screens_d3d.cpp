@@ -96,6 +96,18 @@ void endScreenScene() {
   gScreenSceneOwned = false;
 }
 
+int beginCreditsScene() {
+  if (!openScreenScene()) return 0;
+  // Each pass of the credits' scene sets the states it draws under.
+  dxRgbFromVertices();
+  return 1;
+}
+
+void endCreditsScene() {
+  if (device && gScreenSceneOwned) endScene();
+  gScreenSceneOwned = false;
+}
+
 int beginScreenSceneBare() { return beginScreenScene(); }
 void endScreenSceneBare() { endScreenScene(); }
 

@@ -355,3 +355,37 @@ TEST_F(D3dGameFrame, TheFreeObjectPassEndsWithTheAlphaFromTheConstant) {
   dxColorMask = 0;
 }
 }  // namespace
+
+namespace {
+// The credits' frame opens its scene as the game frame does and closes it with no state of its own:
+// the view is cleared right after the scene begins, and the scene ends on the states the free objects'
+// and the robots' extras passes leave.
+TEST_F(D3dGameFrame, TheCreditsSceneIsOpenedAndClosedWithoutStatesOfItsOwn) {
+  gLogicRunning = false;
+  runCreditsScene();
+  const std::vector<PlatDeviceCall> frame = dev_->calls;
+  const std::vector<int> begins = at(PlatDeviceCall::BeginScene), ends = at(PlatDeviceCall::EndScene);
+  ASSERT_EQ(begins.size(), 1u);
+  ASSERT_EQ(ends.size(), 1u);
+  ASSERT_LT(begins[0] + 1, ends[0]);
+  EXPECT_EQ(frame[begins[0] + 1].kind, PlatDeviceCall::Clear) << "no state between the begin and the clear";
+  // The same passes again in a scene of their own: the credits' scene ends with what they end with.
+  ASSERT_EQ(beginScene(0), 1);
+  dev_->calls.clear();
+  drawFreeObjects();
+  drawRobotExtras();
+  dxFlushTriangles();
+  const std::vector<PlatDeviceCall> passes = dev_->calls;
+  endScene();
+  constexpr size_t TAIL = 4;
+  ASSERT_GE(passes.size(), TAIL);
+  ASSERT_GE(static_cast<size_t>(ends[0]), TAIL);
+  for (size_t k = 1; k <= TAIL; ++k) {
+    const PlatDeviceCall& want = passes[passes.size() - k];
+    const PlatDeviceCall& got = frame[static_cast<size_t>(ends[0]) - k];
+    EXPECT_EQ(got.kind, want.kind) << k << " calls before the end";
+    EXPECT_EQ(got.a, want.a) << k << " calls before the end";
+    EXPECT_EQ(got.b, want.b) << k << " calls before the end";
+  }
+}
+}  // namespace
