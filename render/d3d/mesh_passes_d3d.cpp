@@ -32,8 +32,10 @@ struct Direct {
   const DxDrawSite* calls = nullptr;
 };
 Direct gDirect;
-// The numbering in which each mesh vertex got its record.
+// The numbering in which each mesh vertex got its record, and that record. Per mesh vertex: a mesh built
+// in code may hold more vertices than dxVertexMap has entries.
 std::vector<uint32_t> gRecordNumbering;
+std::vector<uint32_t> gRecordOf;
 
 void newNumbering() {
   gDirect.goodVertNo = 0;
@@ -82,7 +84,7 @@ void directFace(const Face& f, Vertex* vertices) {
     numbering = gDirect.numbering;
     const int record = gDirect.byNumber ? i : gDirect.goodVertNo++;
     writeRecord(vertices[i], &dxVertices[record]);
-    dxVertexMap[i] = static_cast<uint32_t>(record);
+    gRecordOf[static_cast<size_t>(i)] = static_cast<uint32_t>(record);
   }
   const int slot = textureSlotOf(f.texture, gFrameCounter / 2);
   if (slot != gDirect.slot) {
@@ -96,7 +98,7 @@ void directFace(const Face& f, Vertex* vertices) {
   }
   // A run of one texture longer than dxIndices goes out in pieces.
   if (gDirect.indNo + 3 > DX_MAX_INDICES) flush(false);
-  for (int32_t i : corners) dxIndices[gDirect.indNo++] = static_cast<uint16_t>(dxVertexMap[i]);
+  for (int32_t i : corners) dxIndices[gDirect.indNo++] = static_cast<uint16_t>(gRecordOf[static_cast<size_t>(i)]);
   ++gTrianglesPerFrame;
 }
 
@@ -109,8 +111,10 @@ void drawDirect(MeshObject& mesh, bool pass) {
   gDirect.slot = lastTextureNo;
   gDirect.select = gTextureSelectionSite;
   gDirect.calls = gDrawSite;
-  if (gRecordNumbering.size() < static_cast<size_t>(mesh.vertexCount))
+  if (gRecordNumbering.size() < static_cast<size_t>(mesh.vertexCount)) {
     gRecordNumbering.resize(static_cast<size_t>(mesh.vertexCount), 0u);
+    gRecordOf.resize(static_cast<size_t>(mesh.vertexCount), 0u);
+  }
   newNumbering();
   drawWholeMesh(mesh, pass, directFace);
   flush(false);

@@ -243,9 +243,10 @@ inline void setUpEffectWorld(LevelView& viewer) {
 inline void tearDownEffectWorld() {
   // The level's own bank again, whatever bank the scene switched to.
   switchTextureBank(1);
+  // The game's end first: the robots let go of their objects (a force field's bands) before those go.
+  abortGame();
   markAllFreeObjectsDeleted();
   deleteFreeObjects();
-  abortGame();
   freeEffectBitmaps();
   freePartDefinitions();
 }
