@@ -19,6 +19,7 @@
 #include "core/modes.h"
 #include "core/startup.h"
 #include "core/vfs.h"
+#include "net/mp_window.h"
 #include "platform/files.h"
 #include "ui/view.h"
 
@@ -409,6 +410,7 @@ void parseGameParameters(const char* text) {
         if (parseInt(f.substr(6), &v) && v >= 0 && v <= 2) gMpUnits = v;
       }
     }
+    invalidateMultiplayerWindow();
   }
   consolePrintf("new multiplayer state:\n");
   consolePrintf("map %s speed %d boosters %d funds %d units %d\n", gMpLevelName, gMpSpeed, gMpBoosters, gMpFunds,

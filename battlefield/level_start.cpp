@@ -129,22 +129,29 @@ int RunReloadLevel() {
 }
 
 
+namespace {
+// A lobby game this machine cannot start: back to the menu, which shows the reason (the first one given
+// counts), and the log says so.
+int refuseLobbyGame(const char* reason) {
+  debugLog("The network game did not start\n");
+  if (reason) refuseNetworkStart(reason);
+  return GUI_MODE_MENU;
+}
+}  // namespace
+
 int StartNetworkGame() {
   // A level that the lists do not hold is refused before anything of the running game is touched.
   takeOverLobbySettings();
   std::string path;
-  if (!mpLevelPath(gMpLevelName, &path)) {
-    refuseNetworkStart("The map of this game is not on this machine.");
-    return GUI_MODE_MENU;
-  }
+  if (!mpLevelPath(gMpLevelName, &path)) return refuseLobbyGame("The map of this game is not on this machine.");
   abortGame();
   gLogicRandState = 0;
   int32_t ourPlayer = -1, playerCount = 0;
   if (!startLobbyNetworkSession(&ourPlayer, &playerCount)) {
+    // The session gave its reason.
     endNetworkSession();
     gNetworkGame = 0;
-    debugLog("The network game did not start\n");
-    return GUI_MODE_MENU;
+    return refuseLobbyGame(nullptr);
   }
   gNetworkGame = 1;
   gMpPlayerCount = playerCount;
@@ -157,10 +164,12 @@ int StartNetworkGame() {
   // The statistics screen at the end shows this level's figures only.
   resetRobotStatistics();
   if (!startLevel()) {
+    // The handshake may have marked the logic running meanwhile; ended with the session, it marks nothing
+    // more.
     endNetworkSession();
     gNetworkGame = 0;
-    refuseNetworkStart("The map of this game cannot be loaded.");
-    return GUI_MODE_MENU;
+    gLogicRunning = false;
+    return refuseLobbyGame("The map of this game cannot be loaded.");
   }
   gLevelStartTick = platTicks();
   createNetLogic();
@@ -170,12 +179,10 @@ int StartNetworkGame() {
   gLogicRunning = true;
   if (!startFrameThread()) {
     // No turn would ever come: back to the menu, as when the level cannot start.
-    gLogicRunning = false;
     endNetworkSession();
     gNetworkGame = 0;
-    debugLog("The network game did not start\n");
-    refuseNetworkStart("The game's network thread cannot start.");
-    return GUI_MODE_MENU;
+    gLogicRunning = false;
+    return refuseLobbyGame("The game's network thread cannot start.");
   }
   const MainBase& own = gMainBases[(ourPlayer >= 0 && ourPlayer < MAIN_BASE_COUNT) ? ourPlayer : 0];
   view.rotation = 0;

@@ -90,6 +90,7 @@ bool gNormalEnd = false;
 std::mutex gExitHookLock;
 std::vector<void (*)()> gExitHooks;
 ExitFunction gExitFunction = nullptr;
+StartProgramFunction gStartProgram = nullptr;
 bool gFatalEcho = true;
 QuitHooks gQuitHooks;
 
@@ -462,6 +463,7 @@ void addExitHook(void (*hook)()) {
 
 void setExitFunctionForTests(ExitFunction fn) { gExitFunction = fn; }
 void setFatalEchoForTests(bool on) { gFatalEcho = on; }
+void setStartProgramForTests(StartProgramFunction fn) { gStartProgram = fn; }
 
 void setFatalHandoverWaitForTests(uint32_t milliseconds) { gHandoverWaitMs = milliseconds; }
 
@@ -534,7 +536,7 @@ void quitOnError(const char* format, ...) {
   if (gRunLauncherOnExit) {
     // The launcher lies one directory above the game programs.
     std::string launcher = platExecutableDir() + "/../korvane";
-    int rc = platStartProgram(launcher.c_str(), "");
+    int rc = gStartProgram ? gStartProgram(launcher.c_str(), "") : platStartProgram(launcher.c_str(), "");
     debugLog("%s = %d\n", "platStartProgram(\"../korvane\")", rc);
   }
   // Settings are written here, not by static destructors that could run while other threads live.

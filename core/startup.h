@@ -112,6 +112,10 @@ using ExitFunction = void (*)(int code);
 void setExitFunctionForTests(ExitFunction fn);
 // Fuzz runs meet thousands of fatal errors: they keep them out of stderr.
 void setFatalEchoForTests(bool on);
+// Tests start no real launcher: the start of the program after the game goes to this function instead
+// (null: the platform's own start).
+using StartProgramFunction = int (*)(const char* path, const char* arguments);
+void setStartProgramForTests(StartProgramFunction fn);
 // How long a worker's fatal error waits for the main thread to take the exit over (3000 ms; reset by
 // resetQuitStateForTests).
 void setFatalHandoverWaitForTests(uint32_t milliseconds);

@@ -259,7 +259,9 @@ void beginMenuPanel(float left, float top, float right, float bottom, float xSca
   }
 }
 
-void drawMenuPanelFaces() { clipAndDrawFaceNoTexture(gPanelFaces, 2, gPanelVertices, 4, 1, 15, 0, 0); }
+void drawMenuPanelFaces(int keepTexCoords) {
+  clipAndDrawFaceNoTexture(gPanelFaces, 2, gPanelVertices, 4, 1, 15, 0, keepTexCoords);
+}
 
 void endMenuPanel() {
   view = gPanelSavedView;

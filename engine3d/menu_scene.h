@@ -56,11 +56,12 @@ void menuDrawInscription(const char* text, int highlighted, int frame, bool lett
 // The menus' translucent rectangles in the hardware builds: a rectangle of menu pixels as two flat white
 // faces at depth 10 before the panel camera (angles 0, 120 units back), a pixel reaching that plane as
 // pixel x scale + start. beginMenuPanel saves the caller's view, sets the panel camera and builds the
-// faces; drawMenuPanelFaces hands them to the clipper untextured in the constant colour; endMenuPanel
-// gives the caller's view and camera back.
+// faces; drawMenuPanelFaces hands them to the clipper untextured in the constant colour, with the
+// clipper's last argument (keep the texture coordinates as set: the Direct3D-style build's panel passes 1);
+// endMenuPanel gives the caller's view and camera back.
 void beginMenuPanel(float left, float top, float right, float bottom, float xScale, float xStart, float yScale,
                     float yStart);
-void drawMenuPanelFaces();
+void drawMenuPanelFaces(int keepTexCoords = 0);
 void endMenuPanel();
 // Tests only: frees the scenes.
 void resetMenuSceneForTests();

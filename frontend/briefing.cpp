@@ -126,7 +126,7 @@ void freePicture(uint16_t*& p) {
 }  // namespace
 
 void loadBriefingPortraits() {
-  const char side = static_cast<char>('A' + (gdata.side == 1 ? 1 : 0));
+  const char side = static_cast<char>('A' + gdata.side);
   char path[64];
   for (int i = 0; i < 6; ++i) {
     PortraitSlot& s = gPortraits[i];
@@ -384,7 +384,7 @@ int RunBriefing() {
     gShowNetResults = 0;
   }
   char seq[32];
-  std::snprintf(seq, sizeof seq, "lev-%c-%d.seq", 'A' + (gdata.side == 1 ? 1 : 0), level + 1);
+  std::snprintf(seq, sizeof seq, "lev-%c-%d.seq", 'A' + gdata.side, level + 1);
   loadCameraSequence(seq);
   setDialogVariable("CURRENT_LEVEL", level + 1);
 

@@ -521,7 +521,7 @@ int RunCredits() {
   gRestartRequested = 0;
   createLocalTransport();
   InitPlayers();
-  const bool started = startLevel();
+  startLevel();
   debugLog("InitLogicLoop\n");
   InitLogicLoop();
   debugLog("InitGameCamera\n");
@@ -533,18 +533,17 @@ int RunCredits() {
   gLogicRunning = true;
   gPaused = false;
   gdata.side = 0;
-  if (started) placeCreditsRobots();
+  placeCreditsRobots();
   // The menu closed the door on the way here; the scene opens it as a level start does.
   openDoor();
   gGameResult = 0;
   gEndTimeSet = false;
-  gPage = CreditsPage{};
-  gCreditsPagePause = 0;
 
   bool quitting = false;
   VfsFile file;
   const ViewParams savedView = view;
-  if (started && file.Open("credits.dat", "rb")) {
+  if (file.Open("credits.dat", "rb")) {
+    gPage = CreditsPage{};
     const long size = file.Size();
     std::string data(static_cast<size_t>(size > 0 ? std::min<long>(size, CREDITS_FILE_LIMIT) : 0), '\0');
     if (!data.empty()) file.Read(data.data(), static_cast<int>(data.size()));

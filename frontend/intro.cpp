@@ -306,7 +306,8 @@ int RunSelectSide() {
   int next = GUI_MODE_NO_CHANGE;
   while (next == GUI_MODE_NO_CHANGE) {
     InputMessage m;
-    while (next == GUI_MODE_NO_CHANGE && peekInputMessage(&m, true)) {
+    // Every waiting message is taken; a later click on a side in the same batch chooses again.
+    while (peekInputMessage(&m, true)) {
       if (m.message == MSG_QUIT) {
         // A close request leaves the game from here as from any other screen.
         freeMemory(picture);

@@ -272,7 +272,6 @@ void talkCommand(const std::string& command, const std::string& text) {
       showHint(nullptr);
       return;
     }
-    if (!platIsHeadless()) platSleep(10);
   }
 }
 

@@ -383,11 +383,14 @@ MenuWidget* addMenuWidget(char kind) {
 }
 
 void SetMenu(int count, const MenuItemDef* defs, int fadeSteps) {
-  if (gMenuFadeEnabled && fadeSteps != 1 && menu_fade_speed > 0.0f) {
+  // A step of 0 or below (a missing adjust.ini row) would never bring a fade to its end: such a fade
+  // is over in one step, one frame at its end level.
+  const float fadeStep = menu_fade_speed > 0.0f ? menu_fade_speed : 1.0f;
+  if (gMenuFadeEnabled && fadeSteps != 1) {
     gMenuFading = 1;
     gMenuFadeLevel = 1.0f;
     do {
-      gMenuFadeLevel = std::max(0.0f, gMenuFadeLevel - menu_fade_speed);
+      gMenuFadeLevel = std::max(0.0f, gMenuFadeLevel - fadeStep);
       drawMainMenu();
     } while (gMenuFadeLevel > 0.0f);
     gMenuFading = 0;
@@ -421,11 +424,11 @@ void SetMenu(int count, const MenuItemDef* defs, int fadeSteps) {
   gMenuPressHook = nullptr;
   gMpWindowActive = 0;
   clearMenuWidgets();
-  if (gMenuFadeEnabled && fadeSteps != 0 && menu_fade_speed > 0.0f) {
+  if (gMenuFadeEnabled && fadeSteps != 0) {
     gMenuFading = 1;
     gMenuFadeLevel = 0.0f;
     do {
-      gMenuFadeLevel = std::min(1.0f, gMenuFadeLevel + menu_fade_speed);
+      gMenuFadeLevel = std::min(1.0f, gMenuFadeLevel + fadeStep);
       drawMainMenu();
     } while (gMenuFadeLevel < 1.0f);
     gMenuFading = 0;
@@ -439,8 +442,8 @@ void drawMainMenu() {
   // A menu frame drawn from inside another (a fade started by a menu frame) uses the outer one's scene.
   static int drawing = 0;
   const bool outermost = drawing == 0;
-  // A nested frame draws inside the outer one's scene, whatever the program's focus; its backdrop sets
-  // the 3D states again.
+  // A nested frame draws inside the outer one's scene, whatever the program's focus; its 3D pass's
+  // states are set again before its backdrop.
   if (!outermost) nestedScreenScene(true);
   else if (!beginScreenSceneBare()) {
     presentFrame();
@@ -648,11 +651,11 @@ void drawMenuBackground(float left, float top, float right, float bottom, int r,
 // overlay, no logic step, no input and no present of its own; its sounds go on, and so does an earthquake
 // (shaking the menu camera), which is thus spent behind the menus rather than carried into the next level.
 void drawMenuBackdropQuad() {
+  // The whole frame is cleared: this frame paints no overlay, so the strip round the game view would
+  // keep earlier menu frames' pixels where the frame clears only the depth.
   clearFrame();
   // The next two frames take the view as changed (the ground's visible area is computed anew).
   gForceRedraw = 2;
-  setupCamera();
-  calcVisibleArea();
   gMenuBackdropFrame = 1;
   gHideSmallMap = 1;
   gNestedScene = 1;
@@ -682,8 +685,9 @@ void drawMenuBackdrop() {
 }
 
 void setMenuCamera(int n) {
-  if (gCameraSequence.count <= 0) return;
-  if (n < 0 || n >= gCameraSequence.count) n = 0;
+  // The entries of the last sequence loaded stay in the table when it is cleared; an n outside the
+  // table itself names no entry.
+  if (n < 0 || n >= CAMERA_SEQUENCE_MAX) return;
   gMenuCameraEntry = n;
   flyCameraToView(gCameraSequence.entries[n].view);
 }

@@ -192,7 +192,7 @@ void optionsRow(int row) {
 
 void showMenuTextFile(const char* pattern) {
   char name[32];
-  std::snprintf(name, sizeof name, pattern, 'A' + (gdata.side == 1 ? 1 : 0), gdata.level + 1);
+  std::snprintf(name, sizeof name, pattern, 'A' + gdata.side, gdata.level + 1);
   loadMenuText(name);
 }
 
@@ -362,7 +362,7 @@ void loadExitText(char side, int level) {
 void showExitText() {
   SetMenu(0, nullptr, 2);
   useFrame(16, 26, 17, 11);
-  loadExitText(static_cast<char>('A' + (gdata.side == 1 ? 1 : 0)), gdata.level + 1);
+  loadExitText(static_cast<char>('A' + gdata.side), gdata.level + 1);
   addLabel(45, 58, gExitText);
   gMenuKeyHook = exitKey;
 }

@@ -67,13 +67,21 @@ void centredText(const char* text) {
   w->text = text;
 }
 
-void openWindow() {
+void openWindowScreen() {
   SetMenu(2, WINDOW_ITEMS, 2);
   gWaiting = WAIT_WINDOW;
   gMpWindowActive = 1;
+}
+
+void fillWindow() {
   loadMpDat();
   gMenuSceneHook = windowPanel;
   gMenuOverlayHook = drawMultiplayerWindow;
+}
+
+void openWindow() {
+  openWindowScreen();
+  fillWindow();
 }
 }  // namespace
 
@@ -82,13 +90,14 @@ void showJoinMenu() { SetMenu(3, JOIN_ITEMS, 2); }
 
 void hostGame() {
   gConnectState = CONNECT_NONE;
+  openWindowScreen();
   // The lobby server anew for four players (a server or client of an earlier lobby is stopped first).
   restartServer();
   if (gConnectState == CONNECT_FAILED) {
     showConnectionFailed();
     return;
   }
-  openWindow();
+  fillWindow();
 }
 
 void startServerSearch() {
@@ -287,7 +296,6 @@ void pollMultiplayerMenu() {
       gIsLobbyServer = gIsLobbyHost ? 1 : 0;
       parseGameParameters(e.text.c_str());
       showLobbySettingsInWindow();
-      invalidateMultiplayerWindow();
     } else if (e.kind == LobbyEvent::OPEN_WINDOW) {
       // A joining machine learns the lobby's size from its first list; the talk scripts read it.
       // Opening the window queues the player's HELO.

@@ -107,6 +107,11 @@ void scaledTrailDepthWrites(bool on);
 // other builds draw the sprites by the look alone.
 void spriteTrailColours(bool begin);
 
+// The long laser's smoke around its sprite: the Direct3D-style build takes red, green and blue from the
+// constant and shades flat before it, and gives them back to the vertices with Gouraud shading after it;
+// the other builds draw the sprite by the look alone.
+void laserSmokeColours(bool begin);
+
 // Every begin has its end, in nested order; the shared drawing in between runs under the look.
 void beginEffectLook(EffectLook look);
 void endEffectLook(EffectLook look);

@@ -82,11 +82,9 @@ void ForceField::UpdatePos() {
   Robot* a = findRobotById(aorgId);
   Robot* b = findRobotById(artargetId);
   // Its head drops the link before either robot goes; should one be found no more all the same, the link
-  // ends itself rather than reach for a robot that is gone.
-  if (!a || !b) {
-    deleteCountdown = 1;
-    return;
-  }
+  // does nothing rather than reach for a robot that is gone. Only the head ends it: it holds the link,
+  // and a link gone behind its back would leave the head with a dangling pointer.
+  if (!a || !b) return;
   const int power = adjustForceFieldPower(forceFieldPower(a->Distance(b)));
   damageForceFieldLine(a->owner, power, a->pos[0], a->pos[1], b->pos[0], b->pos[1]);
   float m[3];

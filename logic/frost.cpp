@@ -15,6 +15,7 @@ int32_t nitro_timeout = 0;
 static IntAdjustable adj_nitro_timeout("nitro_timeout", &nitro_timeout);
 
 int32_t gFreezing = 0;
+int32_t gWaterFreezing = 0;
 int32_t gWaterDirty = 0;
 
 namespace {
@@ -50,7 +51,10 @@ bool liquidCandidate(int x, int y) {
 }
 bool inSpreadArea(int x, int y) { return x >= 1 && y >= 1 && x < map_size_x && y < map_size_y; }
 bool inArrays(int x, int y) { return x >= 0 && y >= 0 && x < MAX_MAP_SIZE && y < MAX_MAP_SIZE; }
-void setLiquidTileMask(GroundCell& c, int mask) { c.liquidTile = static_cast<int8_t>(-mask); }
+void setLiquidTileMask(GroundCell& c, int mask) {
+  c.liquidTile = static_cast<int8_t>(-mask);
+  gWaterFreezing = 1;
+}
 }  // namespace
 
 GroundPatch::GroundPatch(int cx, int cy) : timeout(nitro_timeout), startX(cx), startY(cy) {

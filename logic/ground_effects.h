@@ -9,5 +9,8 @@ struct LightSpot {
 extern LightSpot LightSpotTable[128][128];
 // Non-zero while a freezing effect runs (its cells carry a negated freeze mask as liquid tile).
 extern int32_t gFreezing;
+// Set once frost has written a freezing cell (a negated freeze mask as liquid tile) and never cleared:
+// the Direct3D-style build draws freezing cells while it is set.
+extern int32_t gWaterFreezing;
 // Set when frost changed ground cells; the water drawing rebuilds its cells and clears it.
 extern int32_t gWaterDirty;

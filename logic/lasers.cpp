@@ -288,10 +288,12 @@ void LongLaser::Draw() {
     const uint32_t g = static_cast<uint32_t>(std::clamp(smokeAlpha, 0, 255));
     gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
     beginEffectLook(EffectLook::Whirl);
+    laserSmokeColours(true);
     drawEffectSpriteSized(5, 0.99f * target[0] + 0.01f * gun[0], 0.99f * target[1] + 0.01f * gun[1],
                           0.99f * target[2] + 0.01f * gun[2] + long_laser_target_level - 70.0f, 25.0f, 50.0f,
                           gFrameCounter, 0xFF000000u | g * 0x010101u);
     endEffectLook(EffectLook::Whirl);
+    laserSmokeColours(false);
     gRenderState &= ~(RS_TRANSLUCENT | RS_ADDITIVE);
     endWhiteEffect();
   }

@@ -26,7 +26,8 @@
 #include "robots/robot.h"
 #include "robots/robot_index.h"
 
-bool gLogicRunning = false, gPaused = false, gSingleStep = false, gActionPause = false;
+std::atomic<bool> gLogicRunning{false};
+bool gPaused = false, gSingleStep = false, gActionPause = false;
 uint32_t gLogicFrame = 0;
 int32_t gFramesInTurn = 0;
 uint32_t gTurnStart = 0;

@@ -1,9 +1,12 @@
 // The logic loop: time into 32 ms logic frames, frames into lockstep turns, the outcome and the
 // synchronisation log.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
-extern bool gLogicRunning, gPaused, gSingleStep, gActionPause;
+// Set by the network game's handshake thread too, at the handshake's end.
+extern std::atomic<bool> gLogicRunning;
+extern bool gPaused, gSingleStep, gActionPause;
 extern uint32_t gLogicFrame;
 extern int32_t gFramesInTurn;
 extern uint32_t gTurnStart;

@@ -134,7 +134,7 @@ void handleFrame(const FramePacketView& f, int p, int P) {
     if (++gPacketsFrom[p] > 1 && !(f.have & (1u << gOurPlayer)) && p != gOurPlayer) sendCurrent(p);
     // Once this machine has voted a player out, only a relay from a player that used its message counts.
     if (!gRecvHave[P][p] && !(gMyVotes & (1u << p))) {
-      debugLog2("%u: Packet for current frame\n", now());
+      debugLog2("%d: Packet for current frame\n", static_cast<int>(now()));
       storePayload(P, p, f.payload, f.payloadLength);
     }
     return;
@@ -352,20 +352,20 @@ int syncFrame() {
     gTurnBegun = true;
     gRecvParity = 1 - gRecvParity;
     debugLog2("--------------------------------------------------------------------------\n");
-    debugLog2("%u: Synchorizing frame %u\n", now(), gNetFrame.load());
+    debugLog2("%d: Synchorizing frame %d\n", static_cast<int>(now()), static_cast<int>(gNetFrame.load()));
     std::memset(gSilenceStart, 0, sizeof gSilenceStart);
     std::memset(gPacketsFrom, 0, sizeof gPacketsFrom);
     gNetStatusText = nullptr;
     gNextResend = now() + resendMs();
   }
   const int P = gRecvParity;
-  debugLog2("%u: Sending my packet to everyone else.\n", now());
+  debugLog2("%d: Sending my packet to everyone else.\n", static_cast<int>(now()));
   for (int p = 0; p < gNetPlayerCount; ++p) {
-    debugLog2("%u: Player %d:", now(), p);
+    debugLog2("%d: Player %d:", static_cast<int>(now()), p);
     sendCurrent(p);
-    debugLog2("%u: Sent.\n", now());
+    debugLog2("%d: Sent.\n", static_cast<int>(now()));
   }
-  debugLog2("%u: Waiting for acknowledgements\n", now());
+  debugLog2("%d: Waiting for acknowledgements\n", static_cast<int>(now()));
   uint8_t buffer[NET_PACKET_MAX];
   for (;;) {
     if (turnComplete(P)) {
@@ -376,7 +376,7 @@ int syncFrame() {
     // not put off the resend of a packet that was lost (this machine's own one included). Waited in
     // steps so that a stop is seen at once.
     const uint32_t waitStart = now();
-    if (dataLineAllowed()) debugLog2("%u: Waiting for the data\n", waitStart);
+    if (dataLineAllowed()) debugLog2("%d: Waiting for the data\n", static_cast<int>(waitStart));
     NetWait w = NET_WAIT_TIMEOUT;
     for (;;) {
       if (stopRequested()) return -2;
@@ -387,7 +387,7 @@ int syncFrame() {
     }
     if (w != NET_WAIT_READY) consolePrintf("frame_time = %d\n", static_cast<int>(now() - waitStart));
     if (w == NET_WAIT_READY) {
-      if (dataLineAllowed()) debugLog2("%u: Data is available\n", now());
+      if (dataLineAllowed()) debugLog2("%d: Data is available\n", static_cast<int>(now()));
       NetAddress from;
       bool truncated = false;
       const int n = gNetSocket->ReceiveFrom(buffer, sizeof buffer, &from, &truncated);

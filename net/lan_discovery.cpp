@@ -58,8 +58,7 @@ void replierBody(const std::shared_ptr<DatagramSocket>& socket) {
         uint8_t pong[SERVER_NAME_MAX + 4];
         const int length = writePong(pong, sizeof pong, static_cast<uint8_t>(gLobbyServerState.load()),
                                      static_cast<uint8_t>(gLobbyMaxPlayers.load()), gLocalHostName);
-        // A server that stopped in between has limit 0: no answer.
-        if (length > 0 && pong[2] >= 1) {
+        if (length > 0) {
           socket->SendTo(pong, length, from);
           note("Pong sent\n");
         }
@@ -134,12 +133,14 @@ void searchBody() {
           bool truncated = false;
           const int n = socket->ReceiveFrom(buffer, sizeof buffer, &from, &truncated);
           if (n < 1 || truncated) continue;
-          PongMessage pong;
-          if (!readPong(buffer, static_cast<size_t>(n), &pong)) {
+          if (buffer[0] != DISCOVERY_PONG) {
             std::fputs("Sent PING but didn't receive PONG\n", stdout);
             std::fflush(stdout);
             continue;
           }
+          // A PONG that breaks a rule is ignored.
+          PongMessage pong;
+          if (!readPong(buffer, static_cast<size_t>(n), &pong)) continue;
           bool known = false;
           for (const FoundServer& f : found) known = known || f.ip == from.ip;
           if (known || found.size() >= FOUND_SERVERS_MAX) continue;

@@ -118,7 +118,8 @@ void queueLobbyHello(const char* name, int side, int ready);
 void queueLobbyChat(const char* text);
 void requestLobbyLeave();
 void requestMultiplayerInit();
-// The host's game parameters text ("level:dm1,speed:5,..."); the host's client sends it as PARM.
+// The host's game parameters text ("level:dm1,speed:5,..."): the client's copy of GameParameters, which
+// the host's client sends as PARM when it connects and whenever gGameParametersChanged is set.
 void setLobbyGameParameters(const char* text);
 
 // What waits for the client thread to send (a HELO with an empty name: none), and the parameters text.

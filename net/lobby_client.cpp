@@ -16,9 +16,11 @@
 #include "core/lang.h"
 #include "core/log.h"
 #include "net/lobby.h"
+#include "net/mp_window.h"
 #include "platform/net_socket.h"
 
 std::atomic<int> gConnectState{CONNECT_NONE};
+std::atomic<int32_t> gGameParametersChanged{0};
 std::atomic<int> gLobbyRequest{0};
 std::atomic<uint32_t> gLocalIp{0};
 
@@ -38,8 +40,9 @@ struct PendingHello {
   int ready = 0;
 } gPendingHello;
 std::string gPendingChat;
-std::string gGameParameters;
-bool gGameParametersChanged = false;
+// GameParameters as the client thread reads it: written with it on the main thread, and starting as its
+// initial content (constant-initialized, so it is there before this copy is made).
+std::string gGameParameters{GameParameters};
 
 std::atomic<uint64_t> gClientTurns{0};
 PlatThread gClientThread;
@@ -115,16 +118,17 @@ class ClientSession {
     formatIpv4(serverIp, dotted, sizeof dotted);
     debugLog("lasthostname = %s\n", dotted);
     debugLog("Creating socket\n");
+    if (!connection.Create()) return Failed();
     debugLog("Binding socket\n");
     connection.BindLocal(gLanBindIp);
+    if (!connection.BindOutgoing()) return Failed();
     debugLog("Connecting socket to %s %d\n", dotted, gLobbyPort.load());
     if (serverIp == 0 || !connection.Connect(NetAddress{serverIp, static_cast<uint16_t>(gLobbyPort.load())},
                                              timings.connectTimeoutMs, [this] { return LeaveAsked(); })) {
       // A player who left while the connection was being made is not told that it failed.
       if (serverIp != 0 && connection.lastError == ECANCELED) return End();
-      if (!connection.noSocket) debugLog("Connect error\n");
-      gConnectState = CONNECT_FAILED;
-      return 0;
+      debugLog("Connect error\n");
+      return Failed();
     }
     debugLog("Connected socket\n");
     debugLog("Sending HELO\n");
@@ -139,7 +143,6 @@ class ClientSession {
       {
         std::lock_guard<std::mutex> lock(gPendingMutex);
         writeLobbyText(&out, LOBBY_TAG_PARM, gGameParameters.c_str());
-        gGameParametersChanged = false;
       }
       if (!Send(out)) return End();
       debugLog("Sending PARM DONE\n");
@@ -163,11 +166,19 @@ class ClientSession {
       TakeQueued(&out);
       if (!out.ends.empty()) runningLine.Break();
       if (!Send(out)) return End();
-      const NetWait w = connection.WaitReadable(10);
-      if (w == NET_WAIT_ERROR) return End();
-      if (w == NET_WAIT_READY) {
+      // One message a turn. One that has already arrived whole is read at once, as one waiting in the
+      // socket would be; otherwise the turn waits at most 10 ms for more of it.
+      if (!MessageWaiting()) {
+        const NetWait w = connection.WaitReadable(10);
+        if (w == NET_WAIT_ERROR) return End();
+        if (w == NET_WAIT_READY) {
+          runningLine.Break();
+          if (!Receive()) return End();
+        }
+      }
+      if (MessageWaiting()) {
         runningLine.Break();
-        const int r = ReadMessages();
+        const int r = ReadMessage();
         if (r < 0) return End();
         if (r > 0) return 1;
       }
@@ -182,6 +193,13 @@ class ClientSession {
  private:
   // The program or the screens stop the thread; a joining player who leaves ends the connection at once.
   bool LeaveAsked() const { return gClientQuit || (!host && gLobbyRequest == 1); }
+
+  // No connection could be made.
+  int Failed() {
+    connection.Close();
+    gConnectState = CONNECT_FAILED;
+    return 0;
+  }
 
   int End() {
     runningLine.Break();
@@ -210,7 +228,7 @@ class ClientSession {
     std::lock_guard<std::mutex> lock(gPendingMutex);
     if (host && gGameParametersChanged) {
       writeLobbyText(out, LOBBY_TAG_PARM, gGameParameters.c_str());
-      gGameParametersChanged = false;
+      gGameParametersChanged = 0;
     }
     if (gPendingHello.name[0]) {
       writeLobbyHello(out, gPendingHello.name, gPendingHello.side & 0xff, gPendingHello.ready & 0xff);
@@ -232,47 +250,57 @@ class ClientSession {
     return lobbyCanStart(gTable.players, level.c_str());
   }
 
-  // -1: the connection ends; 1: the game starts; 0: go on.
-  int ReadMessages() {
+  // Whether the input holds a whole message (or bytes that can be no message's start).
+  bool MessageWaiting() const {
+    if (input.empty()) return false;
+    LobbyServerMessage m;
+    size_t used = 0;
+    return readLobbyServerMessage(input.data(), input.size(), &m, &used) != LOBBY_PARSE_MORE;
+  }
+
+  // Takes what has arrived into the input; false when the connection ended.
+  bool Receive() {
     uint8_t buffer[512];
     for (;;) {
       const int n = connection.Receive(buffer, sizeof buffer);
       if (n == NET_RECEIVE_NONE) break;
       if (n <= 0) {
         debugLog("Abnormal return with %d\n", n);
-        return -1;
+        return false;
       }
       input.insert(input.end(), buffer, buffer + n);
       if (input.size() > 4096) break;
     }
-    size_t at = 0;
-    int result = 0;
-    while (at < input.size() && result == 0) {
-      LobbyServerMessage m;
-      size_t used = 0;
-      LobbyFieldReads reads;
-      const LobbyParse r = readLobbyServerMessage(input.data() + at, input.size() - at, &m, &used, &reads);
-      if (r == LOBBY_PARSE_MORE) break;
-      if (r == LOBBY_PARSE_BAD) {
-        logLobbyFieldReads(reads, 0, reads.count);
-        debugLog("Lobby: the server's message breaks the lobby protocol\n");
-        return -1;
-      }
-      char tag[5];
-      tagText(input.data() + at, tag);
-      if (m.tag == LOBBY_TAG_RUN || serverLines.Allow(netRealTicks(), "lines on the server's messages")) {
-        logLobbyFieldReads(reads, 0, 1);
-        debugLog("got %s from server\n", tag);
-        logLobbyFieldReads(reads, 1, reads.count);
-      }
-      at += used;
-      result = Apply(m);
-    }
-    input.erase(input.begin(), input.begin() + static_cast<long>(at));
-    if (input.size() > 2048) return -1;
+    // More than the longest message that has not made a whole one is no message of the lobby's.
+    if (input.size() > 2048 && !MessageWaiting()) return false;
     if (input.empty()) partialSince = 0;
     else if (partialSince == 0) partialSince = netRealTicks() | 1u;
-    return result;
+    return true;
+  }
+
+  // Reads the first message of the input. -1: the connection ends; 1: the game starts; 0: go on.
+  int ReadMessage() {
+    LobbyServerMessage m;
+    size_t used = 0;
+    LobbyFieldReads reads;
+    const LobbyParse r = readLobbyServerMessage(input.data(), input.size(), &m, &used, &reads);
+    if (r == LOBBY_PARSE_MORE) return 0;
+    if (r == LOBBY_PARSE_BAD) {
+      logLobbyFieldReads(reads, 0, reads.count);
+      debugLog("Lobby: the server's message breaks the lobby protocol\n");
+      return -1;
+    }
+    char tag[5];
+    tagText(input.data(), tag);
+    if (m.tag == LOBBY_TAG_RUN || serverLines.Allow(netRealTicks(), "lines on the server's messages")) {
+      logLobbyFieldReads(reads, 0, 1);
+      debugLog("got %s from server\n", tag);
+      logLobbyFieldReads(reads, 1, reads.count);
+    }
+    input.erase(input.begin(), input.begin() + static_cast<long>(used));
+    // The time limit is for a message that stays incomplete: it starts again with what is left.
+    partialSince = input.empty() ? 0 : (netRealTicks() | 1u);
+    return Apply(m);
   }
 
   int Apply(const LobbyServerMessage& m) {
@@ -343,10 +371,9 @@ LookupResult resolveServerText(const std::string& text, uint32_t* ip) {
   if (text.empty()) return LOOKUP_FAILED;
   if (text[0] >= '0' && text[0] <= '9') return parseIpv4(text.c_str(), ip) ? LOOKUP_FOUND : LOOKUP_FAILED;
   const LookupResult r = lookUpUnlessLeft(text, ip);
-  if (r != LOOKUP_FOUND) {
-    *ip = 0;
-    return r;
-  }
+  if (r == LOOKUP_ABANDONED) return r;
+  // A name that was not found connects to address 0, and says so.
+  if (r != LOOKUP_FOUND) *ip = 0;
   char dotted[16];
   formatIpv4(*ip, dotted, sizeof dotted);
   consolePrintf("connecting to %s\n", dotted);
@@ -441,7 +468,6 @@ void requestMultiplayerInit() { gLobbyRequest = 11; }
 void setLobbyGameParameters(const char* text) {
   std::lock_guard<std::mutex> lock(gPendingMutex);
   gGameParameters.assign(text ? text : "", text ? strnlen(text, LOBBY_TEXT_MAX) : 0);
-  gGameParametersChanged = true;
 }
 
 LobbySnapshot lobbySnapshot() {

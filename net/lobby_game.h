@@ -9,8 +9,9 @@ void takeOverLobbySettings();
 // After new parameters reached a joining machine: its window shows them.
 void showLobbySettingsInWindow();
 // Starts the network side of a game from the lobby's last player table: addresses, the local player
-// (the entry whose address is this machine's, a later one counting), the turn length proposal, the
-// players' names and sides. False (logged) when this machine is not in the table or the socket fails.
+// (the entry whose address is this machine's), the turn length proposal, the players' names and sides.
+// False (logged, with the player's reason) when this machine is not in the table, when two entries carry
+// its address, or when the socket fails.
 bool startLobbyNetworkSession(int32_t* ourPlayer, int32_t* playerCount);
 // Why the network game the lobby started did not start, in the player's words (lines split by '\n'):
 // the first reason given since the last take counts. The menu shows it and takes it (empty: none).

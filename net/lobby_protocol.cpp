@@ -179,8 +179,8 @@ LobbyParse readLobbyClientMessage(const uint8_t* data, size_t size, LobbyClientM
       break;
     case LOBBY_TAG_LIST:
     case LOBBY_TAG_RUN:
-      // Server messages never come from a client.
-      r.bad = true;
+      // The server's own tags mean nothing coming from a client: unknown, and ignored like any other.
+      out->tag = LOBBY_TAG_UNKNOWN;
       break;
     default:
       break;
@@ -242,7 +242,8 @@ LobbyParse readLobbyServerMessage(const uint8_t* data, size_t size, LobbyServerM
     case LOBBY_TAG_SRUN:
     case LOBBY_TAG_BYE:
     case LOBBY_TAG_CRUN:
-      r.bad = true;
+      // A client's tags mean nothing coming from the server: unknown, and ignored like any other.
+      out->tag = LOBBY_TAG_UNKNOWN;
       break;
     default:
       break;

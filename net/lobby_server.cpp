@@ -11,7 +11,6 @@
 
 #include "core/log.h"
 #include "net/lobby.h"
-#include "net/mp_window.h"
 #include "platform/net_socket.h"
 
 std::atomic<int> gReplierPort{23000};
@@ -450,7 +449,12 @@ void finishPass(const PassResult& pass) {
   for (const auto& chat : pass.chats) {
     // The sender goes out as its entry number in the list, the number every client names players by.
     const int sender = entryOfSlot[chat.first];
-    if (sender < 0) continue;
+    if (sender < 0) {
+      // A slot not in the list (its client has not said hello) has no number the clients know it by.
+      if (messageLineAllowed(gSlots[chat.first].ip))
+        debugLog("Lobby: chat line from slot %d, which is not in the list, not relayed\n", chat.first);
+      continue;
+    }
     LobbyFields bytes;
     writeLobbyChat(&bytes, sender, chat.second.c_str());
     sendToAll(bytes);
@@ -543,8 +547,6 @@ bool startServer(int maxPlayers) {
     gConnectState = CONNECT_FAILED;
     return false;
   }
-  // The client's first PARM carries the host's settings as they stand, never an empty text.
-  if (pendingLobbyOutput().parameters.empty()) buildGameParameters();
   if (startClient(hostPeerIp(), true)) return true;
   stopServer();
   return false;

@@ -31,7 +31,6 @@ int32_t gMultiplayerUnits = 0;
 int32_t gMultiplayerBoosters = 0;
 int32_t gMultiplayerFunds = 3000;
 char GameParameters[GAME_PARAMETERS_SIZE] = "level:dm1,speed:5,boost:1,funds:2000,units:0";
-int32_t gGameParametersChanged = 0;
 
 namespace {
 int fontWidth(const char* text) { return gFontEusml1.TextWidth(text); }
@@ -303,17 +302,20 @@ void parseMpDat(const char* bytes, size_t size, char* name, size_t nameSize, int
   size_t i = end;
   while (i < size && bytes[i] != '\n' && bytes[i] != '\0') ++i;  // the rest of the first line
   if (i < size && bytes[i] == '\n') ++i;
-  while (i < size && (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\r' || bytes[i] == '\n')) ++i;
+  // One decimal integer, read as the C library reads one: white space skipped, a sign, digits.
+  while (i < size && (bytes[i] == ' ' || (bytes[i] >= '\t' && bytes[i] <= '\r'))) ++i;
   bool negative = false;
   if (i < size && (bytes[i] == '-' || bytes[i] == '+')) negative = bytes[i++] == '-';
   long value = 0;
   bool digits = false;
-  while (i < size && bytes[i] >= '0' && bytes[i] <= '9' && value < 1000000) {
-    value = value * 10 + (bytes[i++] - '0');
+  while (i < size && bytes[i] >= '0' && bytes[i] <= '9') {
+    if (value < 1000000) value = value * 10 + (bytes[i] - '0');
+    ++i;
     digits = true;
   }
+  if (negative) value = -value;
   // Only the two sides there are: anything else keeps the side as it was.
-  if (digits && !negative && (value == 0 || value == 1)) *side = static_cast<int32_t>(value);
+  if (digits && (value == 0 || value == 1)) *side = static_cast<int32_t>(value);
 }
 
 void loadMpDat() {
@@ -335,8 +337,9 @@ void buildGameParameters() {
   if (!gIsLobbyHost) return;
   std::snprintf(GameParameters, sizeof GameParameters, "level:%s,speed:%d,boost:%d,funds:%d,units:%d",
                 gMultiplayerMapName, gLobbySpeed, gMultiplayerBoosters, gMultiplayerFunds, gMultiplayerUnits);
-  gGameParametersChanged = 1;
+  // The client's copy first, then the flag: a client that finds the flag set sends the new text.
   setLobbyGameParameters(GameParameters);
+  gGameParametersChanged = 1;
 }
 
 void resetMultiplayerWindowForTests() {
@@ -348,6 +351,7 @@ void resetMultiplayerWindowForTests() {
   gMultiplayerUnits = gMultiplayerBoosters = 0;
   gMultiplayerFunds = 3000;
   copyCut(GameParameters, sizeof GameParameters, "level:dm1,speed:5,boost:1,funds:2000,units:0");
+  setLobbyGameParameters(GameParameters);
   gGameParametersChanged = 0;
   gMpTextWidth = fontWidth;
 }

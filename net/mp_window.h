@@ -2,6 +2,7 @@
 // its drawing. Everything here runs on the main thread; the lobby client's news reaches it through
 // pollMultiplayerMenu.
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -37,7 +38,8 @@ extern int32_t gMultiplayerBoosters;  // 0..3
 extern int32_t gMultiplayerFunds;     // 500..10000 in steps of 500
 constexpr int GAME_PARAMETERS_SIZE = 512;
 extern char GameParameters[GAME_PARAMETERS_SIZE];
-extern int32_t gGameParametersChanged;
+// Set by buildGameParameters; the host's lobby client sends PARM and clears it (defined with the client).
+extern std::atomic<int32_t> gGameParametersChanged;
 
 // The window's layout and input limits.
 extern int32_t mpg_start_y, mpg_players_text_y, mpg_players_text_dy, mpg_players_text_x1, mpg_players_text_x2,

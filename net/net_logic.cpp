@@ -226,7 +226,8 @@ NetLogic::~NetLogic() = default;
 
 bool NetLogic::Send(const uint8_t* bytes, int length) {
   if (gTrafficMode == 1) return false;  // a replay plays the recorded orders only
-  if (length <= 0 || length > NET_PENDING_SIZE) {
+  // An empty message goes out as such and reads as ACTION_NONE on every machine.
+  if (length < 0 || length > NET_PENDING_SIZE) {
     debugLog("NetLogic: refused a message of %d bytes\n", length);
     return false;
   }
@@ -236,7 +237,7 @@ bool NetLogic::Send(const uint8_t* bytes, int length) {
     return false;
   }
   const int at = (gPendingFirst + gPendingCount) % QUEUE_MAX;
-  std::memcpy(gPending[at], bytes, static_cast<size_t>(length));
+  if (length > 0) std::memcpy(gPending[at], bytes, static_cast<size_t>(length));
   gPendingLength[at] = length;
   rememberOrderRobots(bytes, length, gLocalPlayer, &gPendingRobots[at]);
   ++gPendingCount;
@@ -323,8 +324,6 @@ bool openTrafficFile(int mode, const std::string& path) {
     gTrafficMode = 0;
     return false;
   }
-  debugLog("%s the network game's turns %s %s\n", mode == 1 ? "Replaying" : "Recording", mode == 1 ? "from" : "to",
-           path.c_str());
   return true;
 }
 

@@ -49,7 +49,7 @@ int gNetLogState = -1;  // -1 not connected, -2 given up, 0 connected
 // its start, not begun again by each datagram that arrives: the frame packets of a player that has
 // already started come every 0.95 s and would otherwise keep any second from running out, and player 0
 // would never send NEW_GAME again to a player that missed it. Waited in short steps so that a stop is
-// seen at once; a wait that fails takes the rest of its second, so the count of seconds stays one.
+// seen at once.
 NetWait handshakeWait(uint32_t end, int* error = nullptr) {
   if (error) *error = 0;
   for (;;) {
@@ -57,14 +57,16 @@ NetWait handshakeWait(uint32_t end, int* error = nullptr) {
     const int32_t left = static_cast<int32_t>(end - netRealTicks());
     if (left <= 0) return NET_WAIT_TIMEOUT;
     const NetWait w = gNetSocket->WaitReadable(left < 100 ? left : 100);
-    if (w == NET_WAIT_READY) return w;
-    if (w == NET_WAIT_ERROR) {
-      if (error) *error = gNetSocket->lastError;
-      while (!stopRequested() && static_cast<int32_t>(end - netRealTicks()) > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      return w;
-    }
+    if (w == NET_WAIT_TIMEOUT) continue;
+    if (w == NET_WAIT_ERROR && error) *error = gNetSocket->lastError;
+    return w;
   }
+}
+
+// Waits out the rest of a second whose wait failed.
+void sleepUntil(uint32_t end) {
+  while (!stopRequested() && static_cast<int32_t>(end - netRealTicks()) > 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
 // Logs the text, then pauses until the wall clock's seconds have advanced by three.
@@ -100,7 +102,8 @@ int sendNewGame() {
       debugLog("NEW_GAME: %d players never answered within %d s\n", remaining, net_handshake_seconds);
       return -1;
     }
-    if (handshakeWait(secondEnd) == NET_WAIT_READY) {
+    const NetWait w = handshakeWait(secondEnd);
+    if (w == NET_WAIT_READY) {
       NetAddress from;
       bool truncated = false;
       const int n = gNetSocket->ReceiveFrom(buffer, sizeof buffer, &from, &truncated);
@@ -110,12 +113,12 @@ int sendNewGame() {
         return -1;
       }
       if (strays.Allow(netRealTicks(), "lines on received packets")) debugLog("Got PACKET!\n");
-      NewGameMessage echo;
-      if (truncated || !readNewGame(buffer, n, &echo)) continue;
+      // An echo is counted by its type and player byte alone; a datagram without a player byte is none.
+      if (truncated || n < 2 || buffer[0] != PACKET_NEW_GAME) continue;
       int p = gNetPlayerCount - 1;
       while (p >= 0 && (echoed[p] || !(gPeers[p].address == from))) --p;
       if (p < 0) continue;
-      if (p == gOurPlayer || echo.player != gOurPlayer) {
+      if (p == gOurPlayer || buffer[1] != gOurPlayer) {
         echoed[p] = true;
         --remaining;
         continue;
@@ -130,7 +133,9 @@ int sendNewGame() {
       return -1;
     }
     // An expired or failed wait: after the 1st, 4th, 7th, ... the datagram goes again to those that have
-    // not answered.
+    // not answered. A failed wait takes the rest of its second: a wait that keeps failing would otherwise
+    // count seconds, and send NEW_GAME, as fast as the loop runs.
+    if (w == NET_WAIT_ERROR) sleepUntil(secondEnd);
     secondEnd = netRealTicks() + 1000u;
     if (++waits % 3 != 1) continue;
     for (int p = gNetPlayerCount - 1; p >= 0; --p) {
@@ -205,6 +210,10 @@ int awaitNewGame() {
 void handshakeBody() {
   const int r = gOurPlayer == 0 ? sendNewGame() : awaitNewGame();
   gNetStatusText = nullptr;
+  // The handshake's end marks the logic running, whatever its result: the frame exchange puts out the
+  // players that never answered. A handshake stopped by the game's end (or its refused start) has no game
+  // left to mark.
+  if (!stopRequested()) gLogicRunning = true;
   gHandshakeState = r == 0 ? 0 : -1;
 }
 }  // namespace

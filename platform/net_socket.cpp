@@ -357,7 +357,7 @@ std::unique_ptr<DatagramSocket> openDatagramSocket(int* error) {
 
 StreamConnection::~StreamConnection() { Close(); }
 
-bool StreamConnection::Connect(const NetAddress& to, int timeoutMs, const std::function<bool()>& cancelled) {
+bool StreamConnection::Create() {
   Close();
   fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   noSocket = fd < 0;
@@ -365,6 +365,12 @@ bool StreamConnection::Connect(const NetAddress& to, int timeoutMs, const std::f
     lastError = errno;
     return false;
   }
+  created = true;
+  return true;
+}
+
+bool StreamConnection::BindOutgoing() {
+  if (fd < 0) return false;
   if (localIp != 0) {
     // The port is chosen at connect, per destination, and the connection's TIME_WAIT after it ends does
     // not keep a lobby on this machine from listening on that port: a machine that connected often (a
@@ -381,6 +387,15 @@ bool StreamConnection::Connect(const NetAddress& to, int timeoutMs, const std::f
       return false;
     }
   }
+  return true;
+}
+
+bool StreamConnection::Connect(const NetAddress& to, int timeoutMs, const std::function<bool()>& cancelled) {
+  // A socket the caller made (and bound) for this connect is used; otherwise a fresh one.
+  if (!created || fd < 0) {
+    if (!Create() || !BindOutgoing()) return false;
+  }
+  created = false;
   const sockaddr_in s = toSockaddr(to);
   if (::connect(fd, reinterpret_cast<const sockaddr*>(&s), sizeof s) != 0) {
     if (errno != EINPROGRESS) {
@@ -442,6 +457,7 @@ bool StreamConnection::SendAll(const char* data, size_t length, int timeoutMs) {
 void StreamConnection::Close() {
   if (fd >= 0) ::close(fd);
   fd = -1;
+  created = false;
 }
 
 int StreamConnection::Receive(uint8_t* buffer, int capacity) {

@@ -87,8 +87,14 @@ class StreamConnection {
   ~StreamConnection();
   // Binds the outgoing end to a host-order address before Connect (tests speak from 127.0.0.x).
   void BindLocal(uint32_t ip) { localIp = ip; }
-  // Connects to the address; false with lastError set. While it waits, `cancelled` (when given) is asked
-  // every few milliseconds; true gives up at once with lastError ECANCELED.
+  // The first steps of Connect, for a caller that reports each: Create makes the socket (false with
+  // lastError, and noSocket), BindOutgoing binds it to BindLocal's address (nothing to do without one;
+  // false with lastError, the socket closed).
+  bool Create();
+  bool BindOutgoing();
+  // Connects to the address, with the socket that Create made or else a fresh one; false with lastError
+  // set. While it waits, `cancelled` (when given) is asked every few milliseconds; true gives up at once
+  // with lastError ECANCELED.
   bool Connect(const NetAddress& to, int timeoutMs, const std::function<bool()>& cancelled = {});
   // Sends every byte, waiting at most timeoutMs for room each time; false on an error or time-out.
   // lastSent tells how many bytes went out.
@@ -109,6 +115,7 @@ class StreamConnection {
  private:
   int fd = -1;
   uint32_t localIp = 0;
+  bool created = false;  // fd was made by Create and has not been connected yet
 };
 constexpr int NET_RECEIVE_NONE = -2;
 

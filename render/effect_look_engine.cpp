@@ -23,3 +23,4 @@ bool effectSpritesShowAtAlphaZero() { return false; }
 bool fadedExplosionTrailShows() { return false; }
 void scaledTrailDepthWrites(bool) {}
 void spriteTrailColours(bool) {}
+void laserSmokeColours(bool) {}

@@ -175,13 +175,14 @@ bool drawScreenRect(float left, float top, float right, float bottom, uint32_t a
 // True where the menus show the loaded level's live scene behind them (the Direct3D-style build);
 // the others show the flat backdrop picture.
 bool menuBackdropShowsScene();
-// Brackets a screen's 3D pass: a hardware build opens its device scene and sets the pass's states (0:
-// nothing 3D this frame); the software build has no scene and answers 1.
+// Brackets a screen's 3D pass: a hardware build opens its device scene (0: nothing 3D this frame); the
+// Glide-style build also sets the pass's states, the Direct3D-style build leaves them to the screen's
+// own steps; the software build has no scene and answers 1.
 int beginScreenScene();
 void endScreenScene();
-// The same pass states for a screen pass drawn inside another's scene (a menu frame drawn from within a
-// menu frame): begin true sets the 3D pass's states, false the 2D pass's; no scene is opened or closed.
-// The Glide-style build sets no 3D states here: its menu frame sets them before the backdrop.
+// A screen pass drawn inside another's scene (a menu frame drawn from within a menu frame): no scene is
+// opened or closed; begin false sets the 2D pass's states in the Glide-style build. No build sets 3D
+// states here: the menu frame sets them before its backdrop (menuBackdropStates).
 void nestedScreenScene(bool begin);
 // The same bracket for a pass whose own steps set every board state it draws in (the menu frame, the
 // tile chooser): the Glide-style build only tests the program's focus and sets nothing; the others open
@@ -193,8 +194,10 @@ void endScreenSceneBare();
 // build), nothing in the others.
 void endMenu3dPass(bool outermost);
 void endMenuScene(bool outermost);
-// Right before the menu's backdrop, after the camera has moved: the Glide-style build's backdrop states
-// (vertex-coloured textures, depth written and tested less-than, opaque); nothing in the others.
+// Right before the menu's backdrop, after the camera has moved, in every menu frame (a nested one too):
+// the hardware builds' 3D-pass states (the Glide-style build's vertex-coloured textures, depth written and
+// tested less-than, opaque; the Direct3D-style build's colours from the vertices, Gouraud shading, depth
+// written and tested, no blend); nothing in the software build.
 void menuBackdropStates();
 // The finished frame locked for reading only (screenshots, the intro's saved screen).
 void lockFrameForRead();

@@ -912,16 +912,17 @@ int RunEditor() {
   enterEditor();
   bool running = true;
   while (running && !gQuitWhileEditing) {
-    InputMessage m;
-    if (peekInputMessage(&m, true)) {
-      if (m.message == MSG_QUIT) {
-        gQuitWhileEditing = true;
-      } else if (m.message == MSG_KEYDOWN && (m.param == KEY_F1 + 2 || m.param == KEY_ESCAPE)) {
+    InputMessage m, taken;
+    if (takeInputMessage(&m, true, &taken)) {
+      // F3 and Esc are the loop's own keys: they go to no one else.
+      if (m.message == MSG_KEYDOWN && (m.param == KEY_F1 + 2 || m.param == KEY_ESCAPE)) {
         if (gEditorHelpVisible) gEditorHelpVisible = 0;
         else running = false;
-      } else {
-        editorMessage(m);
+        continue;
       }
+      dispatchInputMessage(taken);
+      if (m.message == MSG_QUIT) gQuitWhileEditing = true;
+      else editorMessage(m);
     } else {
       drawEditorInfo();
     }

@@ -97,9 +97,6 @@ void drawEditorSelection() {
 // Each placed robot as its models, legs on the ground and the head on their mount, all turned by the spin counter's low byte.
 void drawPlacedRobots() {
   const int angle = gPlacedRobotAngle & 0xFF;
-  // Opaque, whatever the level's passes left in the blend state.
-  gRenderState &= ~0x3FF00u;
-  gConstantColor = 0xFFFFFFFFu;
   for (int i = 0; i < gRobotPlacementCount; ++i) {
     const RobotPlacement& p = gRobotPlacements[i];
     // Placements come from level files: a part outside the catalogue draws nothing.
@@ -108,10 +105,11 @@ void drawPlacedRobots() {
     const HeadDefinition* head =
         p.head >= 0 && p.head < gHeadDefCount && p.head < MAX_PART_DEFS ? gHeadDefs[p.head] : nullptr;
     const float x = p.x * 200.0f + 100.0f, y = p.y * 200.0f + 100.0f;
+    // The head on the legs model's mount height as this draw left it, lifted by its own mount offset.
     float headZ = head ? head->PivotZ : 0.0f;
     if (legs && legs->model) {
       legs->model->Draw(x, y, 0.0f, angle, 0, 0, nullptr, -1);
-      headZ += legs->model->topHeight + legs->PivotZ;
+      headZ += legs->model->topHeight;
     }
     if (head && head->model) head->model->Draw(x, y, headZ, angle, 0, 0, nullptr, -1);
   }
@@ -158,7 +156,6 @@ void drawLightMarkers() {
     marker->Draw(l.x, l.y, -10.0f, 15.0f, 0, true);
     endEditorPass(EditorPass::RangeMarker);
     gRenderState &= ~0xFF00u;
-    gConstantColor = 0xFFFFFFFFu;
   }
   flushSpans();
 }
@@ -515,7 +512,6 @@ void chooseObstacleDef() {
       endEditorPass(EditorPass::ObstacleChooser);
       endScreenSceneBare();
     }
-    gViewX = 0, gViewY = 0, gViewWidth = 640, gViewHeight = 480;
     if (scene && lockFrame()) {
       const uint16_t grey = makeScreenPixel(128, 128, 128);
       for (int row = 0; row < 7; ++row) {
@@ -540,7 +536,10 @@ void chooseObstacleDef() {
     presentFrame();
   }
   view = saved;
+  // The editor's viewport and camera again: a pointer move or click taken before the next editor frame
+  // picks its cell through them, not through the last preview cell's.
   gViewX = vx, gViewY = vy, gViewWidth = vw, gViewHeight = vh;
+  setupCamera();
   if (gChosenObstacleDef >= 0 && gChosenObstacleDef < gObstacleDefCount && !cancelled) {
     gHeldObstacle = gObstacleDefs[gChosenObstacleDef]->CreateObstacle(1, 1, 0, 0, 0);
   }
@@ -581,7 +580,6 @@ void drawEditorInfo() {
   gViewX = 2, gViewY = 2, gViewWidth = 480, gViewHeight = 476;
   setupCamera();
   endScreenScene();
-  if (gEditorHelpVisible && !editorHelpBoxOpaque()) drawEditorHelpBox();
   if (lockFrame()) {
     if (!gEditorHelpVisible) drawLightInfo();
     gRenderState &= ~0xFF00u;
@@ -609,10 +607,13 @@ void drawEditorInfo() {
       gFontPlain.Print(500, 400, text, white);
     }
     if (gEditorHelpVisible) {
+      // The box goes over what the frame holds so far (the selection outline included).
       if (editorHelpBoxOpaque()) {
         beginEditorPass(EditorPass::HelpBox);
         fillRect(20, 20, 400, 300, 0);
         endEditorPass(EditorPass::HelpBox);
+      } else {
+        drawEditorHelpBox();
       }
       drawEditorHelp();
     }

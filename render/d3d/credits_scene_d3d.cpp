@@ -7,6 +7,17 @@
 #include "ui/gameplay.h"
 
 namespace {
+// The scene starts as the screens' 3D passes do: colours from the vertices, smooth, depth tested and
+// written, no blend, rather than in the states the last frame's free objects and extras left.
+void sceneStates() {
+  dxRgbFromVertices();
+  dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD);
+  dxSetRenderState(PRS_ZWRITEENABLE, 1);
+  dxSetRenderState(PRS_ZENABLE, 1);
+  dxEndBlend();
+  dxForgetEngineState();
+}
+
 // The letters: colours from their vertices, smooth, depth tested and written, a white constant (half
 // strength while the stippled fall-back holds).
 void letterStates() {
@@ -25,7 +36,8 @@ void letterStates() {
 
 void runCreditsScene() {
   creditsViewChangeTest();
-  if (beginCreditsScene()) {
+  if (beginScreenScene()) {
+    sceneStates();
     // The ground-decal pass turns the depth test and writes off around the decals and on again after
     // them; no word or span flush around it here, as the game frame's device drawing needs none.
     setupCamera();
@@ -39,7 +51,7 @@ void runCreditsScene() {
     dxFlushTriangles();
     drawFreeObjects();
     drawRobotExtras();
-    endCreditsScene();
+    endScreenScene();
     finishCreditsFrame();
   }
   presentFrame();

@@ -55,6 +55,10 @@ namespace {
 PlatD3DDevice* gInstalledDevice = nullptr;  // from a test
 PlatD3DDevice* gOwnedDevice = nullptr;      // the GL device we made
 void* gVertexBlock = nullptr;
+// This build's camera glides to a stop: its camera control lets the speeds die away by break_speed.
+struct CameraGlides {
+  CameraGlides() { gCameraGlides = true; }
+} gCameraGlidesHere;
 }  // namespace
 
 void dxUseDevice(PlatD3DDevice* d) { gInstalledDevice = d; }
@@ -233,8 +237,6 @@ void openDisplay() {
     device = gOwnedDevice;
   }
   dxOpen = 1;
-  // This build's camera glides to a stop.
-  gCameraGlides = true;
   debugLog("Creating DirectDraw2 object\n");
   debugLog("Setting cooperative level\n");
   debugLog("shared gdi: %d\n", 0);  // the window never shares its surface with the desktop's drawing
@@ -285,14 +287,11 @@ void openDisplay() {
   if (minTextureWidth || minTextureHeight) debugLog("Min texture size: %dx%d\n", minTextureWidth, minTextureHeight);
   debugLog("%s = %d\n", "force16BitTexture", force16BitTexture ? 1 : 0);
   debugLog("%s = %d\n", "lowCostMode", lowCostMode ? 1 : 0);
-  gScreenPtr = nullptr;
-  gScreenPitch = 1280;
 }
 
 void closeDisplay() {
   debugLog("%s = %d\n", "dxOpen", dxOpen);
   if (!dxOpen) return;
-  gCameraGlides = false;
   dxFlushTriangles();
   releaseAllTexturesQuietly();
   gResidentBank = -1;

@@ -105,10 +105,6 @@ void dxGetVideoMemory();
 extern bool frameLocked, videoFrameLocked, noFocus;
 // A scene is open on the device (begun by beginScene or a screen's scene, not ended yet).
 extern bool dxSceneOpen;
-// The credits' scene: begun as beginScene begins one (lit colours from the vertices, no other state), or
-// the scene already open drawn into; ended with no state of its own.
-int beginCreditsScene();
-void endCreditsScene();
 extern int surfaceRecoveryFrames;
 int lockFrameMode(int mode);
 void lockFrameForRead();

@@ -159,6 +159,18 @@ void spriteTrailColours(bool begin) {
     rs(PRS_SHADEMODE, PSHADE_GOURAUD);
   }
 }
+void laserSmokeColours(bool begin) {
+  if (begin) {
+    dxRgbFromConstant();
+    rs(PRS_SHADEMODE, PSHADE_FLAT);
+  } else {
+    // Colours from the vertices and Gouraud shading again for the lit drawing after the laser, which
+    // sets neither, as after the beam.
+    dxFlushTriangles();
+    dxRgbFromVertices();
+    rs(PRS_SHADEMODE, PSHADE_GOURAUD);
+  }
+}
 bool pipePulsesByCosine() { return true; }
 bool effectTexturesLoadClickRing() { return true; }
 bool speedPickUpTurnsByFrameCounter() { return false; }

@@ -176,7 +176,7 @@ void floorCells(bool lakeBed) {
   drawGroundClip();
 }
 
-// The device states of the ground passes: Gouraud, no blending, no colour key, depth test and writes.
+// The device states of the lake bed's pass: Gouraud, no blending, no colour key, depth test and writes.
 // The engine's state word says the same, so the clipper's faces keep them.
 void groundStates() {
   gRenderState = (gRenderState & ~0x3FFFFu) | RS_TEXTURED;
@@ -312,7 +312,11 @@ void drawBottom() {
 void drawGround() {
   if (hide_ground || ground_bottom_only) return;
   const uint32_t saved = gRenderState;
-  groundStates();
+  // The depth test and writes on again; the shading, blend and colour key stay as the lake bed's pass
+  // set them, which the ground's word, taken as applied with them, leaves to the clipper's cells too.
+  gRenderState = (gRenderState & ~0x3FFFFu) | RS_TEXTURED;
+  dxSetRenderState(PRS_ZENABLE, 1);
+  dxSetRenderState(PRS_ZWRITEENABLE, 1);
   ++gVertexStamp;
   floorCells(false);
   dxFlushTriangles();
@@ -356,7 +360,7 @@ void drawWater() {
 }
 
 void drawWaterCells() {
-  if (!gFreezing || hide_freezing_part) return;
+  if (!gWaterFreezing || hide_freezing_part) return;
   lastTextureNo = -1;
   const int iceTile = gIceTile >= 0 && gIceTile < MAX_GROUND_TILES ? gIceTile : -1;
   const int iceSlot = iceTile >= 0 ? gTileCatalogue[iceTile].firstSlot : 0;

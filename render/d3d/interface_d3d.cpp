@@ -103,6 +103,7 @@ void drawPendingRobot() {
   dxBeginAlphaBlend();
   rs(PRS_ZWRITEENABLE, 0);
   rs(PRS_COLORKEYENABLE, 0);
+  rs(PRS_TEXTUREHANDLE, 0);
   const float farRhw = 1.0f / 65535.0f;
   screenRect(x - b, y - b, x + w + b, y + h + b, 0x50BD1006u, farRhw, true, __LINE__);
   // Its frame: the view window's outline as a line list.
@@ -153,10 +154,8 @@ void drawClickMark() {
   int alpha = 0;
   float halfSize = 0.0f;
   if (!clickMarkFrame(&alpha, &halfSize)) return;
-  // One mark texture, tinted red on a foreign base and green elsewhere by the constant; nothing before
-  // the effect textures are loaded.
+  // One mark texture, tinted red on a foreign base and green elsewhere by the constant.
   const int slot = clickMarkTextureNo;
-  if (slot <= 0 || slot >= TEXTURE_SLOT_COUNT) return;
   dxFlushTriangles();
   dxRgbFromConstant();
   rs(PRS_SHADEMODE, PSHADE_FLAT);

@@ -32,9 +32,10 @@ struct Direct {
   const DxDrawSite* calls = nullptr;
 };
 Direct gDirect;
-// The numbering in which each mesh vertex got its record, and that record. Per mesh vertex: a mesh built
-// in code may hold more vertices than dxVertexMap has entries.
+// The numbering in which each mesh vertex got its record.
 std::vector<uint32_t> gRecordNumbering;
+// Each mesh vertex's record in dxVertices, as large as the mesh (a mesh may have more vertices than
+// dxVertexMap holds).
 std::vector<uint32_t> gRecordOf;
 
 void newNumbering() {
@@ -111,10 +112,9 @@ void drawDirect(MeshObject& mesh, bool pass) {
   gDirect.slot = lastTextureNo;
   gDirect.select = gTextureSelectionSite;
   gDirect.calls = gDrawSite;
-  if (gRecordNumbering.size() < static_cast<size_t>(mesh.vertexCount)) {
+  if (gRecordNumbering.size() < static_cast<size_t>(mesh.vertexCount))
     gRecordNumbering.resize(static_cast<size_t>(mesh.vertexCount), 0u);
-    gRecordOf.resize(static_cast<size_t>(mesh.vertexCount), 0u);
-  }
+  if (gRecordOf.size() < static_cast<size_t>(mesh.vertexCount)) gRecordOf.resize(static_cast<size_t>(mesh.vertexCount), 0u);
   newNumbering();
   drawWholeMesh(mesh, pass, directFace);
   flush(false);

@@ -10,8 +10,7 @@
 #include <cmath>
 
 namespace {
-// Whether the open scene is the screen's own (the game frame may have left one open, which the screen
-// then draws into without closing it).
+// Whether the screen opened the device's scene (and so ends it).
 bool gScreenSceneOwned = false;
 
 // Render states go unchecked: a refused one leaves the picture slightly off, not missing.
@@ -35,7 +34,7 @@ bool drawScreenRect(float left, float top, float right, float bottom, uint32_t a
   lastTextureNo = -1;
   // The stippled fall-back has one strength: half.
   dxSetConstantColor(argb);
-  dxWithOwnStates([] { drawMenuPanelFaces(); });
+  dxWithOwnStates([] { drawMenuPanelFaces(1); });
   flushRenderState();
   endMenuPanel();
   rs(PRS_ZENABLE, 1);
@@ -56,27 +55,20 @@ bool openScreenScene() {
     return false;
   }
   if (noFocus) return false;
-  const int32_t r = device->BeginScene();
-  if (r != PDD_OK && r != PD3DERR_SCENE_IN_SCENE) return false;
-  gScreenSceneOwned = r == PDD_OK;
-  if (gScreenSceneOwned) dxSceneOpen = true;
+  // A refused scene (one already open among them) draws nothing 3D this frame.
+  if (device->BeginScene() != PDD_OK) return false;
+  gScreenSceneOwned = true;
+  dxSceneOpen = true;
   return true;
 }
 }  // namespace
 
-int beginScreenScene() {
-  if (!openScreenScene()) return 0;
-  // The 3D pass: colours from the vertices, smooth shading, depth tested and written, no blending.
-  dxRgbFromVertices();
-  rs(PRS_SHADEMODE, PSHADE_GOURAUD);
-  rs(PRS_ZWRITEENABLE, 1);
-  rs(PRS_ZENABLE, 1);
-  dxEndBlend();
-  dxForgetEngineState();
-  return 1;
-}
+// The editor's frame, its tile preview and the choosers open the scene and set nothing: their own
+// steps set the states they draw in.
+int beginScreenScene() { return openScreenScene() ? 1 : 0; }
 
-// The outer pass's scene and states hold for a nested one.
+// The outer pass's scene holds for a nested one; the menu frame sets its 3D pass's states before its
+// backdrop (menuBackdropStates).
 void nestedScreenScene(bool) {}
 
 namespace {
@@ -90,20 +82,6 @@ void screenPassTo2d() {
 }  // namespace
 
 void endScreenScene() {
-  if (!device) return;
-  screenPassTo2d();
-  if (gScreenSceneOwned) endScene();
-  gScreenSceneOwned = false;
-}
-
-int beginCreditsScene() {
-  if (!openScreenScene()) return 0;
-  // Each pass of the credits' scene sets the states it draws under.
-  dxRgbFromVertices();
-  return 1;
-}
-
-void endCreditsScene() {
   if (device && gScreenSceneOwned) endScene();
   gScreenSceneOwned = false;
 }
@@ -113,11 +91,8 @@ void endScreenSceneBare() { endScreenScene(); }
 
 // The corner preview draws in the flat state, colours from the constant, that the editor frame's 3D part
 // left, and leaves it so.
-int beginTilePreviewScene() { return openScreenScene() ? 1 : 0; }
-void endTilePreviewScene() {
-  if (device && gScreenSceneOwned) endScene();
-  gScreenSceneOwned = false;
-}
+int beginTilePreviewScene() { return beginScreenScene(); }
+void endTilePreviewScene() { endScreenScene(); }
 
 namespace {
 // Whether the outermost menu frame opened the scene it closes after its 2D pass; kept apart from the
@@ -139,8 +114,18 @@ void endMenuScene(bool outermost) {
   if (gMenuSceneOwned && device) endScene();
   gMenuSceneOwned = false;
 }
-// The scene's own states hold for the backdrop.
-void menuBackdropStates() {}
+// Every menu frame, a nested one too, prepares its 3D pass once the camera has moved: colours from the
+// vertices, smooth shading, depth written and tested, no blending.
+void menuBackdropStates() {
+  if (!device) return;
+  dxFlushTriangles();
+  dxRgbFromVertices();
+  rs(PRS_SHADEMODE, PSHADE_GOURAUD);
+  rs(PRS_ZWRITEENABLE, 1);
+  rs(PRS_ZENABLE, 1);
+  dxEndBlend();
+  dxForgetEngineState();
+}
 
 // The help box is written black into the locked frame, under the help text.
 bool editorHelpBoxOpaque() { return true; }

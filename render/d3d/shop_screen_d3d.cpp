@@ -10,6 +10,8 @@
 namespace {
 // Render states go unchecked: a refused one leaves the picture slightly off, not missing.
 void rs(uint32_t state, uint32_t value) { dxSetRenderState(state, value); }
+// The constant the composed robot's drawing leaves: the boosters' one, or the cube legs' white.
+uint32_t gRobotPreviewConstant = 0xFFFFFFFFu;
 }  // namespace
 
 // The cube legs in flat white (half alpha under the stippled fall-back), lit Gouraud colours again after.
@@ -19,6 +21,7 @@ void shopCubeLegsLook(bool begin) {
     dxRgbFromConstant();
     rs(PRS_SHADEMODE, PSHADE_FLAT);
     dxSetConstantColor(0x00FFFFFFu);
+    gRobotPreviewConstant = dxVertexColor;
   } else {
     dxRgbFromVertices();
     rs(PRS_SHADEMODE, PSHADE_GOURAUD);
@@ -59,8 +62,12 @@ void drawShopScreen() {
     rs(PRS_SHADEMODE, PSHADE_GOURAUD);
     rs(PRS_ZWRITEENABLE, 1);
     dxForgetEngineState();
+    gRobotPreviewConstant = dxVertexColor;
     drawShopRobotPreview();
     dxFlushTriangles();
+    // The shared preview ends by storing the software renderer's 0x00FFFFFF; here the constant stays as
+    // the boosters or the cube legs set it.
+    dxVertexColor = gRobotPreviewConstant;
     // The frame leaves the colour from the constant and flat shading; what draws next sets its own.
     dxRgbFromConstant();
     rs(PRS_SHADEMODE, PSHADE_FLAT);

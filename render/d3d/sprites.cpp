@@ -45,7 +45,8 @@ bool drawSpriteQuad(const SpriteQuad& q, int textureNo, SpriteKind kind, bool ke
   // Whoever set the constant (this function, a caller of its own states, or the engine's effect code that
   // describes its blend in the render-state word), the sprite takes it.
   uint32_t colour = dxConstantColour();
-  // An animated texture's sprite takes its alpha from the adjustable whatever the caller set.
+  // A texture sprite (frames of their own .3df files) takes its alpha from the adjustable whatever the
+  // caller set; a bitmap, animated texture or not, keeps the caller's.
   if (kind == SpriteKind::TextureSprite)
     colour = static_cast<uint32_t>(bitmap_effect_alpha & 0xFF) << 24 | (colour & 0x00FFFFFFu);
   const float rhw = 12.0f / q.depth, sz = q.depth * dxZmul;

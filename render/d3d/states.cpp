@@ -9,6 +9,7 @@
 #include "engine3d/texture_slots.h"
 
 #include <cmath>
+#include <cstdlib>
 
 uint32_t& dxVertexColor = gConstantColor;
 uint32_t dxColorMask = 0;
@@ -232,10 +233,21 @@ void dxSetPerspective(int on) {
 }
 
 namespace {
+// The argument as "%d" reads it: blanks skipped, a sign and decimal digits, the number taken as a long
+// (held at its ends) and kept to an int's low 32 bits, so 4294967296 reads as 0.
+bool readsAsInt(const char* text, int* value) {
+  if (!text) return false;
+  char* end = nullptr;
+  const long v = std::strtol(text, &end, 10);
+  if (end == text) return false;
+  *value = static_cast<int>(static_cast<uint32_t>(static_cast<unsigned long>(v)));
+  return true;
+}
+
 // The adjustment console's switch: a number sets perspective correction, anything else shows it.
 void cmdPerspectiveCorrection(const char* argument) {
   int on = 0;
-  if (parseConsoleInt(argument, &on)) dxSetPerspective(on);
+  if (readsAsInt(argument, &on)) dxSetPerspective(on);
   else consolePrintf("perspectiveCorrection=%d\n", gPerspectiveCorrection);
 }
 void registerD3dConsoleCommands() { registerConsoleCommand("perspectiveCorrection", cmdPerspectiveCorrection); }

@@ -193,6 +193,7 @@ bool slickTexturesAnimate() { return true; }
 bool effectSpritesShowAtAlphaZero() { return false; }
 bool fadedExplosionTrailShows() { return true; }
 void spriteTrailColours(bool) {}
+void laserSmokeColours(bool) {}
 void scaledTrailDepthWrites(bool on) {
   if (gGlide) gGlide->DepthMask(on);
 }

@@ -22,7 +22,7 @@ float tileCornerScale() { return 1.0f; }
 bool editorFrameWithoutSceneCounts() { return true; }
 bool tileChooserPresentsWithoutScene() { return false; }
 bool tileChooserAnimatesByTextureTable() { return false; }
-bool tilePreviewAnimatesByTextureTable() { return false; }
+bool tilePreviewAnimatesByTextureTable() { return true; }
 // The editor's passes go through the engine's state word here.
 void beginEditorPass(EditorPass) {}
 void endEditorPass(EditorPass) {}

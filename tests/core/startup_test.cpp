@@ -4,6 +4,7 @@
 #include "core/lang.h"
 #include "core/log.h"
 #include "core/memory.h"
+#include "platform/files.h"
 #include "platform/input.h"
 #include "platform/platform.h"
 #include "tests/support/test_support.h"
@@ -290,6 +291,11 @@ void recordExit(int code) {
   gExitCode = code;
   ++gExitCalls;
 }
+std::string gStartedProgram;
+int recordStart(const char* path, const char*) {
+  gStartedProgram = path;
+  return 1234;
+}
 int gNestedReturned = 0;
 void nestedQuit() {
   quitOnError("second fatal error\n");
@@ -326,11 +332,13 @@ TEST_F(StartupTest, QuitOnErrorIsOneShotAndFatalCodesAreNotZero) {
 
   resetQuitStateForTests();
   gRunLauncherOnExit = 1;
-  // The launcher's start leaves its child unwaited for: the process's way with its children is restored.
-  const auto savedChildSignal = std::signal(SIGCHLD, SIG_DFL);
+  gStartedProgram.clear();
+  setStartProgramForTests(recordStart);
   quitNormally();
-  std::signal(SIGCHLD, savedChildSignal);
+  setStartProgramForTests(nullptr);
   EXPECT_EQ(gExitCode, EXIT_TO_LAUNCHER);
+  // The launcher one directory above the game's program.
+  EXPECT_EQ(gStartedProgram, platExecutableDir() + "/../korvane");
   gRunLauncherOnExit = 0;
   setExitFunctionForTests(nullptr);
   resetQuitStateForTests();

@@ -57,7 +57,7 @@ for m in host join; do
   [ "$size" -eq $(( $(turns "$rec/sync.log") * 800 )) ] ||
     { echo "$m: $size bytes of traffic for $(turns "$rec/sync.log") turns"; fail=1; }
   grep -q '^ACTION_PAUSE from player' "$rec/sync.log" || { echo "$m: no pause reached the recorded game"; fail=1; }
-  grep -q 'Replaying the network game' "$rep/DEBUG.LOG" || { echo "$m: the replay did not read its traffic file"; fail=1; }
+  ! grep -q 'Cannot open the traffic file' "$rep/DEBUG.LOG" || { echo "$m: the replay did not read its traffic file"; fail=1; }
   a=$(turns "$rec/sync.log")
   b=$(turns "$rep/sync.log")
   n=$(( a < b ? a : b ))

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include "core/modes.h"
+#include "core/vfs.h"
 #include "engine3d/animat.h"
 #include "engine3d/animat_shading.h"
 #include "engine3d/dynamic_lights.h"
 #include "frontend/credits.h"
+#include "logic/world_hooks.h"
 #include "platform/platform.h"
 #include "tests/frontend/golden_scenes.h"
 #include "tests/frontend/menu_golden_fixture.h"
@@ -185,6 +188,19 @@ TEST_F(CreditsGolden, APageInLetters) {
   drawCreditsGoldenPage();
   compareLastFrame("credits-page");
 }
+// Without credits.dat the mode ends at once, after the level start. The page pause is the robots'
+// script's alone (it sets it and counts it down): a start leaves it as the last run left it.
+TEST_F(CreditsGolden, AStartLeavesThePagePauseAsTheLastRunLeftIt) {
+  // The credits level lies beside the packs.
+  for (const auto& e : std::filesystem::directory_iterator(std::string(KV_BUILD_DIR) + "/DATA/maps/credits"))
+    dir_->write("maps/credits/" + e.path().filename().string(), readWholeFile(e.path().string()));
+  ASSERT_FALSE(VfsFile("credits.dat", "rb").IsOpen()) << "the fixture's directory holds no credits.dat";
+  gCreditsPagePause = 7;
+  EXPECT_EQ(RunCredits(), GUI_MODE_MENU);
+  EXPECT_EQ(gCreditsPagePause, 7);
+  EXPECT_EQ(gCreditsRunning, 0);
+}
+
 uint32_t gCreditsClockNow = 0;
 uint32_t creditsTestClock() { return gCreditsClockNow; }
 

@@ -16,6 +16,7 @@
 #include "battlefield/triggers.h"
 #include "engine3d/level_lights.h"
 #include "battlefield/ground_tiles.h"
+#include "core/console.h"
 #include "core/modes.h"
 #include "core/startup.h"
 #include "core/tables.h"
@@ -41,6 +42,7 @@
 #include "ui/main_window.h"
 #include "engine3d/animat.h"
 #include "engine3d/materials.h"
+#include "logic/texture_sprite.h"
 #include "robots/free_object.h"
 #include "robots/parts.h"
 #include "robots/robot.h"
@@ -568,32 +570,40 @@ TEST_F(EditorTest, TileChooserShowsEffectBitmapTilesInTheirFrame) {
   gEffectBitmaps[7] = saved;
 }
 
-// The corner preview of the selected tile takes the same slot as the chooser: a tile whose texture
-// number has bit 0x4000 is drawn from the effect bitmap's current frame, and an animated tile's number
-// is lowered by its own frame before that bit is resolved.
-TEST_F(EditorTest, TilePreviewShowsEffectBitmapTilesInTheirFrame) {
+// The corner preview of the selected tile takes the slot the ground shows for it: a tile whose texture
+// number has bit 0x4000 is drawn from that entry of the animated-texture table, a frame lower every
+// second frame, not from the effect bitmap of the same number; an animated tile's number is lowered by
+// its own frame (every eight frames) before that bit is resolved. The chooser keeps the effect bitmaps.
+TEST_F(EditorTest, TilePreviewShowsAnimatedTextureTilesAsTheGroundDoes) {
   gTileCount = 2;
-  Bitmap flame, smoke;
+  Bitmap flame;
   flame.textureSlot = 40, flame.frameCount = 4;
-  smoke.textureSlot = 90, smoke.frameCount = 3;
-  Bitmap* const saved[2] = {gEffectBitmaps[6], gEffectBitmaps[7]};
-  gEffectBitmaps[6] = &smoke, gEffectBitmaps[7] = &flame;
+  TextureSprite water, lava;  // load nothing: their frames are set here
+  water.firstSlot = 300, water.frameCount = 4;
+  lava.firstSlot = 200, lava.frameCount = 3;
+  Bitmap* const savedBitmap = gEffectBitmaps[7];
+  TextureSprite* const savedSprites[2] = {bmpEffects[6], bmpEffects[7]};
+  gEffectBitmaps[7] = &flame;
+  bmpEffects[6] = &lava, bmpEffects[7] = &water;
   gTileCatalogue[0].firstSlot = 0x4000 | 7, gTileCatalogue[0].frameCount = 1;
   gTileCatalogue[1].firstSlot = 0x4000 | 7, gTileCatalogue[1].frameCount = 2;
   const int savedFrame = gFrameCounter, savedTile = gCurrentTile;
   const struct {
     int tile, frame, slot;
-  } cases[] = {{0, 0, 40}, {0, 2, 39}, {0, 6, 37}, {1, 0, 40}, {1, 2, 39}, {1, 8, 89}, {1, 12, 90}, {1, 14, 89}};
+  } cases[] = {{0, 0, 300}, {0, 2, 299}, {0, 6, 297}, {0, 8, 300}, {1, 0, 300},
+               {1, 2, 299}, {1, 8, 199}, {1, 12, 200}, {1, 14, 199}, {1, 16, 300}};
   for (const auto& c : cases) {
     gFrameCounter = c.frame;
     gCurrentTile = c.tile;
     selectTexture(-1);
     drawTilePreview();
     EXPECT_EQ(gCurrentTexture, c.slot) << "tile " << c.tile << " frame " << c.frame;
-    EXPECT_EQ(tileChooserSlot(c.tile), c.slot) << "tile " << c.tile << " frame " << c.frame;
   }
+  gFrameCounter = 6, gCurrentTile = 0;
+  EXPECT_EQ(tileChooserSlot(0), 37) << "the chooser shows the effect bitmap's frame";
   gFrameCounter = savedFrame, gCurrentTile = savedTile;
-  gEffectBitmaps[6] = saved[0], gEffectBitmaps[7] = saved[1];
+  gEffectBitmaps[7] = savedBitmap;
+  bmpEffects[6] = savedSprites[0], bmpEffects[7] = savedSprites[1];
 }
 
 namespace {
@@ -671,6 +681,32 @@ TEST_F(EditorTest, ObstacleChooserHoversThePointersCellAndSpaceMakesNothing) {
   EXPECT_EQ(gHeldObstacle, -1);
   // The view the chooser turned is the editor's again.
   EXPECT_EQ(view.rotation, rotation);
+}
+
+// Leaving the obstacle chooser gives back the editor's viewport and camera: a pointer move taken before
+// the next editor frame picks the same cell under the pointer as before the chooser opened, not one
+// measured from the last preview cell's viewport and the chooser's turning camera.
+TEST_F(EditorTest, APickAfterTheObstacleChooserGoesThroughTheEditorsCamera) {
+  ChooserDefs chooser;
+  drawEditorInfo();
+  const int32_t viewport[4] = {gViewX, gViewY, gViewWidth, gViewHeight};
+  const float eye[3] = {gCamEye[0], gCamEye[1], gCamEye[2]};
+  int cellX = -1, cellY = -1;
+  ASSERT_TRUE(editorPickCell(240, 300, &cellX, &cellY));
+  const uint32_t f = platPresentCount();
+  const std::string script = std::to_string(f + 1) + " move 10 10\n" + std::to_string(f + 3) + " key SPACE\n" +
+                             std::to_string(f + 1000) + " quit\n";
+  platSetInputScriptText(script.c_str());
+  chooseObstacleDef();
+  EXPECT_EQ(gViewX, viewport[0]);
+  EXPECT_EQ(gViewY, viewport[1]);
+  EXPECT_EQ(gViewWidth, viewport[2]);
+  EXPECT_EQ(gViewHeight, viewport[3]);
+  for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(gCamEye[k], eye[k]) << k;
+  int x = -1, y = -1;
+  ASSERT_TRUE(editorPickCell(240, 300, &x, &y));
+  EXPECT_EQ(x, cellX);
+  EXPECT_EQ(y, cellY);
 }
 
 TEST_F(EditorTest, LightModeAddsCopiesAndRemovesLights) {
@@ -819,6 +855,22 @@ TEST_F(EditorTest, PlacedRobotsSpinAsTheirModels) {
   size_t changed = 0;
   for (size_t i = 0; i < first.size(); ++i) changed += first[i] != later[i] ? 1 : 0;
   EXPECT_GT(changed, 20u) << "30 steps of the turn later the models face elsewhere";
+  // The head stands on the legs model's mount height as the legs' draw left it, lifted by the head's own
+  // mount offset; the legs' offset plays no part (a non-zero one shows it).
+  for (const int legs : {0, 3, 15}) {
+    SCOPED_TRACE(legs);
+    LegsDefinition* L = gLegsDefs[legs];
+    ASSERT_NE(L, nullptr);
+    ASSERT_NE(L->model, nullptr);
+    const float savedPivot = L->PivotZ;
+    L->PivotZ = 37.0f;
+    gRobotPlacementCount = 0;
+    addEditorPlacement(16, 16, 0, legs, -1, 1);
+    drawEditorInfo();
+    const float headZ = gHeadDefs[0]->PivotZ + L->model->topHeight;
+    EXPECT_FLOAT_EQ(gHeadDefs[0]->model->topHeight, gHeadDefs[0]->model->TopHeightAt(headZ, 0, 0));
+    L->PivotZ = savedPivot;
+  }
   hide_ground = saved[0], hide_water = saved[1];
   freePartDefinitions();
   gLoadPartModels = false;
@@ -1275,6 +1327,35 @@ TEST_F(EditorTest, ClosingTheWindowFromAChooserEndsTheEditorAndTheGame) {
     resetEditorForTests();
   }
   freeSampleFontsForTests();
+}
+}  // namespace
+
+namespace {
+// The console's lines from the oldest, one a row.
+std::string consoleText() {
+  std::string out;
+  for (int i = 0; i <= gConsoleLine && i < CONSOLE_LOG_LINES; ++i) out += std::string(gConsoleLog[i]) + "\n";
+  return out;
+}
+
+// The loop's own keys, F3 (closing the help panel) and Esc (leaving), go to no one else: with log_keys
+// set the window's logging of key presses shows every other key but not them.
+TEST_F(EditorTest, TheLoopsOwnKeysAreNotDispatched) {
+  const int32_t savedLogKeys = log_keys;
+  log_keys = 1;
+  resetConsole();
+  const uint32_t f = platPresentCount();
+  const std::string script = std::to_string(f + 2) + " key F1\n" + std::to_string(f + 4) + " key F3\n" +
+                             std::to_string(f + 6) + " key ESCAPE\n" + std::to_string(f + 100000) + " quit\n";
+  platSetInputScriptText(script.c_str());
+  EXPECT_EQ(RunEditor(), 0) << "Esc left the editor";
+  const std::string printed = consoleText();
+  EXPECT_NE(printed.find("key pressed 0x70"), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("key pressed 0x72"), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("key pressed 0x1b"), std::string::npos) << printed;
+  EXPECT_EQ(gEditorHelpVisible, 0);
+  log_keys = savedLogKeys;
+  resetConsole();
 }
 }  // namespace
 

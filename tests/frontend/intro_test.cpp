@@ -246,7 +246,8 @@ TEST_F(Intro, AClickRightAfterAMoveTakesThePlaceOfTheClick) {
   for (const auto& [at, line] : {std::pair<int, const char*>{20, "move 520 100"}, {24, "move 300 300"},
                                  {24, "lclick 300 300"}, {28, "move 520 300"}, {28, "lclick 520 300"}})
     input += std::to_string(f + at) + " " + line + "\n";
-  platSetInputScriptText(input.c_str());
+  // The input goes on after the click: its end would ask the loop to quit in the click's batch.
+  platSetInputScriptText(withoutEnd(input).c_str());
   EXPECT_EQ(RunSelectSide(), GUI_MODE_LEVELMENU);
   EXPECT_EQ(gdata.side, 1) << "side A lit in the frame before the click between the areas; B was clicked";
 }
@@ -259,7 +260,8 @@ TEST_F(Intro, AClickOnASideChoosesIt) {
   for (const auto& [at, line] : {std::pair<int, const char*>{20, "move 300 300"}, {22, "lclick 300 300"},
                                  {24, "move 520 300"}, {26, "lclick 520 300"}})
     input += std::to_string(f + at) + " " + line + "\n";
-  platSetInputScriptText(input.c_str());
+  // The input goes on after the click: its end would ask the loop to quit in the click's batch.
+  platSetInputScriptText(withoutEnd(input).c_str());
   EXPECT_EQ(RunSelectSide(), GUI_MODE_LEVELMENU);
   EXPECT_EQ(gdata.side, 1);
   EXPECT_EQ(gLastSidePlayed, 2);
@@ -267,6 +269,22 @@ TEST_F(Intro, AClickOnASideChoosesIt) {
   EXPECT_EQ(gdata.boosterAvailable[5], 1);
   EXPECT_EQ(gdata.upgradeAvailable[1], 0);
   EXPECT_EQ(door_advance, 320) << "the door closed behind the choice";
+}
+
+// The choosing loop takes every message of a batch: a second click on a side in the same batch chooses
+// again, and nothing of the batch is left queued for the mode that follows.
+TEST_F(Intro, EveryClickOfABatchIsTakenAndTheLastSideChosenHolds) {
+  const uint32_t f = platPresentCount();
+  std::string input;
+  for (const auto& [at, line] : {std::pair<int, const char*>{20, "move 520 100"}, {24, "lclick 520 100"},
+                                 {24, "lclick 520 300"}})
+    input += std::to_string(f + at) + " " + line + "\n";
+  platSetInputScriptText(withoutEnd(input).c_str());
+  EXPECT_EQ(RunSelectSide(), GUI_MODE_LEVELMENU);
+  EXPECT_EQ(gdata.side, 1) << "the second click of the batch, on side B, chose again";
+  EXPECT_EQ(gLastSidePlayed, 2);
+  InputMessage m{};
+  EXPECT_FALSE(peekInputMessage(&m, false)) << "a message of the batch was left queued: " << m.message;
 }
 
 // The captions are printed into the side picture, whatever its size: a picture smaller than the screen

@@ -202,6 +202,62 @@ TEST_F(MenuGolden, TheCameraTourMovesOnOnlyFromAnArrivedFlight) {
   disable_camera_move = 1;
 }
 
+// A cleared camera sequence keeps its entries in the table: the tour's start flies to entry 0 as it stands,
+// and an entry past the count is flown to likewise; an n outside the table starts nothing.
+TEST_F(MenuGolden, TheMenuCameraFliesToTheEntryAsTheTableHoldsIt) {
+  const CameraSequenceEntry first = gCameraSequence.entries[0], third = gCameraSequence.entries[2];
+  gCameraSequence.count = 0;
+  gCameraFlight.active = 0;
+  setMenuCamera(0);
+  EXPECT_EQ(gCameraFlight.active, 1);
+  EXPECT_EQ(gCameraFlight.target.rotation, first.view.rotation);
+  EXPECT_FLOAT_EQ(gCameraFlight.target.z, first.view.z);
+  gCameraSequence.count = 1;
+  setMenuCamera(2);
+  EXPECT_EQ(gCameraFlight.target.rotation, third.view.rotation);
+  EXPECT_FLOAT_EQ(gCameraFlight.target.x, third.view.x);
+  gCameraFlight.active = 0;
+  for (const int n : {-1, CAMERA_SEQUENCE_MAX}) {
+    setMenuCamera(n);
+    EXPECT_EQ(gCameraFlight.active, 0) << n;
+  }
+  resetCameraSequence();
+}
+
+// A fade step of 0 or below would never end a fade: such a fade takes one step, one frame at its end
+// level, and the level ends where a fade leaves it (1.0 after a fade-in, 0 after a fade-out alone).
+TEST_F(MenuGolden, AFadeWithoutAStepIsOverInOneFrame) {
+  const float savedSpeed = menu_fade_speed;
+  for (const float speed : {0.0f, -0.25f}) {
+    SCOPED_TRACE(speed);
+    menu_fade_speed = speed;
+    gMenuFadeEnabled = 1;
+    gMenuFadeLevel = 0.37f;
+    uint32_t presents = platPresentCount();
+    SetMenu(MAIN_MENU_COUNT, MAIN_MENU_ITEMS, 2);
+    EXPECT_EQ(platPresentCount() - presents, 2u) << "a frame of the fade-out and one of the fade-in";
+    EXPECT_FLOAT_EQ(gMenuFadeLevel, 1.0f);
+    EXPECT_EQ(gMenuFading, 0);
+    presents = platPresentCount();
+    SetMenu(MAIN_MENU_COUNT, MAIN_MENU_ITEMS, 0);
+    EXPECT_EQ(platPresentCount() - presents, 1u);
+    EXPECT_FLOAT_EQ(gMenuFadeLevel, 0.0f);
+    presents = platPresentCount();
+    SetMenu(MAIN_MENU_COUNT, MAIN_MENU_ITEMS, 1);
+    EXPECT_EQ(platPresentCount() - presents, 1u);
+    EXPECT_FLOAT_EQ(gMenuFadeLevel, 1.0f);
+  }
+  menu_fade_speed = savedSpeed;
+  // With a step the fade runs its frames as before: 1.0 down to 0 in four steps, and up again.
+  gMenuFadeEnabled = 1;
+  const uint32_t presents = platPresentCount();
+  menu_fade_speed = 0.25f;
+  SetMenu(MAIN_MENU_COUNT, MAIN_MENU_ITEMS, 2);
+  EXPECT_EQ(platPresentCount() - presents, 8u);
+  menu_fade_speed = savedSpeed;
+  gMenuFadeEnabled = 0;
+}
+
 // Every item whose hit area holds the pointer is drawn lit, not only the last of them (the one a click
 // takes). Hit areas as wide as the screen hold the pointer for every item: each item's picture then
 // differs from the frame where none holds it.

@@ -159,6 +159,18 @@ TEST_F(MenuTest, ExitTextIsCutToItsBuffer) {
   EXPECT_STREQ(gExitText, "");
 }
 
+// The exit text of a level is the side's file: the side's letter counts up from 'A', whatever the side.
+TEST_F(MenuTest, TheExitTextIsTheSidesFile) {
+  ScopedTempDir dir;
+  for (const char side : {'A', 'B', 'C'}) dir.write(std::string("exit_") + side + "3.txt", std::string("side ") + side + "\n");
+  for (int side = 0; side < 3; ++side) {
+    gdata.side = side;
+    gdata.level = 2;
+    showExitText();
+    EXPECT_EQ(std::string(gExitText), std::string("side ") + static_cast<char>('A' + side) + "\n");
+  }
+}
+
 TEST_F(MenuTest, ListsSlidersCheckBoxesAndScrolling) {
   {
     // The check box's size is its tile's.

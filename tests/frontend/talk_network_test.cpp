@@ -132,6 +132,37 @@ TEST_F(TalkNetwork, HostGameRestartsTheServerForFour) {
   resetMenuForTests();
 }
 
+// HOST GAME shows the set-up window's screen first (its fade runs while no server of it runs yet) and
+// then starts the lobby server; the window's own drawing and messages follow once the server runs.
+TEST_F(TalkNetwork, HostGameOpensTheWindowBeforeTheServerStarts) {
+  // The flat menu picture (a tiny one) that the fade's frames show.
+  std::string tga(18, '\0');
+  tga[2] = 2, tga[12] = 2, tga[14] = 2, tga[16] = 24;
+  tga += std::string(2 * 2 * 3, '\x40');
+  dir_.write("effect/softmenu.tga", tga);
+  freeMenuTiles();
+  resetMenuForTests();
+  ASSERT_EQ(gServerRunning.load(), 0);
+  static std::vector<int> serverDuringFade;
+  serverDuringFade.clear();
+  // The screen before: its scene hook is drawn by the frames of the fade-out.
+  gMenuSceneHook = [] { serverDuringFade.push_back(gServerRunning.load()); };
+  const float savedSpeed = menu_fade_speed;
+  menu_fade_speed = 0.5f;
+  gMenuFadeEnabled = 1;
+  hostGame();
+  ASSERT_EQ(serverDuringFade.size(), 2u) << "the fade-out's two frames";
+  for (const int running : serverDuringFade) EXPECT_EQ(running, 0) << "the server started before the screen";
+  EXPECT_EQ(gServerRunning.load(), 1);
+  EXPECT_EQ(gMpWindowActive, 1);
+  EXPECT_EQ(gMenuOverlayHook, &drawMultiplayerWindow);
+  EXPECT_EQ(gMenuItemCount, 2);
+  menu_fade_speed = savedSpeed;
+  gMpWindowActive = 0;
+  resetMenuForTests();
+  freeMenuTiles();
+}
+
 // The menu's texts and the entries of its list, as the player sees them.
 std::string menuShows();
 

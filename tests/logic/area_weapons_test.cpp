@@ -512,6 +512,30 @@ TEST_F(AreaWeapons, ThawDrownsARobotLeftOnDeepWaterAndRestoresTheCells) {
   EXPECT_EQ(gFreezing, 0);
 }
 
+// The freezing flag of the ground drawing: set by the first freezing cell the frost writes, not by the
+// patch's start, and kept once the patch has thawed and gone.
+TEST_F(AreaWeapons, FrostSetsTheWaterFreezingFlagWithItsFirstFreezingCell) {
+  const int32_t saved = gWaterFreezing;
+  gWaterFreezing = 0;
+  logictest::makeLake(10, 10, 12, 12, true);
+  nitro_timeout = 1;
+  const float at[2] = {centreOf(11), centreOf(11)};
+  freezeAt(at);
+  EXPECT_GT(gFreezing, 0);
+  EXPECT_EQ(gWaterFreezing, 0);
+  stepObjects(1);
+  bool freezingCell = false;
+  for (int y = 9; y <= 13; ++y)
+    for (int x = 9; x <= 13; ++x) freezingCell = freezingCell || GroundMap[y][x].liquidTile <= -4;
+  EXPECT_TRUE(freezingCell);
+  EXPECT_EQ(gWaterFreezing, 1);
+  stepObjects(12);
+  EXPECT_EQ(countObjects<GroundPatch>(), 0);
+  EXPECT_EQ(gFreezing, 0);
+  EXPECT_EQ(gWaterFreezing, 1);
+  gWaterFreezing = saved;
+}
+
 TEST_F(AreaWeapons, BurstOnIceRenewsEveryPatchThatIsNotThawing) {
   logictest::makeLake(10, 10, 12, 12, false);
   nitro_timeout = 5;

@@ -224,7 +224,10 @@ inline void setUpEffectWorld(LevelView& viewer) {
   loadEffectModels();
   kv_battle::installBattlePasses(viewer);
   // Only the robots a test places, no shots or lights that tests before left in the process.
+  // The robots go through the frame's removal passes first: a force-field head ends its links as its
+  // robot goes, and only then may the remaining objects be deleted.
   for (Robot* r = gRobots; r; r = r->next) r->to_be_removed = 1;
+  postUpdateWorld();
   markAllFreeObjectsDeleted();
   deleteFreeObjects();
   resetDynamicLightsForTests();
@@ -243,10 +246,8 @@ inline void setUpEffectWorld(LevelView& viewer) {
 inline void tearDownEffectWorld() {
   // The level's own bank again, whatever bank the scene switched to.
   switchTextureBank(1);
-  // The game's end first: the robots let go of their objects (a force field's bands) before those go.
+  // Removes the robots (their heads ending their links) and then every object.
   abortGame();
-  markAllFreeObjectsDeleted();
-  deleteFreeObjects();
   freeEffectBitmaps();
   freePartDefinitions();
 }

@@ -864,9 +864,12 @@ TEST_F(RobotFrames, BeamsLightTheirWayAcross) {
     mid.z = b.midHeight;
     projectVertex(mid);
     EXPECT_GE(brightestRise(without, with, mid.sx, mid.sy), 60) << "at " << mid.sx << "," << mid.sy;
+    // The robots go first, through the frame's removal passes: a force-field head ends its links as its
+    // robot goes, and only then may the remaining objects be deleted.
+    shooter->to_be_removed = target->to_be_removed = 1;
+    postUpdateWorld();
     markAllFreeObjectsDeleted();
     deleteFreeObjects();
-    shooter->to_be_removed = target->to_be_removed = 1;
     row += 3;
   }
 }

@@ -237,7 +237,6 @@ TEST(LobbyProtocol, ClientMessagesThatBreakARuleAreRefused) {
       {"tab as the last byte of a name", cat({bytesOf("HELO"), {2}, bytesOf("a\t"), {0, 0}})},
       {"delete in a name", cat({bytesOf("HELO"), {2}, bytesOf("\x7f" "a"), {0, 0}})},
       {"NUL inside a chat line", cat({bytesOf("CHAT"), {2}, {'a', 0}})},
-      {"a server's list from a client", cat({bytesOf("LIST"), {0}, {1}, {0}})},
   };
   for (const BadCase& c : cases) {
     LobbyClientMessage m;
@@ -268,7 +267,6 @@ TEST(LobbyProtocol, ServerMessagesThatBreakARuleAreRefused) {
       {"chat sender 4", cat({bytesOf("CHAT"), {4, 0, 0, 0}, {2}, bytesOf("hi")})},
       {"chat sender negative", cat({bytesOf("CHAT"), {0xff, 0xff, 0xff, 0xff}, {2}, bytesOf("hi")})},
       {"parameters with a NUL", cat({bytesOf("LIST"), {2}, {'a', 0}, {1}, {0}})},
-      {"a client's hello from the server", cat({bytesOf("HELO"), {1}, bytesOf("a"), {0, 0}})},
   };
   for (const BadCase& c : cases) {
     LobbyServerMessage m;
@@ -286,6 +284,33 @@ TEST(LobbyProtocol, UnknownTagIsSkippedAlone) {
   EXPECT_EQ(used, 4u);
   ASSERT_EQ(readLobbyClientMessage(bytes.data() + 4, 4, &m, &used), LOBBY_PARSE_DONE);
   EXPECT_EQ(m.tag, LOBBY_TAG_SRUN);
+}
+
+// A tag of the other direction is one its receiver does not know: the tag alone is taken, nothing after
+// it is read as its fields, and the next bytes are read as the next message.
+TEST(LobbyProtocol, TheOtherEndsTagsAreUnknownToTheReceiver) {
+  for (const char* tag : {"LIST", "RUN!"}) {
+    const std::vector<uint8_t> bytes = cat({bytesOf(tag), bytesOf("HELO"), {1}, bytesOf("a"), {1, 1}});
+    LobbyClientMessage m;
+    size_t used = 0;
+    ASSERT_EQ(readLobbyClientMessage(bytes.data(), bytes.size(), &m, &used), LOBBY_PARSE_DONE) << tag;
+    EXPECT_EQ(m.tag, LOBBY_TAG_UNKNOWN) << tag;
+    EXPECT_EQ(used, 4u) << tag;
+    ASSERT_EQ(readLobbyClientMessage(bytes.data() + 4, bytes.size() - 4, &m, &used), LOBBY_PARSE_DONE) << tag;
+    EXPECT_EQ(m.tag, LOBBY_TAG_HELO) << tag;
+    EXPECT_STREQ(m.name, "a") << tag;
+  }
+  for (const char* tag : {"HELO", "PARM", "SRUN", "BYE.", "CRUN"}) {
+    const std::vector<uint8_t> bytes = cat({bytesOf(tag), bytesOf("CHAT"), {0, 0, 0, 0}, {2}, bytesOf("hi")});
+    LobbyServerMessage m;
+    size_t used = 0;
+    ASSERT_EQ(readLobbyServerMessage(bytes.data(), bytes.size(), &m, &used), LOBBY_PARSE_DONE) << tag;
+    EXPECT_EQ(m.tag, LOBBY_TAG_UNKNOWN) << tag;
+    EXPECT_EQ(used, 4u) << tag;
+    ASSERT_EQ(readLobbyServerMessage(bytes.data() + 4, bytes.size() - 4, &m, &used), LOBBY_PARSE_DONE) << tag;
+    EXPECT_EQ(m.tag, LOBBY_TAG_CHAT) << tag;
+    EXPECT_STREQ(m.text, "hi") << tag;
+  }
 }
 
 TEST(Discovery, PongNameMustFitAndEndWithItsNul) {

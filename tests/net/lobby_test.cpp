@@ -24,6 +24,7 @@
 #include "core/log.h"
 #include "net/lobby.h"
 #include "net/lockstep.h"
+#include "net/mp_window.h"
 #include "net/net.h"
 #ifndef KV_NET_DOUBLES
 #include "logic/world_hooks.h"
@@ -148,6 +149,7 @@ class Lobby : public ::testing::Test {
     gIsLobbyHost = 0;
     gLobbyRequest = 0;
     gConnectState = CONNECT_NONE;
+    gGameParametersChanged = 0;
     setSearchTargets("");
     gSearchPassMs = 1000;
     setNetFaults(NetFaults{});
@@ -584,6 +586,48 @@ TEST(LobbyOffline, AHostDroppedBeforeItsHelloLeavesValidLists) {
   EXPECT_EQ(m.list.entries[1].ready, LOBBY_READY_EMPTY);
 }
 
+// The messages a server sent, read one after the other; false when one does not read as a whole message.
+bool readSent(const std::vector<uint8_t>& sent, std::vector<LobbyServerMessage>* out) {
+  size_t at = 0;
+  while (at < sent.size()) {
+    LobbyServerMessage m;
+    size_t used = 0;
+    if (readLobbyServerMessage(sent.data() + at, sent.size() - at, &m, &used) != LOBBY_PARSE_DONE) return false;
+    out->push_back(m);
+    at += used;
+  }
+  return true;
+}
+
+// A client's LIST or RUN! is a tag the server does not know: it is ignored, the client stays in the lobby,
+// and what it sends next is read as before.
+TEST(LobbyOffline, TheServersOwnTagsFromAClientAreIgnored) {
+  lobbyServerOfflineStart(4, LOCAL1);
+  ASSERT_EQ(lobbyServerOfflineConnect(LOCAL1), 0);
+  std::vector<uint8_t> host;
+  writeLobbyAddress(&host, LOCAL1);
+  writeLobbyHello(&host, "alpha", 0, 0);
+  lobbyServerOfflineReceive(0, host.data(), host.size());
+  lobbyServerOfflineTakeSent();
+  const std::vector<uint8_t> tags = {'L', 'I', 'S', 'T', 'R', 'U', 'N', '!'};
+  lobbyServerOfflineReceive(0, tags.data(), tags.size());
+  EXPECT_TRUE(lobbyServerOfflineTakeSent().empty()) << "nothing changed";
+  std::vector<uint8_t> hello;
+  writeLobbyHello(&hello, "alpha", 0, 1);
+  lobbyServerOfflineReceive(0, hello.data(), hello.size());
+  std::vector<LobbyServerMessage> sent;
+  ASSERT_TRUE(readSent(lobbyServerOfflineTakeSent(), &sent));
+  LobbyEntry slots[LOBBY_SLOTS];
+  bool open[LOBBY_SLOTS] = {};
+  lobbyServerSlots(slots, open);
+  lobbyServerOfflineStop();
+  EXPECT_TRUE(open[0]);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].tag, LOBBY_TAG_LIST);
+  EXPECT_STREQ(sent[0].list.entries[0].name, "alpha");
+  EXPECT_EQ(sent[0].list.entries[0].ready, 1);
+}
+
 // A reader holding the table (the set-up window's drawing) sees one whole list: a list the client takes
 // meanwhile waits for it, and is there as a whole once the reader lets go.
 TEST(LobbyTable, AListArrivingWhileTheTableIsHeldWaitsForTheReader) {
@@ -830,15 +874,18 @@ int occurrences(const std::string& text, const std::string& part) {
   return n;
 }
 
-// The host's client asks for the start on every turn while the game can start, not once in a while.
-TEST_F(Lobby, TheHostAsksForTheStartOnEveryTurn) {
-  Use(26213);
+// A host's client for the level "duel", connected to a fake server that listens on the port; null when
+// it did not connect.
+std::unique_ptr<StreamConnection> hostClientOnFakeServer(StreamListener* fake, int port) {
   setLobbyGameParameters("level:duel,speed:5");
-  StreamListener fake;
-  ASSERT_TRUE(fake.Listen(LOCAL1, 26213, 1));
-  ASSERT_TRUE(startClient(LOCAL1, true));
   std::unique_ptr<StreamConnection> c;
-  ASSERT_TRUE(eventually([&] { return (c = fake.Accept(nullptr)) != nullptr; }));
+  if (!fake->Listen(LOCAL1, static_cast<uint16_t>(port), 1) || !startClient(LOCAL1, true)) return c;
+  eventually([&] { return (c = fake->Accept(nullptr)) != nullptr; });
+  return c;
+}
+
+// alpha on LOCAL1 and bravo on LOCAL2, both ready.
+LobbyList twoReadyPlayers() {
   LobbyList list;
   list.count = 2;
   for (int e = 0; e < 2; ++e) {
@@ -846,6 +893,16 @@ TEST_F(Lobby, TheHostAsksForTheStartOnEveryTurn) {
     list.entries[e].ready = 1;
     list.entries[e].ip = e ? LOCAL2 : LOCAL1;
   }
+  return list;
+}
+
+// The host's client asks for the start on every turn while the game can start, not once in a while.
+TEST_F(Lobby, TheHostAsksForTheStartOnEveryTurn) {
+  Use(26213);
+  StreamListener fake;
+  const std::unique_ptr<StreamConnection> c = hostClientOnFakeServer(&fake, 26213);
+  ASSERT_TRUE(c);
+  const LobbyList list = twoReadyPlayers();
   std::vector<uint8_t> bytes;
   writeLobbyList(&bytes, LOBBY_TAG_LIST, list);
   ASSERT_TRUE(c->SendAll(reinterpret_cast<const char*>(bytes.data()), bytes.size(), 1000));
@@ -854,6 +911,77 @@ TEST_F(Lobby, TheHostAsksForTheStartOnEveryTurn) {
     got += receivedWithin(c.get(), 20);
     return occurrences(got, "SRUN") >= 5;
   })) << "turns of 10 ms: one request each";
+}
+
+// The client reads one message a turn, also when several arrived together: a list in which the game can
+// start and, right behind it, one in which it cannot. The host's client asks for the start on the turn
+// between them, once.
+TEST_F(Lobby, TheClientReadsOneMessageATurn) {
+  Use(26216);
+  StreamListener fake;
+  const std::unique_ptr<StreamConnection> c = hostClientOnFakeServer(&fake, 26216);
+  ASSERT_TRUE(c);
+  LobbyList list = twoReadyPlayers();
+  std::vector<uint8_t> bytes;
+  writeLobbyList(&bytes, LOBBY_TAG_LIST, list);
+  list.entries[1].ready = 0;
+  writeLobbyList(&bytes, LOBBY_TAG_LIST, list);
+  // Both lists in one send, so that they arrive together.
+  ASSERT_TRUE(c->SendAll(reinterpret_cast<const char*>(bytes.data()), bytes.size(), 1000));
+  ASSERT_TRUE(eventually([] { return lobbySnapshot().listsReceived >= 2; }));
+  std::string got;
+  // The turns after the second list send no more requests: what came by then is all there is.
+  eventually([&] {
+    got += receivedWithin(c.get(), 50);
+    return got.find("SRUN") != std::string::npos;
+  });
+  got += receivedWithin(c.get(), 100);
+  EXPECT_EQ(occurrences(got, "SRUN"), 1) << "one turn lay between the two lists";
+  EXPECT_EQ(lobbySnapshot().players[1].ready, 0);
+}
+
+// A host that hosts without its set-up window (a talk script's STARTSERVER) has its parameters text as it
+// stands, the initial one in a fresh run: its client sends that, and a joining machine takes over its
+// values.
+#ifndef KV_NET_DOUBLES
+TEST_F(Lobby, AHostWithoutItsWindowGivesTheJoinersTheInitialSettings) {
+  Use(26218);
+  resetMultiplayerWindowForTests();
+  ASSERT_TRUE(startServer(4));
+  RawClient guest;
+  ASSERT_TRUE(guest.Connect(LOCAL3, 26218));
+  ASSERT_TRUE(guest.Join(LOCAL3, "bravo", 1, 0));
+  LobbyList list;
+  ASSERT_TRUE(eventually([&] { return guest.LatestList(&list, 50) && list.parameters[0] != 0; }));
+  EXPECT_STREQ(list.parameters, "level:dm1,speed:5,boost:1,funds:2000,units:0");
+  const int32_t server = gIsLobbyServer, speed = gMpSpeed, boosters = gMpBoosters, funds = gMpFunds;
+  gIsLobbyServer = 0;
+  parseGameParameters(list.parameters);
+  EXPECT_EQ(gMpSpeed, 5);
+  EXPECT_EQ(gMpBoosters, 1);
+  EXPECT_EQ(gMpFunds, 2000);
+  gIsLobbyServer = server;
+  gMpSpeed = speed;
+  gMpBoosters = boosters;
+  gMpFunds = funds;
+}
+#endif
+
+// The host's client sends the parameters when gGameParametersChanged is set, and clears it.
+TEST_F(Lobby, TheHostsClientClearsTheParametersFlagAsItSends) {
+  Use(26220);
+  gGameParametersChanged = 1;
+  StreamListener fake;
+  const std::unique_ptr<StreamConnection> c = hostClientOnFakeServer(&fake, 26220);
+  ASSERT_TRUE(c);
+  std::string got;
+  // One PARM as the client connects, one for the flag.
+  EXPECT_TRUE(eventually([&] {
+    got += receivedWithin(c.get(), 20);
+    return occurrences(got, "PARM") >= 2;
+  })) << got;
+  EXPECT_TRUE(eventually([] { return static_cast<int>(gGameParametersChanged) == 0; }));
+  gGameParametersChanged = 0;
 }
 
 // ---- replier, search and ping ----
@@ -944,6 +1072,23 @@ TEST_F(Lobby, ReplierAnswersPingOnlyWhileALobbyListens) {
   resetGameConsoleForTests();
 }
 
+// The replier answers a PING whenever the server runs, whatever the player limit reads meanwhile (0 once
+// a stopping server has cleared it): the PONG carries that limit.
+TEST_F(Lobby, ReplierAnswersPingWhileTheServerRuns) {
+  Use(26224);
+  std::snprintf(gLocalHostName, sizeof gLocalHostName, "%s", "stopping");
+  ASSERT_TRUE(startReplier());
+  gServerRunning = 1;
+  gLobbyMaxPlayers = 0;
+  Udp u;
+  uint8_t reply[512];
+  const int n = u.Ask({1}, 26223, reply, 5000);
+  gServerRunning = 0;
+  ASSERT_EQ(n, static_cast<int>(std::strlen("stopping")) + 4);
+  EXPECT_EQ(reply[0], 2);
+  EXPECT_EQ(reply[2], 0);
+}
+
 TEST_F(Lobby, SearchFindsEachServerOnceAndIgnoresNonPongs) {
   Use(26191);
   std::snprintf(gLocalHostName, sizeof gLocalHostName, "%s", "searchhost");
@@ -955,6 +1100,7 @@ TEST_F(Lobby, SearchFindsEachServerOnceAndIgnoresNonPongs) {
   int error = 0;
   std::unique_ptr<DatagramSocket> liar = openDatagramSocket(&error);
   ASSERT_TRUE(liar->Bind(LOCAL3, 26190));
+  // It answers the first PING with a PONG that breaks a rule (no NUL) and a datagram of another type.
   std::thread liarThread([&] {
     for (int i = 0; i < 30; ++i) {
       if (liar->WaitReadable(20) != NET_WAIT_READY) continue;
@@ -962,8 +1108,11 @@ TEST_F(Lobby, SearchFindsEachServerOnceAndIgnoresNonPongs) {
       NetAddress from;
       bool t = false;
       if (liar->ReceiveFrom(b, sizeof b, &from, &t) < 1) continue;
-      const uint8_t fake[] = {2, 0, 4, 'x', 'x'};  // no NUL
+      const uint8_t fake[] = {2, 0, 4, 'x', 'x'};
       liar->SendTo(fake, sizeof fake, from);
+      const uint8_t other[] = {9, 0};
+      liar->SendTo(other, sizeof other, from);
+      break;
     }
   });
   gLanBindIp = 0;
@@ -976,8 +1125,12 @@ TEST_F(Lobby, SearchFindsEachServerOnceAndIgnoresNonPongs) {
   const std::string out = testing::internal::GetCapturedStdout();
   liarThread.join();
   EXPECT_EQ(outcome, 1);
-  // What was no PONG is named on the standard output.
-  EXPECT_NE(out.find("Sent PING but didn't receive PONG\n"), std::string::npos) << out;
+  // What was no PONG is named on the standard output; a PONG that breaks a rule is ignored without a word.
+  size_t named = 0;
+  for (size_t at = out.find("Sent PING but didn't receive PONG\n"); at != std::string::npos;
+       at = out.find("Sent PING but didn't receive PONG\n", at + 1))
+    ++named;
+  EXPECT_EQ(named, 1u) << out;
   const std::vector<FoundServer> found = foundServers();
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].ip, LOCAL2);
@@ -1045,12 +1198,12 @@ TEST_F(LoggedLobby, ReplierAndSearchWriteTheirLines) {
 #endif
 
 #ifndef KV_NET_DOUBLES
-// The host's own client says each step of its start, the first PARM carries the host's settings though
-// none were set before, each message from the server is named as it comes, and the server names every
-// empty entry of the list it sends.
+// The host's own client says each step of its start, the first PARM carries the host's settings text
+// as it stands, each message from the server is named as it comes, and the server names every empty entry
+// of the list it sends.
 TEST_F(LoggedLobby, TheHostsClientAndTheServerWriteTheirLines) {
   Use(26271);
-  setLobbyGameParameters("");
+  resetMultiplayerWindowForTests();
   ASSERT_TRUE(startServer(3));
   queueLobbyHello("alpha", 0, 0);
   RawClient guest;
@@ -1064,7 +1217,7 @@ TEST_F(LoggedLobby, TheHostsClientAndTheServerWriteTheirLines) {
   writeLobbyText(&chat, LOBBY_TAG_CHAT, "hello");
   ASSERT_TRUE(guest.Send(chat));
   EXPECT_TRUE(eventually([&] { return Log().find("got CHAT from server\n") != std::string::npos; }));
-  EXPECT_EQ(std::string(list.parameters).rfind("level:dm1,", 0), 0u) << list.parameters;
+  EXPECT_STREQ(list.parameters, PARAMS);
   EXPECT_EQ(lobbyServerParameters(), list.parameters);
   requestLobbyLeave();
   EXPECT_TRUE(eventually([] { return !clientThreadRunning(); }));
@@ -1081,6 +1234,52 @@ TEST_F(LoggedLobby, TheHostsClientAndTheServerWriteTheirLines) {
   }
   EXPECT_NE(log.find("got CHAT from server\n"), std::string::npos) << log;
   EXPECT_NE(log.find("2: Server sending empty string.\n"), std::string::npos) << log;
+}
+
+// A chat line from a client that has not said hello yet has no entry the others know it by: it is not
+// relayed, and the log says so. After its hello, its lines go out under its entry number.
+TEST_F(LoggedLobby, AChatLineBeforeTheHelloIsNotRelayed) {
+  lobbyServerOfflineStart(4, LOCAL1);
+  ASSERT_EQ(lobbyServerOfflineConnect(LOCAL1), 0);
+  ASSERT_EQ(lobbyServerOfflineConnect(LOCAL2), 1);
+  std::vector<uint8_t> guest;
+  writeLobbyAddress(&guest, LOCAL2);
+  writeLobbyText(&guest, LOBBY_TAG_CHAT, "hi");
+  lobbyServerOfflineReceive(1, guest.data(), guest.size());
+  const std::vector<uint8_t> before = lobbyServerOfflineTakeSent();
+  std::vector<uint8_t> later;
+  writeLobbyHello(&later, "bravo", 0, 0);
+  writeLobbyText(&later, LOBBY_TAG_CHAT, "hi again");
+  lobbyServerOfflineReceive(1, later.data(), later.size());
+  std::vector<LobbyServerMessage> sent;
+  ASSERT_TRUE(readSent(lobbyServerOfflineTakeSent(), &sent));
+  lobbyServerOfflineStop();
+  EXPECT_TRUE(before.empty());
+  EXPECT_NE(RawLog().find("Lobby: chat line from slot 1, which is not in the list, not relayed\n"), std::string::npos)
+      << RawLog();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].tag, LOBBY_TAG_LIST);
+  EXPECT_EQ(sent[1].tag, LOBBY_TAG_CHAT);
+  EXPECT_EQ(sent[1].sender, 0) << "the only entry of the list";
+  EXPECT_STREQ(sent[1].text, "hi again");
+}
+
+// A client whose outgoing end cannot be bound says so step by step and stops there: no connect is tried,
+// and the player is told the connection failed.
+TEST_F(LoggedLobby, AClientThatCannotBindStopsBeforeItsConnect) {
+  Use(26222);
+  // An address of no interface of this machine.
+  gLanBindIp = 0xC0000201u;  // 192.0.2.1
+  joinServer("127.0.0.1");
+  ASSERT_TRUE(eventually([] { return !clientThreadRunning(); }));
+  gLanBindIp = 0;
+  EXPECT_EQ(gConnectState.load(), CONNECT_FAILED);
+  const std::string log = Log();
+  const size_t creating = log.find("Creating socket\n");
+  ASSERT_NE(creating, std::string::npos) << log;
+  EXPECT_NE(log.find("Binding socket\n", creating), std::string::npos) << log;
+  EXPECT_EQ(log.find("Connecting socket to"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Connect error"), std::string::npos) << log;
 }
 
 // The lines that follow `at` in the log (each with its line feed), count of them.

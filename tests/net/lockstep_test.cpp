@@ -150,6 +150,9 @@ TEST_F(NetSession, RefusesToStartWithoutTheLocalAddressOrWithTooManyPlayers) {
   EXPECT_FALSE(startNetworkSession(two, 2, 2));
   const uint32_t five[5] = {LOCAL1, LOCAL2, LOCAL3, LOCAL1 + 3, LOCAL1 + 4};
   EXPECT_FALSE(startNetworkSession(five, 5, 0));
+  // An entry without an address leaves its slot free: the players' numbers would have a gap.
+  const uint32_t gap[3] = {LOCAL1, 0, LOCAL3};
+  EXPECT_FALSE(startNetworkSession(gap, 3, 0));
   EXPECT_FALSE(gNetSocket);
 }
 
@@ -343,6 +346,80 @@ TEST_F(NetSession, StoppingTheWaitingFrameThreadTakesUnderASecond) {
   t0 = netRealTicks();
   stopFrameThread();
   EXPECT_LT(netRealTicks() - t0, 1000u);
+}
+
+// An empty order goes out as such: its turn carries no message of the player's, which reads as
+// ACTION_NONE; the turn after it carries ACTION_NOTHING. A negative length is refused.
+TEST_F(NetSession, AnEmptyOrderGoesOutAndReadsAsNone) {
+  net_port_base = 25490;
+  const uint32_t one[1] = {LOCAL1};
+  ASSERT_TRUE(startNetworkSession(one, 1, 0));
+  createNetLogic();
+  const uint8_t nothing[1] = {0x5A};
+  EXPECT_FALSE(gTransport->Send(nothing, -1));
+  ASSERT_TRUE(gTransport->Send(nothing, 0));
+  ASSERT_TRUE(startFrameThread());
+  Turn first, second;
+  ASSERT_TRUE(nextTurn(&first));
+  ASSERT_TRUE(nextTurn(&second));
+  ASSERT_FALSE(first.cell[0].empty());
+  EXPECT_EQ(first.cell[0][0], ACTION_NONE);
+  ASSERT_FALSE(second.cell[0].empty());
+  EXPECT_EQ(second.cell[0][0], ACTION_NOTHING);
+}
+
+// The end of the handshake marks the logic running (the network start marks it too, later, in the usual
+// start); a handshake stopped by the game's end before it ended marks nothing.
+TEST_F(NetSession, TheHandshakesEndMarksTheLogicRunning) {
+  const bool saved = gLogicRunning;
+  net_port_base = 25500;
+  const uint32_t two[2] = {LOCAL1, LOCAL2};
+  FakePeer host(0, LOCAL1);
+  ASSERT_TRUE(host.socket);
+  gLogicRunning = false;
+  ASSERT_TRUE(startNetworkSession(two, 2, 1));
+  NewGameMessage m;
+  uint8_t b[NEW_GAME_SIZE];
+  writeNewGame(b, m);
+  host.socket->SendTo(b, NEW_GAME_SIZE, NetAddress{LOCAL2, 25501});
+  ASSERT_TRUE(pollUntil(10000, [] { return handshakeState() != 1; }));
+  EXPECT_EQ(handshakeState(), 0);
+  EXPECT_TRUE(gLogicRunning);
+  endNetworkSession();
+
+  gLogicRunning = false;
+  ASSERT_TRUE(startNetworkSession(two, 2, 1));
+  EXPECT_EQ(handshakeState(), 1);
+  endNetworkSession();
+  EXPECT_FALSE(gLogicRunning) << "the stopped handshake marked the logic running";
+  gLogicRunning = saved;
+}
+
+// Player 0 counts an echo by its type and player byte: a datagram of type 1 without a player byte is no
+// echo (NEW_GAME goes to that player again), one with it is, however short.
+TEST_F(NetSession, AnEchoIsCountedByItsTypeAndPlayerByte) {
+  net_port_base = 25510;
+  const uint32_t two[2] = {LOCAL1, LOCAL2};
+  FakePeer peer(1, LOCAL2);
+  ASSERT_TRUE(peer.socket);
+  ASSERT_TRUE(startNetworkSession(two, 2, 0));
+  const NetAddress machine{LOCAL1, 25510};
+  auto nextNewGame = [&peer] {
+    for (int i = 0; i < 50; ++i) {
+      const std::vector<uint8_t> d = peer.receive(100);
+      if (d.size() == NEW_GAME_SIZE && d[0] == PACKET_NEW_GAME) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(nextNewGame());
+  const uint8_t bare[1] = {PACKET_NEW_GAME};
+  peer.socket->SendTo(bare, sizeof bare, machine);
+  EXPECT_TRUE(nextNewGame()) << "the bare type was taken as an echo";
+  EXPECT_EQ(handshakeState(), 1);
+  const uint8_t shortEcho[2] = {PACKET_NEW_GAME, 1};
+  peer.socket->SendTo(shortEcho, sizeof shortEcho, machine);
+  ASSERT_TRUE(pollUntil(10000, [] { return handshakeState() != 1; }));
+  EXPECT_EQ(handshakeState(), 0);
 }
 
 // Player 1 answers player 0's NEW_GAME with its own number; a NEW_GAME from any other port is not answered.
@@ -581,6 +658,7 @@ TEST_F(NetSession, ALateOldPacketFromAPlayerWhosePacketIsStoredIsNotAnswered) {
 // The thread-sanitizer build runs the network code on doubles that keep no log.
 #ifndef KV_NET_DOUBLES
 }  // namespace lockstep_test
+#include "core/modes.h"
 #include "robots/robot.h"
 #include "tests/logic/world_fixture.h"
 namespace lockstep_test {
@@ -960,6 +1038,29 @@ TEST_F(LoggedTwoPlayerSession, AStartThisMachineCannotTakeIsRefusedWithItsReason
   const std::string log = readWholeFile(dir.path() + "/DEBUG.LOG");
   for (const auto& c : cases) EXPECT_NE(log.find(c.line), std::string::npos) << log.substr(0, 3000);
   EXPECT_EQ(log.find("initial gNetFD"), std::string::npos) << log.substr(0, 3000);
+}
+
+// A lobby game whose map this machine does not have goes back to the menu with the player's reason, and
+// the log says that the network game did not start, as for every refused start.
+TEST_F(LoggedTwoPlayerSession, AGameWithoutItsMapSaysSoInTheLog) {
+  closeDebugLogsForTests();
+  openDebugLogsIn(dir.path());
+  takeNetworkStartRefusal();
+  const int32_t host = gIsLobbyHost;
+  char level[sizeof gMpLevelName];
+  std::memcpy(level, gMpLevelName, sizeof level);
+  const std::vector<MpMapEntry> maps = gMpMaps;
+  gIsLobbyHost = 0;
+  gMpMaps.clear();
+  std::snprintf(gMpLevelName, sizeof gMpLevelName, "%s", "nowhere");
+  EXPECT_EQ(StartNetworkGame(), GUI_MODE_MENU);
+  EXPECT_EQ(takeNetworkStartRefusal(), "The map of this game is not on this machine.");
+  closeDebugLogsForTests();
+  gIsLobbyHost = host;
+  std::memcpy(gMpLevelName, level, sizeof level);
+  gMpMaps = maps;
+  const std::string log = readWholeFile(dir.path() + "/DEBUG.LOG");
+  EXPECT_NE(log.find("The network game did not start\n"), std::string::npos) << log.substr(0, 3000);
 }
 
 // While player 1 is silent, the overlay's text counts down under the name it has in the lobby.

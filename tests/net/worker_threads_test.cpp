@@ -197,6 +197,15 @@ TEST_F(WorkerThreads, AHostNameIsLookedUpOnTheClientThread) {
   gConnectState = CONNECT_NONE;
   joinServer("nowhere");
   EXPECT_TRUE(within([] { return gConnectState.load() == CONNECT_FAILED; }));
+#ifndef KV_NET_DOUBLES
+  {
+    // A name not found is address 0, and the console says so as it does for a name found.
+    const auto lock = lockConsole();
+    bool printed = false;
+    for (int i = 0; i <= gConsoleLine; ++i) printed = printed || std::strcmp(gConsoleLog[i], "connecting to 0.0.0.0") == 0;
+    EXPECT_TRUE(printed) << "the failed lookup's address is shown on the console";
+  }
+#endif
 }
 
 // Leaving (or the program's exit) while the client still looks up the server's name returns at once: the

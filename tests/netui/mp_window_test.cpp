@@ -280,6 +280,11 @@ TEST(MpDat, NameAndSide) {
       {"\n1\n", 0, "", 1},              {"", 1, "", 1},
       {"Bo\nx\n", 1, "Bo", 1},          {"Bo\n7\n", 0, "Bo", 0},
       {"Bo\n-1\n", 1, "Bo", 1},         {"Bo", 1, "Bo", 1},
+      // The side is one decimal integer as the C library reads it: any white space before it, a sign.
+      {"Bo\n-0\n", 1, "Bo", 0},         {"Bo\n+1\n", 0, "Bo", 1},
+      {"Bo\n\v1\n", 0, "Bo", 1},        {"Bo\n\f\t 0", 1, "Bo", 0},
+      {"Bo\n- 1\n", 0, "Bo", 0},        {"Bo\n00001x\n", 0, "Bo", 1},
+      {"Bo\n10000000000001\n", 0, "Bo", 0},
       {"A very long commander name that never ends\n0", 1, "A very long co", 0},
       // Control characters never reach the name (the lobby would drop the player): a tab reads as a
       // space, an escape or a delete is left out; letters of the code page stay.

@@ -38,6 +38,7 @@ TEST(ServerName, AStoredNameIsReadWholeAndWrittenBackWhole) {
   const struct {
     std::string stored, shown;
   } cases[] = {{longName, longName}, {tooLong, tooLong.substr(0, SERVER_NAME_SIZE - 1)}};
+  gMenuFadeEnabled = 0;
   for (const auto& c : cases) {
     dir.write("korvane.ini", "[Multiplayer]\nServerName=" + c.stored + "\n");
     showServerNameScreen();
@@ -45,6 +46,9 @@ TEST(ServerName, AStoredNameIsReadWholeAndWrittenBackWhole) {
     serverNameChar('x');
     EXPECT_EQ(std::string(gServerName), c.shown) << "typing stops at 40 characters";
     connectToServerName();
+    // CONNECT leaves the fade on for the next screen; these screens change without one (a fade's frames
+    // would draw the menu picture, which this directory does not hold).
+    gMenuFadeEnabled = 0;
     stopClient();
     // (The writer may pad the line with blanks; the name itself ends where they begin.)
     const std::string ini = dir.read("korvane.ini");

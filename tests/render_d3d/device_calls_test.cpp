@@ -783,24 +783,46 @@ TEST_F(D3dRecording, TheGraphicsStartUpAppliesFiltersAndFillModeInAScene) {
   resetTextureSlotsForTests();
 }
 
-TEST_F(D3dRecording, PerspectiveCorrectionCommandSwitchesTheDeviceState) {
+TEST_F(D3dRecording, PerspectiveCorrectionCommandReadsItsNumberAsPercentD) {
   const ConsoleCommand* command = nullptr;
   for (int i = 0; i < gConsoleCommandCount; ++i)
     if (std::strcmp(gConsoleCommands[i].name, "perspectiveCorrection") == 0) command = &gConsoleCommands[i];
   ASSERT_NE(command, nullptr);
   ASSERT_NE(command->handler, nullptr);
-  dev().calls.clear();
-  command->handler("0");
-  EXPECT_EQ(gPerspectiveCorrection, 0);
-  ASSERT_FALSE(states().empty());
-  EXPECT_EQ(states().back(), (std::pair<uint32_t, uint32_t>{PRS_TEXTUREPERSPECTIVE, 0}));
-  // Without a number it only shows the setting.
-  dev().calls.clear();
-  command->handler("");
-  EXPECT_TRUE(states().empty());
-  EXPECT_EQ(gPerspectiveCorrection, 0);
-  command->handler("1");
-  EXPECT_EQ(gPerspectiveCorrection, 1);
+  const uint8_t saved = gPerspectiveCorrection;
+  // A text "%d" reads sets the value (as a byte) and the device state (0 or 1); any other text shows the
+  // setting. The number is kept to an int's low 32 bits, as "%d" keeps it.
+  const struct {
+    const char* text;
+    bool sets;
+    uint8_t value;
+    uint32_t state;
+  } cases[] = {
+      {"0", true, 0, 0},        {"1", true, 1, 1},      {" 4294967296", true, 0, 0}, {"4294967297", true, 1, 1},
+      {"99999999999999999999", true, 255, 1},          {"  -7", true, 249, 1},      {"12abc", true, 12, 1},
+      {" 2147483648", true, 0, 1}, {"", false, 0, 0}, {"abc", false, 0, 0},        {"+", false, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    gPerspectiveCorrection = 77;
+    dev().calls.clear();
+    std::memset(gConsoleLog, 0, sizeof(gConsoleLog[0]) * CONSOLE_LOG_LINES);
+    command->handler(c.text);
+    bool shown = false;
+    for (int i = 0; i < CONSOLE_LOG_LINES; ++i)
+      shown = shown || std::strstr(gConsoleLog[i], "perspectiveCorrection=77") != nullptr;
+    if (c.sets) {
+      EXPECT_EQ(gPerspectiveCorrection, c.value);
+      ASSERT_FALSE(states().empty());
+      EXPECT_EQ(states().back(), (std::pair<uint32_t, uint32_t>{PRS_TEXTUREPERSPECTIVE, c.state}));
+      EXPECT_FALSE(shown);
+    } else {
+      EXPECT_EQ(gPerspectiveCorrection, 77);
+      EXPECT_TRUE(states().empty());
+      EXPECT_TRUE(shown);
+    }
+  }
+  gPerspectiveCorrection = saved;
 }
 
 TEST_F(D3dRecording, FrameLocksNestAndUnlockOnlyWhatIsLocked) {

@@ -284,12 +284,16 @@ TEST_F(D3dEditorHelp, TheObstaclesPassTakesAlphaZeroOutsideTheLightsMode) {
   gEditorLightMode = savedMode;
 }
 
-// The editor's set-up turns depth test and writes on; the obstacle chooser tests its previews' depth and
-// leaves the depth test off after them.
+// The editor's set-up turns depth test and writes on; the obstacle chooser's scene turns only the depth
+// test on before its previews (the shading and the colour source stay as the editor frame left them:
+// flat, no colour channel from the vertices) and leaves it off after them.
 TEST_F(D3dEditorHelp, TheEditorsSetUpAndTheObstacleChoosersDepthTest) {
   beginEditorPass(EditorPass::Start);
   EXPECT_EQ(lastState(dev_->calls, 0, dev_->calls.size(), PRS_ZENABLE, 99), 1u);
   EXPECT_EQ(lastState(dev_->calls, 0, dev_->calls.size(), PRS_ZWRITEENABLE, 99), 1u);
+  dxRgbFromConstant();
+  dxSetRenderState(PRS_SHADEMODE, PSHADE_FLAT);
+  const uint32_t mask = dxColorMask;
   dev_->calls.clear();
   // Escape once the chooser has presented its first frame.
   const std::string script = std::to_string(platPresentCount() + 1) + " key escape\n";
@@ -305,5 +309,13 @@ TEST_F(D3dEditorHelp, TheEditorsSetUpAndTheObstacleChoosersDepthTest) {
     if (calls[i].kind == PlatDeviceCall::SetRenderState && calls[i].a == PRS_ZENABLE && calls[i].b == 1)
       testedBefore = true;
   EXPECT_TRUE(testedBefore);
+  std::vector<std::pair<uint32_t, uint32_t>> opening;
+  for (size_t i = begin; i < end && calls[i].kind != PlatDeviceCall::Draw; ++i)
+    if (calls[i].kind == PlatDeviceCall::SetRenderState) opening.emplace_back(calls[i].a, calls[i].b);
+  ASSERT_FALSE(opening.empty());
+  EXPECT_EQ(opening.front(), (std::pair<uint32_t, uint32_t>{PRS_ZENABLE, 1})) << "the scene's first state";
+  EXPECT_EQ(lastState(calls, begin, end, PRS_SHADEMODE, 99), 99u) << "no shading set by the chooser";
+  EXPECT_EQ(dxColorMask, mask) << "no colour source set by the chooser";
+  dxColorMask = 0;
 }
 }  // namespace

@@ -295,8 +295,15 @@ TEST_F(D3dGameFrame, InTheCreditsARobotDrawnAfterASlickIsDepthTestedAndWritten) 
   addFreeObject(slick);
   // A slick grows from nothing over the frames after its birth.
   gFrameCounter += 5;
+  // The last frame's drawing left the device flat, coloured by the constant, blended, depth off.
+  dxRgbFromConstant();
+  dxSetRenderState(PRS_SHADEMODE, PSHADE_FLAT);
+  dxSetRenderState(PRS_ZENABLE, 0);
+  dxSetRenderState(PRS_ZWRITEENABLE, 0);
+  dxBeginAdditive();
   dev_->calls.clear();
   runCreditsScene();
+  EXPECT_EQ(dxColorMask & 0x00FFFFFFu, 0x00FFFFFFu) << "the letters and robots take their vertices' colours";
   std::map<uint32_t, uint32_t> st;
   int slickDraws = 0, robotDraws = 0;
   for (const PlatDeviceCall& c : dev_->calls) {
@@ -357,18 +364,14 @@ TEST_F(D3dGameFrame, TheFreeObjectPassEndsWithTheAlphaFromTheConstant) {
 }  // namespace
 
 namespace {
-// The credits' frame opens its scene as the game frame does and closes it with no state of its own:
-// the view is cleared right after the scene begins, and the scene ends on the states the free objects'
-// and the robots' extras passes leave.
-TEST_F(D3dGameFrame, TheCreditsSceneIsOpenedAndClosedWithoutStatesOfItsOwn) {
+// The credits' frame closes its scene with no state of its own: the scene ends on the states the free
+// objects' and the robots' extras passes leave.
+TEST_F(D3dGameFrame, TheCreditsSceneIsClosedWithoutStatesOfItsOwn) {
   gLogicRunning = false;
   runCreditsScene();
   const std::vector<PlatDeviceCall> frame = dev_->calls;
-  const std::vector<int> begins = at(PlatDeviceCall::BeginScene), ends = at(PlatDeviceCall::EndScene);
-  ASSERT_EQ(begins.size(), 1u);
+  const std::vector<int> ends = at(PlatDeviceCall::EndScene);
   ASSERT_EQ(ends.size(), 1u);
-  ASSERT_LT(begins[0] + 1, ends[0]);
-  EXPECT_EQ(frame[begins[0] + 1].kind, PlatDeviceCall::Clear) << "no state between the begin and the clear";
   // The same passes again in a scene of their own: the credits' scene ends with what they end with.
   ASSERT_EQ(beginScene(0), 1);
   dev_->calls.clear();

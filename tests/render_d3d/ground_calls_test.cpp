@@ -173,6 +173,56 @@ TEST_F(D3dGround, AHalfCoveredCellIsDrawnInTwoHalvesByTheTwoPasses) {
   }
 }
 
+// The ground's pass sets the depth test and writes on and nothing else: shading, blend and colour key stay
+// as the lake bed's pass left them, also for a cell across the view's edge, which the clipper draws.
+TEST_F(D3dGround, TheGroundPassSetsOnlyTheDepthStates) {
+  for (int c = 0; c < 3; ++c) GroundMap[0][c].groundClip = 2;
+  drawBottom();
+  dxFlushTriangles();
+  dev().calls.clear();
+  gDxGround = DxGroundCounters{};
+  drawGround();
+  dxFlushTriangles();
+  EXPECT_EQ(gDxGround.clipBatches, 1);
+  EXPECT_GT(indexCount(), 0);
+  std::vector<std::pair<uint32_t, uint32_t>> set;
+  for (const auto& st : states())
+    if (st.first != PRS_TEXTUREHANDLE) set.push_back(st);
+  const std::vector<std::pair<uint32_t, uint32_t>> want{{PRS_ZENABLE, 1}, {PRS_ZWRITEENABLE, 1}};
+  EXPECT_EQ(set, want);
+}
+
+// Freezing cells (a negated freeze mask as liquid tile) are drawn, the liquid and then the ice over it,
+// while the frost has written one (the freezing flag), whether or not a frost patch still runs.
+TEST_F(D3dGround, FreezingCellsAreDrawnWhileTheWaterFreezingFlagIsSet) {
+  const int32_t savedFreezing = gFreezing, savedWater = gWaterFreezing, savedIce = gIceTile;
+  const uint8_t savedGrid = TileGrid[0][0].liquidTile;
+  LiquidTriangleMap[0][0] = 3;
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 2; ++c) GroundMap[r][c].level = 2;
+  GroundMap[0][0].liquidTile = -(4 | 16);
+  TileGrid[0][0].liquidTile = 1;  // the water it held: WATER_SLOT
+  gIceTile = 0;                   // the ice: SLOT
+  const struct {
+    int32_t freezing, waterFreezing;
+    int passes;
+  } cases[] = {{1, 0, 0}, {0, 1, 2}, {1, 1, 2}, {0, 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "patches " << c.freezing << ", flag " << c.waterFreezing);
+    gFreezing = c.freezing;
+    gWaterFreezing = c.waterFreezing;
+    dev().calls.clear();
+    drawWater();
+    EXPECT_EQ(indexCount(), 6 * c.passes);
+    EXPECT_EQ(stateCount(PRS_TEXTUREHANDLE, HANDLE), c.passes ? 1 : 0) << "the ice";
+    EXPECT_EQ(stateCount(PRS_TEXTUREHANDLE, WATER_HANDLE), c.passes ? 1 : 0) << "the liquid under it";
+  }
+  gFreezing = savedFreezing;
+  gWaterFreezing = savedWater;
+  gIceTile = savedIce;
+  TileGrid[0][0].liquidTile = savedGrid;
+}
+
 // A lake bed with more cells across the view's edge than the clip lists hold is drawn in several
 // batches: each of them, the ones drawn early because the lists filled up included, lies at the lake
 // bed's depth (the view depth scaled by 1 / oow_mult), not at the floor's.

@@ -166,6 +166,25 @@ TEST_F(D3dInterface, TheClickMarkIsAddedInItsColourWithoutTheDepthTest) {
 
 // The quad's corners run over the picture's share of the 128-texel map texture: (size + 2 * frame) / 128
 // on each side, the whole of the picture's last texel included.
+// The mark's slot is selected as it stands: slot 0 is a slot like any other.
+TEST_F(D3dInterface, TheClickMarkSelectsItsSlotEvenSlotZero) {
+  dxTextureHandles[0] = 2000u;
+  for (const int slot : {MARK_SLOT, 0}) {
+    SCOPED_TRACE(slot);
+    clickMarkTextureNo = slot;
+    gClickMark = ClickMark{};
+    gClickMark.startFrame = 100;
+    gFrameCounter = 105;
+    lastTextureNo = -1;
+    dev().calls.clear();
+    drawClickMark();
+    EXPECT_FALSE(draws().empty());
+    EXPECT_LT(where(PRS_TEXTUREHANDLE, 2000u + static_cast<uint32_t>(slot)), static_cast<long>(states().size()));
+    EXPECT_EQ(lastTextureNo, slot);
+  }
+  dxTextureHandles[0] = 0;
+}
+
 TEST_F(D3dInterface, TheSmallMapSpansThePicturesShareOfTheTexture) {
   const int32_t savedMap = mapTextureNo, savedFrame = map_frame, savedX = map_size_x, savedY = map_size_y;
   const uint8_t savedCut = gCutMap;
@@ -276,6 +295,18 @@ TEST_F(D3dInterface, ThePendingRobotsBoxFrameAndProgressLine) {
   drawPreviewOf(robot);
   EXPECT_EQ(window(), before) << "the view window is put back";
   delete robot;
+  // The box's states in their order: flat, no texture, the alpha blend, no depth writes, no colour key,
+  // and no texture again.
+  std::vector<std::pair<uint32_t, uint32_t>> boxStates;
+  for (const PlatDeviceCall& c : dev().calls) {
+    if (c.kind != PlatDeviceCall::SetRenderState) break;
+    boxStates.emplace_back(c.a, c.b);
+  }
+  const std::vector<std::pair<uint32_t, uint32_t>> wantBox{
+      {PRS_SHADEMODE, PSHADE_FLAT},        {PRS_TEXTUREHANDLE, 0},       {PRS_ALPHABLENDENABLE, 1},
+      {PRS_SRCBLEND, PBLEND_SRCALPHA},     {PRS_DESTBLEND, PBLEND_INVSRCALPHA}, {PRS_ZWRITEENABLE, 0},
+      {PRS_COLORKEYENABLE, 0},             {PRS_TEXTUREHANDLE, 0}};
+  EXPECT_EQ(boxStates, wantBox);
   int box = 0, frame = 0, line = 0;
   for (const AtDraw& d : drawsWithStates()) {
     const uint32_t colour = d.call->vertices.at(0).color;

@@ -242,23 +242,77 @@ TEST_F(D3dPanel, ARectangleGivenRightToLeftCoversTheSameBoxAndRestoresTheStates)
   EXPECT_EQ(lastState(PRS_ALPHABLENDENABLE), 0u);
 }
 
+// The screens' scene bracket opens and closes the device's scene and sets no state: the editor, its
+// choosers and the credits set their own in their steps.
 TEST_F(D3dScreens, SceneBracketOpensAndClosesItsOwnSceneOnly) {
   ASSERT_EQ(beginScreenScene(), 1);
   EXPECT_EQ(count(PlatDeviceCall::BeginScene), 1u);
-  EXPECT_EQ(lastState(PRS_ZENABLE), 1u);
-  EXPECT_EQ(lastState(PRS_ZWRITEENABLE), 1u);
-  EXPECT_EQ(lastState(PRS_SHADEMODE), static_cast<uint32_t>(PSHADE_GOURAUD));
+  EXPECT_EQ(count(PlatDeviceCall::SetRenderState), 0u);
+  const uint32_t mask = dxColorMask, constant = dxVertexColor;
   endScreenScene();
   EXPECT_EQ(count(PlatDeviceCall::EndScene), 1u);
-  EXPECT_EQ(dxVertexColor, 0xFFFFFFFFu);
+  EXPECT_EQ(count(PlatDeviceCall::SetRenderState), 0u);
+  EXPECT_EQ(dxColorMask, mask);
+  EXPECT_EQ(dxVertexColor, constant);
 
-  // A scene the game frame left open is drawn into and left open.
+  // A scene the device refuses, one already open among them: nothing 3D this frame, and the open scene
+  // is left to the one who opened it.
   dev().calls.clear();
   ASSERT_EQ(beginScene(0), 1);
-  ASSERT_EQ(beginScreenScene(), 1);
+  EXPECT_EQ(beginScreenScene(), 0);
   endScreenScene();
   EXPECT_EQ(count(PlatDeviceCall::EndScene), 0u);
   endScene();
+  EXPECT_EQ(count(PlatDeviceCall::EndScene), 1u);
+}
+
+namespace {
+// The place in the call list where the screen hook below left the device in other states, and whether
+// it has drawn its nested menu frame.
+size_t gNestedMark = 0;
+bool gNestedDrawn = false;
+PlatRecordingDevice* gNestedDevice = nullptr;
+void drawNestedMenuFrame() {
+  if (gNestedDrawn) return;
+  gNestedDrawn = true;
+  dxSetRenderState(PRS_SHADEMODE, PSHADE_FLAT);
+  dxSetRenderState(PRS_ZWRITEENABLE, 0);
+  dxSetRenderState(PRS_ZENABLE, 0);
+  dxBeginAdditive();
+  dxRgbFromConstant();
+  gNestedMark = gNestedDevice->calls.size();
+  drawMainMenu();
+}
+}  // namespace
+
+// Every menu frame, a nested one (drawn from within a menu frame) too, prepares its 3D pass before its
+// backdrop: colours from the vertices, Gouraud shading, depth written and tested, no blend.
+TEST_F(D3dScreens, EveryMenuFramePreparesItsThreeDimensionalPassANestedOneToo) {
+  resetMenuForTests();
+  gNestedDrawn = false;
+  gNestedDevice = &dev();
+  gMenuSceneHook = drawNestedMenuFrame;
+  drawMainMenu();
+  gMenuSceneHook = nullptr;
+  ASSERT_TRUE(gNestedDrawn);
+  const std::vector<std::pair<uint32_t, uint32_t>> pass{{PRS_SHADEMODE, PSHADE_GOURAUD},
+                                                        {PRS_ZWRITEENABLE, 1},
+                                                        {PRS_ZENABLE, 1},
+                                                        {PRS_ALPHABLENDENABLE, 0},
+                                                        {PRS_COLORKEYENABLE, 0}};
+  const auto statesFrom = [&](size_t from) {
+    std::vector<std::pair<uint32_t, uint32_t>> out;
+    for (size_t i = from; i < dev().calls.size() && out.size() < pass.size(); ++i)
+      if (dev().calls[i].kind == PlatDeviceCall::SetRenderState) out.emplace_back(dev().calls[i].a, dev().calls[i].b);
+    return out;
+  };
+  size_t begin = 0;
+  while (begin < dev().calls.size() && dev().calls[begin].kind != PlatDeviceCall::BeginScene) ++begin;
+  EXPECT_EQ(statesFrom(begin), pass) << "the outermost frame";
+  EXPECT_EQ(statesFrom(gNestedMark), pass) << "the nested frame";
+  EXPECT_EQ(count(PlatDeviceCall::BeginScene), 1u) << "the nested frame draws in the outer one's scene";
+  EXPECT_EQ(dxColorMask & 0x00FFFFFFu, 0x00FFFFFFu);
+  resetMenuForTests();
 }
 
 // The menu frame holds its scene over the whole frame: the 2D pass is written under the frame lock

@@ -151,6 +151,22 @@ TEST_F(D3dShop, CubeLegsAreDrawnFlatInWhiteBesideAGouraudHead) {
     if (c.kind == PlatDeviceCall::Draw && zwrite == 1 && (runs.empty() || runs.back() != shade)) runs.push_back(shade);
   }
   EXPECT_EQ(runs, (std::vector<uint32_t>{PSHADE_FLAT, PSHADE_GOURAUD})) << "the legs flat, then the head";
+  EXPECT_EQ(gConstantColor, 0x00FFFFFFu) << "the cube legs' white stays" << std::hex << gConstantColor;
+  leaveShop();
+}
+
+// After the composed robot the constant is the boosters' 0xFFFFFFFF: the robot's legs and head set none.
+TEST_F(D3dShop, TheRobotPreviewLeavesTheBoostersConstant) {
+  placeMainBase(0, 10, 10, 1000, 0);
+  gPlayers[0]->funds = 5000;
+  ASSERT_TRUE(enterShop());
+  gShopHeadSlot = 2, gShopHeadDef = gSideHeads[2];
+  gShopLegsSlot = 1, gShopLegsDef = gSideLegs[1];
+  ASSERT_NE(gLegsDefs[gShopLegsDef], nullptr);
+  ASSERT_NE(gLegsDefs[gShopLegsDef]->Desc, 215);
+  dxSetConstantColor(0x12345678u);
+  drawShopScreen();
+  EXPECT_EQ(gConstantColor, 0xFFFFFFFFu) << std::hex << gConstantColor;
   leaveShop();
 }
 

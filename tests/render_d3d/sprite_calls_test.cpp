@@ -457,20 +457,22 @@ TEST_F(D3dSprite, TheLongLasersSmokeIsASquareOfItsLargerSizeInItsGrey) {
   long_laser_level = saved[2], long_laser_target_level = saved[3];
   long_laser_smoke_delay = savedSmoke[0], long_laser_start_smoke_alpha = savedSmoke[1];
   int smoke = 0;
-  uint32_t src = 0, dst = 0, zwrite = 1;
+  uint32_t src = 0, dst = 0, zwrite = 1, shade = 0;
   for (const PlatDeviceCall& call : dev().calls) {
     if (call.kind == PlatDeviceCall::SetRenderState) {
       if (call.a == PRS_SRCBLEND) src = call.b;
       if (call.a == PRS_DESTBLEND) dst = call.b;
       if (call.a == PRS_ZWRITEENABLE) zwrite = call.b;
+      if (call.a == PRS_SHADEMODE) shade = call.b;
     }
     const PlatDeviceCall* d = &call;
     if (d->kind != PlatDeviceCall::Draw || d->vertices.empty() || d->vertices[0].color != 0xFF606060u) continue;
     ++smoke;
-    // Laid over the view like a screen (one, inverse source colour), writing no depth.
+    // Laid over the view like a screen (one, inverse source colour), writing no depth, flat.
     EXPECT_EQ(src, uint32_t{PBLEND_ONE});
     EXPECT_EQ(dst, uint32_t{PBLEND_INVSRCCOLOR});
     EXPECT_EQ(zwrite, 0u);
+    EXPECT_EQ(shade, uint32_t{PSHADE_FLAT});
     float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
     for (const PlatTLVertex& v : d->vertices)
       x0 = std::min(x0, v.sx), x1 = std::max(x1, v.sx), y0 = std::min(y0, v.sy), y1 = std::max(y1, v.sy);
@@ -479,11 +481,14 @@ TEST_F(D3dSprite, TheLongLasersSmokeIsASquareOfItsLargerSizeInItsGrey) {
     EXPECT_NEAR(x1 - x0, squareSide, 0.02f * squareSide);
   }
   EXPECT_EQ(smoke, 1) << "one smoke sprite in the smoke's grey";
-  // The smoke ends with depth writes on and no blend, for the drawing after the beam.
+  // The smoke ends with depth writes on and no blend, for the drawing after the beam, and gives red,
+  // green and blue back to the vertices with Gouraud shading.
   std::map<uint32_t, uint32_t> last;
   for (const auto& st : states()) last[st.first] = st.second;
   EXPECT_EQ(last[PRS_ZWRITEENABLE], 1u);
   EXPECT_EQ(last[PRS_ALPHABLENDENABLE], 0u);
+  EXPECT_EQ(last[PRS_SHADEMODE], uint32_t{PSHADE_GOURAUD});
+  EXPECT_EQ(dxColorMask & 0x00FFFFFFu, 0x00FFFFFFu);
 }
 
 // The infector's trail screens its grey sprites over the frame with black keyed out (colour key 0 on the

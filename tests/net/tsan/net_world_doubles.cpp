@@ -27,6 +27,7 @@
 #include "robots/player.h"
 
 int32_t gSyncEvery = 5;
+std::atomic<bool> gLogicRunning{false};
 std::vector<MpMapEntry> gMpMaps;
 int32_t gNetworkGame = 0;
 int32_t human_player_nr = 0;
@@ -120,8 +121,8 @@ const char* sessionPlayerName(int player) {
   return names[player & 3];
 }
 
-// The host's window as it opens.
-void buildGameParameters() { setLobbyGameParameters("level:dm1,speed:8,boost:0,funds:3000,units:0"); }
+// The host's parameters text before any window built it.
+char GameParameters[GAME_PARAMETERS_SIZE] = "level:dm1,speed:5,boost:1,funds:2000,units:0";
 
 // The logic's numbering of orders: the network tests here send no orders that name robots.
 bool orderNamesRobots(const uint8_t*, int) { return false; }
