@@ -229,9 +229,16 @@ bool loadDustSheets() {
 
 int32_t dustTextureNo() { return gDustTextureNo; }
 
+void Dust::SelectPicture() const {
+  // Programs that draw without the game's graphics start-up (tools, tests) get the sheets with their first
+  // cloud.
+  if (!loadDustSheets() || frame < 0 || frame >= DUST_PICTURE_FRAMES) return;
+  const int slot = gDustTextureNo - frame;
+  if (gCurrentTexture != slot) selectTexture(slot);
+}
+
 void Dust::DrawShape(uint32_t colour) const {
-  // Four sheets leaning out round the point, in the picture of this frame of the cloud's life. Programs that
-  // draw without the game's graphics start-up (tools, tests) get the sheets with their first cloud.
+  // Four sheets leaning out round the point, in the picture of this frame of the cloud's life.
   const bool pictures = loadDustSheets();
   if (frame < 0 || frame >= DUST_PICTURE_FRAMES) return;
   const int slot = pictures ? gDustTextureNo - frame : gCurrentTexture;
@@ -255,7 +262,7 @@ void Dust::DrawShape(uint32_t colour) const {
   }
   for (Face& f : gDustFaces) f.texture = static_cast<uint16_t>(slot < 0 ? 0 : slot);
   ++gVertexStamp;
-  if (pictures && gCurrentTexture != slot) selectTexture(slot);
+  SelectPicture();
   gConstantColor = colour;
   clipAndDrawFaceNoTexture(gDustFaces, 8, gDustVertices, 16, 1, 15, 0, 0);
 }

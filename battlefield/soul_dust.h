@@ -56,6 +56,9 @@ class Dust : public FreeObject {
   float scale = 1.0f;
   // The cloud's picture in the colour, the same in every build (each sets its device state around it).
   void DrawShape(uint32_t colour) const;
+  // Makes this frame's sheet picture the current texture (nothing when it already is, or without the
+  // pictures); DrawShape does it too, so a build may select it before its states or leave it to the shape.
+  void SelectPicture() const;
   // The ground light under the cloud times dust_intensity, packed 0x00RRGGBB (0: not drawn).
   uint32_t Colour() const;
 };

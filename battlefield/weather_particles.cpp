@@ -306,8 +306,8 @@ void hardwareRecycleParticles() {
 
 void hardwareDrawRain() {
   if (!enable_rain) return;
-  // The first frame drawn with rain on fills the pool, from the weather's own generator (never the
-  // logic's, and the drawing's cosmetic one is left alone).
+  // The first frame drawn with rain on fills the pool, from the cosmetic generator that the drawing and
+  // the weather share (never the logic's).
   if (!gRainReady) spawnRainDrops();
   renderRainDrops();
   // Every splash ages one drawn frame; those that reach 8 leave the ring at its tail.

@@ -62,22 +62,32 @@ void drawSoulGlow(const Soul& soul, uint32_t brightness) {
   dxSetConstantColor(grey(b));
   // Every vertex takes the constant grey, alpha full: the additive blend (or the stipple) weighs it.
   dxWithOwnStates([&] { soul.DrawShape(grey(b)); });
-  opaqueAgain();
+  // Colours from the vertices and smooth shading, then opaque, then depth writes (see opaqueAgain).
+  dxRgbFromVertices();
+  dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD);
+  dxEndBlend();
+  dxSetRenderState(PRS_ZWRITEENABLE, dxNoDepthWrites ? 0 : 1);
 }
 
 void drawDustCloud(const Dust& dust, uint32_t colour) {
   dxFlushTriangles();
+  // The sheet's picture first, then the blend and the colour.
+  static constexpr DxCallSite SITE{
+      "..\\dust", 106, "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[bmpEffects[256]->textureNo-phase])"};
+  const TextureSelectionSite site(SITE);
+  dust.SelectPicture();
   dxBeginTransparent();
   dxSetRenderState(PRS_ZWRITEENABLE, 0);
   dxSetRenderState(PRS_ZENABLE, 1);
   dxRgbFromConstant();
   dxSetRenderState(PRS_SHADEMODE, PSHADE_FLAT);
   dxSetConstantColor(0xFF000000u | colour);
-  static constexpr DxCallSite SITE{
-      "..\\dust", 106, "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[bmpEffects[256]->textureNo-phase])"};
-  const TextureSelectionSite site(SITE);
   dxWithOwnStates([&] { dust.DrawShape(0xFF000000u | colour); });
-  opaqueAgain();
+  // Depth writes (see opaqueAgain), opaque, then colours from the vertices and smooth shading.
+  dxSetRenderState(PRS_ZWRITEENABLE, dxNoDepthWrites ? 0 : 1);
+  dxEndBlend();
+  dxRgbFromVertices();
+  dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD);
 }
 
 void drawJetFlame(Animat* flame, float x, float y, float z, int angle, int frame) {

@@ -78,9 +78,14 @@ void drawSpotBeam(const SpotBeam& beam, uint32_t colour, bool effectsPass) {
     });
   }
   gConstantColor = savedColour;
+  // The lamp's own drawing ends its blend before the colours and shading come back; the effects pass
+  // puts them back first and then ends the blend and turns depth writes on again.
+  if (!effectsPass) dxEndBlend();
   dxRgbFromVertices();
   dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD);
-  dxEndBlend();
-  if (effectsPass) dxSetRenderState(PRS_ZWRITEENABLE, 1);
+  if (effectsPass) {
+    dxEndBlend();
+    dxSetRenderState(PRS_ZWRITEENABLE, 1);
+  }
   dxForgetEngineState();
 }

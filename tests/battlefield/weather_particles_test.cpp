@@ -493,6 +493,38 @@ TEST_F(Weather, LargeWobbleAndDriftSettingsKeepTheFormulasBytes) {
   snow_change_timeout = 40;
 }
 
+// A timer that runs out waits again between half and all of its recharge, a recharge far past 32768 too:
+// the product with the draw does not overflow.
+TEST_F(Weather, LongRechargesWaitHalfToAllOfThemselves) {
+  const int32_t savedWind = wind_recharge;
+  const struct {
+    const char* timer;
+    int32_t* countdown;
+    int32_t* recharge;
+    bool snow;
+  } cases[] = {{"storm", &gStormCountdown, &storm_recharge, false},
+               {"smoke", &gSmokeCountdown, &smoke_recharge, false},
+               {"wind", &gWindCountdown, &wind_recharge, true}};
+  for (const auto& c : cases) {
+    for (const int32_t recharge : {1 << 30, 0x7FFFFFFF, 40000}) {
+      SCOPED_TRACE(c.timer);
+      SCOPED_TRACE(recharge);
+      resetWeather();
+      enable_rain = c.snow ? 0 : 1;
+      enable_snow = c.snow ? 1 : 0;
+      *c.recharge = recharge;
+      *c.countdown = 0;
+      run(1);
+      EXPECT_GE(*c.countdown, recharge / 2);
+      EXPECT_LT(*c.countdown, recharge);
+    }
+  }
+  enable_rain = enable_snow = 0;
+  storm_recharge = 700;
+  smoke_recharge = 500;
+  wind_recharge = savedWind;
+}
+
 // The first fill lies around the ground point of the view it is drawn in, not around a centre left from
 // before (the map's corner at the start, or the last level's view): the ticks that keep the centre have
 // not run yet.

@@ -242,9 +242,21 @@ TEST(PixelFormat, DeviceCallCheck) {
   FatalCapture fatal;
   checkDxResult(0, "..\\wuc", 10, "ok()");
   EXPECT_EQ(fatal.exitCount(), 0);
-  // Only a code with the top bit set is a failure: a positive answer is a success, as 0 is.
-  for (int32_t success : {1, 0x00000100, 0x7FFFFFFF}) checkDxResult(success, "..\\wuc", 11, "ok()");
-  EXPECT_EQ(fatal.exitCount(), 0);
+  // Every answer but 0 is reported, a positive one too; it names no error of the table.
+  const struct {
+    int32_t code;
+    const char* report;
+  } answers[] = {{1, "..\\wuc (11) odd() Error code 1: Unsupported error code: \n"},
+                 {0x00000100, "..\\wuc (11) odd() Error code 256: Unsupported error code: \n"},
+                 {0x7FFF0000, "..\\wuc (11) odd() Error code 0: Unsupported error code: \n"},
+                 {0x7FFFFFFF, "..\\wuc (11) odd() Error code 65535: Unsupported error code: \n"}};
+  for (const auto& a : answers) {
+    SCOPED_TRACE(a.code);
+    const int before = fatal.exitCount();
+    checkDxResult(a.code, "..\\wuc", 11, "odd()");
+    EXPECT_EQ(fatal.exitCount(), before + 1);
+    EXPECT_EQ(fatal.fatalMessage(), a.report);
+  }
   checkDxResult(static_cast<int32_t>(0x80000000u), "..\\wuc", 12, "top()");
   EXPECT_EQ(fatal.fatalMessage(), "..\\wuc (12) top() Error code 0: Unsupported error code: \n");
   checkDxResult(static_cast<int32_t>(0x88760005u), "..\\wuc", 42, "backBuffer->Unlock(NULL)");

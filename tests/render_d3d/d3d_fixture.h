@@ -106,6 +106,17 @@ class D3dRecording : public ::testing::Test {
 
 using RS = std::vector<std::pair<uint32_t, uint32_t>>;
 
+// The states sent after a call list's last draw (all of them when nothing was drawn).
+inline RS statesAfterLastDraw(const std::vector<PlatDeviceCall>& calls) {
+  size_t last = calls.size();
+  for (size_t i = 0; i < calls.size(); ++i)
+    if (calls[i].kind == PlatDeviceCall::Draw) last = i;
+  RS out;
+  for (size_t i = last == calls.size() ? 0 : last + 1; i < calls.size(); ++i)
+    if (calls[i].kind == PlatDeviceCall::SetRenderState) out.emplace_back(calls[i].a, calls[i].b);
+  return out;
+}
+
 // Whether a fatal report names the drawing module's file (with some line) and quotes the call's text.
 inline ::testing::AssertionResult reportedFrom(const std::string& message, const char* file, const char* text) {
   const std::string start = std::string(file) + " (";

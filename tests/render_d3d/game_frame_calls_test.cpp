@@ -362,3 +362,33 @@ TEST_F(D3dGameFrame, TheFreeObjectPassEndsWithTheAlphaFromTheConstant) {
   dxColorMask = 0;
 }
 }  // namespace
+
+namespace {
+// The credits' frame closes its scene with no state of its own: the scene ends on the states the free
+// objects' and the robots' extras passes leave.
+TEST_F(D3dGameFrame, TheCreditsSceneIsClosedWithoutStatesOfItsOwn) {
+  gLogicRunning = false;
+  runCreditsScene();
+  const std::vector<PlatDeviceCall> frame = dev_->calls;
+  const std::vector<int> ends = at(PlatDeviceCall::EndScene);
+  ASSERT_EQ(ends.size(), 1u);
+  // The same passes again in a scene of their own: the credits' scene ends with what they end with.
+  ASSERT_EQ(beginScene(0), 1);
+  dev_->calls.clear();
+  drawFreeObjects();
+  drawRobotExtras();
+  dxFlushTriangles();
+  const std::vector<PlatDeviceCall> passes = dev_->calls;
+  endScene();
+  constexpr size_t TAIL = 4;
+  ASSERT_GE(passes.size(), TAIL);
+  ASSERT_GE(static_cast<size_t>(ends[0]), TAIL);
+  for (size_t k = 1; k <= TAIL; ++k) {
+    const PlatDeviceCall& want = passes[passes.size() - k];
+    const PlatDeviceCall& got = frame[static_cast<size_t>(ends[0]) - k];
+    EXPECT_EQ(got.kind, want.kind) << k << " calls before the end";
+    EXPECT_EQ(got.a, want.a) << k << " calls before the end";
+    EXPECT_EQ(got.b, want.b) << k << " calls before the end";
+  }
+}
+}  // namespace

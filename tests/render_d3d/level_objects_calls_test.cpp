@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 
 #include "battlefield/soul_dust.h"
 #include "battlefield/switches.h"
 #include "battlefield/taran.h"
+#include "battlefield/weather.h"
 #include "core/adjust.h"
 #include "engine3d/pixel_format.h"
 #include "engine3d/scene.h"
@@ -19,6 +21,7 @@
 #include "tests/logic/effect_bitmap_squares.h"
 #include "tests/support/fatal_capture.h"
 #include "tests/support/test_robot.h"
+#include "tools/formats/texture_3df.h"
 #include "ui/view.h"
 
 namespace {
@@ -48,6 +51,16 @@ class D3dLevelObjects : public D3dModel {
       ASSERT_NE(a, nullptr) << names[i];
       a->SetValue(values[i], message, sizeof(message));
     }
+  }
+  // A soul of a robot whose legs are the loaded model.
+  std::unique_ptr<Soul> soulOfTheModel() {
+    HeadDefinition head{0};
+    LegsDefinition legs{LEGS_INDEX_BASE};
+    legs.model = model_;
+    Robot* robot = testrobot::makeRobot(&head, &legs);
+    auto soul = std::make_unique<Soul>(robot, 0);
+    delete robot;
+    return soul;
   }
   // Where in the recorded calls: the first state (state, value), the first and the last draw.
   size_t firstState(uint32_t state, uint32_t value) const {
@@ -106,6 +119,31 @@ TEST_F(D3dLevelObjects, ASwitchAtBrightnessZeroTouchesNothing) {
   dark.phase = 0;
   dark.Draw();
   EXPECT_TRUE(dev().calls.empty());
+}
+
+// Without its model a switch glow, a storm cloud and a taran's shadow without its texture draw nothing
+// and set no state (runs that load no effect models, no taran model).
+TEST_F(D3dLevelObjects, WithoutTheirModelOrTextureNothingIsDrawnOrSet) {
+  ASSERT_EQ(nukeCloudModel(), nullptr);
+  LevelSwitch bare(1, 1, nullptr, 0.0f, 0.0f);
+  bare.phase = 64;  // full brightness
+  TaranInView scene;
+  const struct {
+    const char* what;
+    int32_t shadowId;
+    std::function<void()> draw;
+  } cases[] = {{"switch without its model", 3, [&] { bare.Draw(); }},
+               {"storm cloud without the nuke-cloud model", 3, [] { drawStormSmoke(0.0f, 0.0f, -50.0f, 1.0f, 128); }},
+               {"taran without its shadow texture", -1, [&] { scene.taran.DrawShadow(); }},
+               {"taran's shadow past the slot table", 600, [&] { scene.taran.DrawShadow(); }}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    taranShadowTextureNo = c.shadowId;
+    dev().calls.clear();
+    c.draw();
+    dxFlushTriangles();
+    EXPECT_TRUE(dev().calls.empty());
+  }
 }
 
 // Full brightness: white on every vertex; under the stippled fall-back of a device that cannot blend
@@ -242,12 +280,8 @@ TEST_F(D3dLevelObjects, TheMineGlowKeepsItsOwnColoursToTheEndOfItsFlight) {
 // The soul is added in its grey at full alpha (half under the stippled fall-back): the brightness goes
 // into the colour, not into an alpha on white, which the additive factor ONE would add as full white.
 TEST_F(D3dLevelObjects, ASoulIsAddedInItsGrey) {
-  HeadDefinition head{0};
-  LegsDefinition legs{LEGS_INDEX_BASE};
-  legs.model = model_;
-  Robot* robot = testrobot::makeRobot(&head, &legs);
-  const Soul soul(robot, 0);
-  delete robot;
+  const std::unique_ptr<Soul> made = soulOfTheModel();
+  const Soul& soul = *made;
   const struct {
     bool stippled;
     uint32_t colour;
@@ -277,11 +311,54 @@ TEST_F(D3dLevelObjects, TheDustIsBlendedLikeAScreen) {
   EXPECT_GT(lastState(PRS_ZWRITEENABLE, 1), drawIndex(true));
 }
 
+// The order of the steps: the dust selects its sheet before any blend or depth state and ends with
+// depth writes, then opaque, then smooth shading; the soul ends smooth first, then opaque, then depth
+// writes. Inside the object pass the depth writes stay off.
+TEST_F(D3dLevelObjects, SoulAndDustStepsComeInTheirOrder) {
+  char message[128];
+  Adjustable* width = findAdjustable("dust1_width");
+  ASSERT_NE(width, nullptr);
+  width->SetValue("60", message, sizeof(message));
+  // The sheets' pictures, which the cloud loads with its first drawing.
+  for (int f = 0; f < DUST_PICTURE_FRAMES; ++f) {
+    const std::vector<uint8_t> bytes = kv_formats::flatTexture565(8, static_cast<uint16_t>(0x1111 * f));
+    modelDir().write("txt/dust" + std::string(f < 10 ? "0" : "") + std::to_string(f) + ".3df",
+                     std::string(bytes.begin(), bytes.end()));
+  }
+  Dust dust(0.0f, 0.0f, 0.0f, 0, 1.0f);
+  dust.frame = 4;
+  const std::unique_ptr<Soul> made = soulOfTheModel();
+  const Soul& soul = *made;
+  using S = std::pair<uint32_t, uint32_t>;
+  const S blendOff{PRS_ALPHABLENDENABLE, 0}, keyOff{PRS_COLORKEYENABLE, 0}, gouraud{PRS_SHADEMODE, PSHADE_GOURAUD};
+  for (const bool inPass : {false, true}) {
+    SCOPED_TRACE(inPass);
+    const S depthWrites{PRS_ZWRITEENABLE, inPass ? 0u : 1u};
+    dxNoDepthWrites = inPass;
+    dev().calls.clear();
+    lastTextureNo = -1;
+    drawDustCloud(dust, 0x406080u);
+    ASSERT_FALSE(draws().empty());
+    const RS s = states();
+    ASSERT_FALSE(s.empty());
+    ASSERT_GE(dustTextureNo(), 0);
+    EXPECT_EQ(s.front(), (S{PRS_TEXTUREHANDLE, dxTextureHandles[dustTextureNo() - 4]}));
+    EXPECT_EQ(statesAfterLastDraw(dev().calls), (RS{depthWrites, blendOff, keyOff, gouraud}));
+    dev().calls.clear();
+    drawSoulGlow(soul, 100);
+    ASSERT_FALSE(draws().empty());
+    EXPECT_EQ(statesAfterLastDraw(dev().calls), (RS{gouraud, blendOff, keyOff, depthWrites}));
+    EXPECT_EQ(dxColorMask & 0x00FFFFFFu, 0x00FFFFFFu);
+  }
+  dxNoDepthWrites = false;
+  width->SetValue("0", message, sizeof(message));
+  resetTextureSlotsForTests();  // the sheets' slots and number go with the test
+}
+
 // Inside the object pass (depth writes off for the whole list) the mine glow, the soul and the dust put the
 // blend and the colour source back after themselves, and none of them nor the switch glow (which leaves its
-// blend for the pass to end) switches depth writes on: a
-// nitrogen grenade's glow later in the list, which keeps the pass's depth state, would otherwise write
-// depth and cut the effects drawn after it behind it.
+// blend for the pass to end) switches depth writes on: a nitrogen grenade's glow later in the list, which
+// keeps the pass's depth state, would otherwise write depth and cut the effects drawn after it behind it.
 TEST_F(D3dLevelObjects, InsideTheObjectPassNoObjectSwitchesDepthWritesOn) {
   char message[128];
   Adjustable* width = findAdjustable("dust1_width");
@@ -292,12 +369,8 @@ TEST_F(D3dLevelObjects, InsideTheObjectPassNoObjectSwitchesDepthWritesOn) {
   LevelSwitch lit(1, 1, model_, 0.0f, 0.0f);
   lit.phase = 64;
   Dust dust(0.0f, 0.0f, 0.0f, 0, 1.0f);
-  HeadDefinition head{0};
-  LegsDefinition legs{LEGS_INDEX_BASE};
-  legs.model = model_;
-  Robot* robot = testrobot::makeRobot(&head, &legs);
-  const Soul soul(robot, 0);
-  delete robot;
+  const std::unique_ptr<Soul> made = soulOfTheModel();
+  const Soul& soul = *made;
   const std::function<void()> objects[] = {[&] { lit.Draw(); }, [&] { mine.Draw(); },
                                            [&] { drawDustCloud(dust, 0x406080u); },
                                            [&] { drawSoulGlow(soul, 100); }};

@@ -154,6 +154,15 @@ TEST_F(D3dMenu, TheEntrysLettersAreAddedWithoutADepthTest) {
   EXPECT_NE(std::find(s.end() - 4, s.end(), std::make_pair(uint32_t{PRS_ALPHABLENDENABLE}, 0u)), s.end());
 }
 
+// Without their scenes (a failed menu scene load) the logos and the entry draw nothing and set no state.
+TEST_F(D3dMenu, WithoutTheScenesNothingIsDrawnOrSet) {
+  resetMenuSceneForTests();
+  drawMenuLogos(0, 0, 0, 1.0f);
+  drawMenuTrumna(320, 240, 0, "AB", 1.0f);
+  drawMenuTrumna(320, 240, 1, "AB", 1.0f);
+  EXPECT_TRUE(dev().calls.empty());
+}
+
 TEST_F(D3dMenu, ATinyEntryChangesNothing) {
   drawMenuTrumna(320, 240, 1, "AB", 0.0099f);
   EXPECT_TRUE(dev().calls.empty());

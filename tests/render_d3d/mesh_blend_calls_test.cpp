@@ -207,8 +207,12 @@ TEST_F(D3dMeshBlend, TheDirectRoadKeepsTheLitColour) {
 // depth writes stay as the caller set them.
 TEST_F(D3dMeshBlend, MeshesSetNoDepthStates) {
   const uint32_t blendStates[] = {PRS_ALPHABLENDENABLE, PRS_SRCBLEND, PRS_DESTBLEND, PRS_COLORKEYENABLE};
+  // Wholly inside the view, and across its edges (the clipped faces' road).
+  for (const float distance : {1500.0f, 150.0f})
   for (const MeshCase& c : MESH_CASES) {
     SCOPED_TRACE(c.name);
+    SCOPED_TRACE(distance);
+    lookAtOrigin(distance);
     setBlended(c.blended);
     for (uint32_t word : {uint32_t{RS_TEXTURED}, uint32_t{RS_TEXTURED | RS_TRANSLUCENT | RS_ADDITIVE}}) {
       gRenderState = word;
@@ -217,6 +221,7 @@ TEST_F(D3dMeshBlend, MeshesSetNoDepthStates) {
       if (c.pass < 0) box_.mesh.Draw();
       else box_.mesh.DrawPass(c.pass);
       dxFlushTriangles();
+      EXPECT_EQ(box_.mesh.outcode == 0x400, distance > 1000.0f) << std::hex << box_.mesh.outcode;
       ASSERT_FALSE(draws().empty());
       for (const auto& [state, value] : states()) {
         const bool blend = std::find(std::begin(blendStates), std::end(blendStates), state) != std::end(blendStates);
@@ -226,6 +231,7 @@ TEST_F(D3dMeshBlend, MeshesSetNoDepthStates) {
     }
   }
   gRenderState = RS_TEXTURED;
+  lookAtOrigin(1500.0f);
 }
 
 // Wholly inside the view each vertex a front face uses is one record and each face an index triple: the

@@ -826,17 +826,6 @@ TEST_F(D3dRobotLooks, OverlaysAreAddedFlatWithoutDepthWritesAndThePassEndsOpaque
 }
 
 namespace {
-// The states sent after a call list's last draw.
-RS statesAfterLastDraw(const std::vector<PlatDeviceCall>& calls) {
-  size_t last = calls.size();
-  for (size_t i = 0; i < calls.size(); ++i)
-    if (calls[i].kind == PlatDeviceCall::Draw) last = i;
-  RS out;
-  for (size_t i = last == calls.size() ? 0 : last + 1; i < calls.size(); ++i)
-    if (calls[i].kind == PlatDeviceCall::SetRenderState) out.emplace_back(calls[i].a, calls[i].b);
-  return out;
-}
-
 // Every robot drawn ends unblended with depth writes on, a plain one as well as one whose looks set
 // states of their own; a robot hidden in its teleport changes no device state at all.
 TEST_F(D3dRobotLooks, EveryRobotDrawnEndsUnblendedWithDepthWritesOn) {

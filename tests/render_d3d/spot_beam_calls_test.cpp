@@ -62,6 +62,26 @@ TEST_F(D3dSpotBeam, NoBeamWithoutBlendingOrWithHiddenParts) {
   EXPECT_FALSE(states().empty());  // the states are set and put back all the same
 }
 
+// After the beam: the lamp's own drawing ends the blend and then shades smoothly again; the effects pass
+// shades smoothly first, then ends the blend and writes depth again.
+TEST_F(D3dSpotBeam, TheStatesComeBackInEachDrawingsOrder) {
+  using S = std::pair<uint32_t, uint32_t>;
+  const S blendOff{PRS_ALPHABLENDENABLE, 0}, keyOff{PRS_COLORKEYENABLE, 0}, gouraud{PRS_SHADEMODE, PSHADE_GOURAUD},
+      depthWrites{PRS_ZWRITEENABLE, 1};
+  const struct {
+    bool effectsPass;
+    RS after;
+  } cases[] = {{false, {blendOff, keyOff, gouraud}}, {true, {gouraud, blendOff, keyOff, depthWrites}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.effectsPass);
+    dev().calls.clear();
+    drawSpotBeam(beam(), 0x90FF8040u, c.effectsPass);
+    ASSERT_FALSE(draws().empty());
+    EXPECT_EQ(statesAfterLastDraw(dev().calls), c.after);
+    EXPECT_EQ(dxColorMask & 0x00FFFFFFu, 0x00FFFFFFu);
+  }
+}
+
 // The plain-coloured beam belongs to the level editor's drawing of the lamp, not to the game's opaque
 // obstacle pass: there a cone drawn with depth writes on would hide the robots drawn after it.
 TEST_F(D3dSpotBeam, TheEditorDrawingAddsTheBeamAndTheGamesOpaquePassDoesNot) {
