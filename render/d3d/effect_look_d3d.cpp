@@ -160,6 +160,7 @@ void spriteTrailColours(bool begin) {
   }
 }
 bool pipePulsesByCosine() { return true; }
+bool weaponDrawsEndTheirBlend() { return true; }
 bool effectTexturesLoadClickRing() { return true; }
 bool speedPickUpTurnsByFrameCounter() { return false; }
 bool patchTexturesAnimate() { return false; }
