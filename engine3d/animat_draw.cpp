@@ -110,6 +110,9 @@ struct VertexPass {
     // Only the clip roads (and a renderer's copy) take the world position into the vertex.
     if (direct) {
       projectPoint(v, w.x, w.y, w.z);
+      // A watcher of the drawn triangles (the tools' and tests' measuring hook, never set in a game) is
+      // shown each vertex's world position as well.
+      if (gTriangleObserver) v.x = w.x, v.y = w.y, v.z = w.z;
     } else {
       v.x = w.x;
       v.y = w.y;
@@ -121,6 +124,7 @@ struct VertexPass {
     to.r = from.r, to.g = from.g, to.b = from.b;
     if (direct) {
       to.sx = from.sx, to.sy = from.sy, to.oow = from.oow;
+      if (gTriangleObserver) to.x = from.x, to.y = from.y, to.z = from.z;
     } else {
       to.x = from.x, to.y = from.y, to.z = from.z;
     }

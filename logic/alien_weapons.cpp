@@ -220,8 +220,14 @@ void AlienLaser::Draw() {
   // drawn lit, as a robot is, and added over the frame in the bolt's grey.
   withEffectLook(EffectLook::LitGlow,
                  [&] { shot->Draw(pos[0], pos[1], -pos[2], (heading + 128) & 255, 0, 0, nullptr, -1); });
-  gRenderState = savedState & ~0x3FF00u;
-  gConstantColor = 0xFFFFFFFFu;
+  // The bolt's grey stays set after it and the state word is put back as the caller had it; the hardware
+  // builds end it opaque and white.
+  if (weaponDrawsEndTheirBlend()) {
+    gRenderState = savedState & ~0x3FF00u;
+    gConstantColor = 0xFFFFFFFFu;
+  } else {
+    gRenderState = savedState;
+  }
 }
 
 void AlienLaser::AddLights(int*) { drawLightSpot(pos[0], pos[1], alien_laser_flash_color); }

@@ -52,6 +52,12 @@ void beginInfectorDraw(uint32_t colour);
 // the other builds have nothing to do.
 void endRocketGlow();
 
+// Whether the laser's bolts, the long laser's smoke and the tornado end their drawing with the blend bits
+// of the state word cleared, the bolts also with the white constant (the hardware builds, whose device
+// states end the blend there); the software build leaves the bolts' grey and the state word they found,
+// and the smoke's and the tornado's grey and blend, for what is drawn after them.
+bool weaponDrawsEndTheirBlend();
+
 // Whether the heat-guided missile's glow is lifted by guided_rocket_vglow_displacement (the hardware
 // builds); the software build places it by the horizontal displacement and the level alone.
 bool rocketGlowRisesByItsVerticalDisplacement();

@@ -164,10 +164,8 @@ void Eraser::MoveEffects(const float p[3]) {
 }
 
 void Eraser::StopEffects() {
-  if (ribbon) {
-    addFreeObject(ribbon);
-    ribbon = nullptr;
-  }
+  releaseTrail(ribbon);
+  ribbon = nullptr;
   Rocket::StopEffects();
 }
 

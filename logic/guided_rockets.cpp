@@ -231,10 +231,8 @@ void GuidedRocket::MoveSound(const float p[3]) {
 }
 
 void GuidedRocket::StopEffects() {
-  if (trail) {
-    addFreeObject(trail);
-    trail = nullptr;
-  }
+  releaseTrail(trail);
+  trail = nullptr;
   Rocket::StopEffects();
 }
 
@@ -375,7 +373,7 @@ TrailedRocket::~TrailedRocket() {
   if (lightSlot >= 0) gDynamicLights[lightSlot].range2 = 0.0f;
   if (smoke) {
     smoke->fadeAge = 0;
-    addFreeObject(smoke);
+    releaseTrail(smoke);
     smoke = nullptr;
   }
 }

@@ -142,9 +142,12 @@ void Laser::Draw() {
   const uint32_t b = static_cast<uint32_t>(Brightness());
   float q[4][3];
   laserBoltCorners(*this, q);
+  const uint32_t savedState = gRenderState;
   drawLaserQuad(q, 0xFF000000u | b * 0x010101u);
-  // The bolt's grey is its own: what draws after it takes white unless it sets a colour.
-  gConstantColor = 0xFFFFFFFFu;
+  // The bolt's grey stays set after it and the state word is put back as the caller had it; the hardware
+  // builds end it opaque and white.
+  if (weaponDrawsEndTheirBlend()) gConstantColor = 0xFFFFFFFFu;
+  else gRenderState = savedState;
   endWhiteEffect();
 }
 
@@ -294,7 +297,9 @@ void LongLaser::Draw() {
                           gFrameCounter, 0xFF000000u | g * 0x010101u);
     endEffectLook(EffectLook::Whirl);
     laserSmokeColours(false);
-    gRenderState &= ~(RS_TRANSLUCENT | RS_ADDITIVE);
+    // The smoke's grey and blend stay set for what follows; the hardware builds end the blend.
+    if (weaponDrawsEndTheirBlend()) gRenderState &= ~(RS_TRANSLUCENT | RS_ADDITIVE);
+    else gConstantColor = 0xFF000000u | g * 0x010101u;
     endWhiteEffect();
   }
 }

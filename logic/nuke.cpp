@@ -154,9 +154,7 @@ NukeBomb::NukeBomb(int ownerIn, const float p[3], int a) : angle(a), owner(owner
 }
 
 NukeBomb::~NukeBomb() {
-  // At a game's end the trail goes with the bomb; during play it fades by itself.
-  if (gLogicRunning) addFreeObject(trail);
-  else delete trail;
+  releaseTrail(trail);
 }
 
 void NukeBomb::UpdatePos() {

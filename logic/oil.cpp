@@ -83,7 +83,7 @@ void OilCanister::UpdatePos() {
     state = 0;
     pos[2] = h;
   }
-  if (state >= 0 && ++state >= oil_grenade_timeout) {
+  if (state >= 0 && ++state == oil_grenade_timeout) {
     addFreeObject(new OilSplash(owner, pos, boostered != 0));
     deleteCountdown = 1;
   }

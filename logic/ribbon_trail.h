@@ -33,7 +33,7 @@ RibbonView ribbonGameView();
 // view are left out. Writes at most TRAIL_MAX_POINTS - 1 quads; returns how many.
 int buildRibbonQuads(const SmokeTrail& trail, const RibbonView& view, RibbonQuad* out);
 
-// The ribbon's colour word (alpha byte set) for its state: a trail without a texture is made blue.
+// The hardware builds' ribbon colour word (alpha byte set): a trail without a texture is made blue.
 uint32_t ribbonColour(SmokeTrail& trail);
 
 // Draws the ribbon: defined by each renderer (the triangle routine, transformed-and-lit vertices, the

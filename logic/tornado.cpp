@@ -216,7 +216,6 @@ void Tornado::Draw() {
     // Placed as the rockets' models are, 25 below the stored height's mirror; turned by its spin.
     const float z = -25.0f - pos[2];
     if (whirl->SetPlacement(pos[0], pos[1], z, (heading + 128) & 255, 0, 0)) {
-      const uint32_t savedColour = gConstantColor;
       gConstantColor = 0xFF000000u | g * 0x010101u;
       const int frame = static_cast<int>(gFrameCounter);
       withEffectLook(EffectLook::Whirl, [&] {
@@ -225,16 +224,16 @@ void Tornado::Draw() {
         else
           whirl->DrawEffect(pos[0], pos[1], z, spin & 255, 0, frame, nullptr, -1);
       });
-      gConstantColor = savedColour;
     }
-    gRenderState &= ~(RS_TRANSLUCENT | RS_ADDITIVE);
+    // The whirl's grey and blend stay set for what follows; the hardware builds end the blend.
+    if (weaponDrawsEndTheirBlend()) gRenderState &= ~(RS_TRANSLUCENT | RS_ADDITIVE);
     return;
   }
   // Without the whirl model a column of sprites growing with the size stands for it.
   for (int i = 0; i < 4; ++i)
     drawEffectSprite(-1, pos[0], pos[1], -pos[2] - 40.0f * static_cast<float>(i), (20.0f + 12.5f * i) * scale,
                      gFrameCounter, 0xFF000000u | g * 0x010101u);
-  gRenderState &= ~(RS_TRANSLUCENT | RS_ADDITIVE);
+  if (weaponDrawsEndTheirBlend()) gRenderState &= ~(RS_TRANSLUCENT | RS_ADDITIVE);
 }
 
 void Tornado::AddLights(int*) {

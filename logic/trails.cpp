@@ -9,6 +9,7 @@
 #include "core/startup.h"
 #include "logic/bitmap.h"
 #include "logic/effect_draw.h"
+#include "logic/logic_loop.h"
 #include "logic/ribbon_trail.h"
 #include "logic/rockets.h"
 #include "render/render.h"
@@ -198,4 +199,10 @@ void FireTrail::DrawAlpha(int alpha) {
   endEffectLook(EffectLook::ScreenGlow);
   spriteTrailColours(false);
   gRenderState &= ~(RS_TRANSLUCENT | RS_ADDITIVE);
+}
+
+void releaseTrail(Trail* trail) {
+  if (!trail) return;
+  if (gLogicRunning) addFreeObject(trail);
+  else delete trail;
 }

@@ -76,6 +76,11 @@ class InfectorTrail : public FireTrail {
   void Draw() override;
 };
 
+// Hands a finished shot's trail to the active-object list, where it fades by itself. At a game's end
+// (the list being emptied) it goes with its shot instead: added behind the emptying walk, it would
+// outlive the game and be drawn, faded and freed in the next one.
+void releaseTrail(Trail* trail);
+
 extern float fire_trail_size, fire_trail2_size, fire_trail2_decay, fire_trail3_size, fire_trail3_decay;
 extern int32_t fire_trail_alpha, fire_trail_intensity, trail_fact_sub, explosion_trail_intensity, exp_trail_every;
 extern uint8_t exp_trail_color[3];

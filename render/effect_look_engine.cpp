@@ -15,6 +15,7 @@ bool trailedRocketPlacedAtItsHeight() { return false; }
 uint32_t trailedRocketBodyColour() { return 0xFFFFFFFFu; }
 bool pulseFadeRounds() { return false; }
 bool pipePulsesByCosine() { return false; }
+bool weaponDrawsEndTheirBlend() { return false; }
 bool effectTexturesLoadClickRing() { return false; }
 bool speedPickUpTurnsByFrameCounter() { return true; }
 bool patchTexturesAnimate() { return true; }

@@ -172,6 +172,7 @@ void laserSmokeColours(bool begin) {
   }
 }
 bool pipePulsesByCosine() { return true; }
+bool weaponDrawsEndTheirBlend() { return true; }
 bool effectTexturesLoadClickRing() { return true; }
 bool speedPickUpTurnsByFrameCounter() { return false; }
 bool patchTexturesAnimate() { return false; }

@@ -15,7 +15,8 @@ GrVertex corner(const RibbonCorner& c, float u, float v, int slot) {
 }  // namespace
 
 void drawRibbonTrail(SmokeTrail& trail) {
-  const uint32_t colour = ribbonColour(trail);
+  // This build draws in the trail's own colour whatever its texture, and leaves that colour as it is.
+  const uint32_t colour = trail.colour | 0xFF000000u;
   RibbonQuad quads[TRAIL_MAX_POINTS];
   const int n = buildRibbonQuads(trail, ribbonGameView(), quads);
   // This renderer draws textured triangles only: an untextured ribbon is counted but not drawn.

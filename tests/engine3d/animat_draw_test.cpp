@@ -102,6 +102,13 @@ TEST_F(AnimatDrawTest, DirectAndClippedDrawsProjectAlike) {
 // A wholly visible draw projects each placed vertex into its screen fields only: the mesh vertices keep
 // the world positions the last clipped draw gave them, and the placed positions go to the side table.
 TEST_F(AnimatDrawTest, TheProjectingRoadLeavesTheMeshPositionsAlone) {
+  // As in a game: no watcher of the drawn triangles (a watcher is shown the world positions).
+  const TriangleObserver watcher = gTriangleObserver;
+  gTriangleObserver = nullptr;
+  struct Restore {
+    TriangleObserver w;
+    ~Restore() { gTriangleObserver = w; }
+  } restore{watcher};
   Animat* a = load(threePartModel(), 1.0f);
   ASSERT_NE(a, nullptr) << log();
   Vertex* verts = a->mesh->vertices;

@@ -460,6 +460,31 @@ TEST_F(AreaWeapons, OilCanBurstsIntoASlickOnLandAndIsLostInWater) {
   }
 }
 
+// The can at rest bursts when its count of frames there reaches the timeout; a timeout it never reaches
+// (0 or below) leaves the can lying where it came to rest.
+TEST_F(AreaWeapons, OilCanBurstsWhenItsRestReachesTheTimeout) {
+  const int32_t saved = oil_grenade_timeout;
+  const struct {
+    int timeout;
+    bool bursts;
+  } cases[] = {{5, true}, {1, true}, {0, false}, {-3, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.timeout);
+    oil_grenade_timeout = c.timeout;
+    const float start[3] = {centreOf(10), centreOf(10), -60.0f}, target[3] = {centreOf(14), centreOf(10), 0.0f};
+    throwOil(0, start, target, 0);
+    for (int frame = 0; frame < 300 && countObjects<OilCanister>(); ++frame) stepObjects();
+    EXPECT_EQ(countObjects<OilSplash>(), c.bursts ? 1 : 0);
+    EXPECT_EQ(countObjects<OilCanister>(), c.bursts ? 0 : 1);
+    if (OilCanister* can = firstObject<OilCanister>()) {
+      EXPECT_GT(can->state, 0);
+    }
+    markAllFreeObjectsDeleted();
+    deleteFreeObjects();
+  }
+  oil_grenade_timeout = saved;
+}
+
 // One ring of cells per frame outward from the burst's cell (8 neighbours), only over connected water.
 TEST_F(AreaWeapons, FrostSpreadsOneRingPerFrameAndThawsRingByRing) {
   logictest::makeLake(10, 10, 17, 14, true);

@@ -5,6 +5,9 @@
 #include "ai/computer_player.h"
 
 #include "core/startup.h"
+#include "logic/alien_weapons.h"
+#include "logic/rockets.h"
+#include "logic/weapons2.h"
 #include "platform/platform.h"
 #include "ui/camera_control.h"
 #include "ui/selection.h"
@@ -289,6 +292,46 @@ TEST_F(LoopTest, ANetworkGameEndsAndTheServerRestartsItsLobby) {
   gGameResult = 0;
   human_player_nr = savedHuman;
   gMpPlayerCount = savedCount;
+}
+
+// Shots still flying when a game is aborted take their trails with them: nothing of the game is left in
+// the list to be updated and drawn in the next one.
+TEST_F(LoopTest, AbortTakesTheTrailsOfShotsInFlight) {
+  const RocketParams savedGuided = guided_rocket;
+  const float savedAlienSpeed = alien_rocket_speed, savedSizeX = gWorldSizeX, savedSizeY = gWorldSizeY;
+  const int32_t savedEraserSpeed = eraser_start_speed, savedEraserTrail = eraser_trail_len;
+  guided_rocket = RocketParams{45, 36.0f, 36.0f, 8};
+  alien_rocket_speed = 36.0f;
+  eraser_start_speed = 30;
+  eraser_trail_len = 8;
+  gWorldSizeX = gWorldSizeY = 32 * 200.0f;
+  const float start[3] = {1100.0f, 2100.0f, -80.0f}, target[3] = {5100.0f, 2100.0f, -60.0f};
+  Rocket* rockets[] = {new GuidedRocket(nullptr, 0, start, 0, target, 0),
+                       new AlienRocket(nullptr, 0, start, 0, target, 0), new Eraser(nullptr, 0, start, 0, target, 0)};
+  for (Rocket* r : rockets) {
+    r->ignoreTerrain = 1;  // the test's battlefield has no height maps to fly over
+    Rocket::Launch(r, false);
+  }
+  auto* missile = new TrailedRocket(nullptr, 0, start, 0, target);
+  EXPECT_FALSE(missile->failed);
+  addFreeObject(missile);
+  for (int i = 0; i < 4; ++i) logicFrame();
+  // All four are still in flight, each holding its trail.
+  int trailsHeld = 0;
+  for (FreeObject* o = gFreeObjects; o; o = o->next) {
+    if (auto* g = dynamic_cast<GuidedRocket*>(o)) trailsHeld += g->trail != nullptr;
+    if (auto* e = dynamic_cast<Eraser*>(o)) trailsHeld += e->ribbon != nullptr;
+    if (auto* t = dynamic_cast<TrailedRocket*>(o)) trailsHeld += t->smoke != nullptr;
+  }
+  abortGame();
+  guided_rocket = savedGuided;
+  alien_rocket_speed = savedAlienSpeed;
+  eraser_start_speed = savedEraserSpeed;
+  eraser_trail_len = savedEraserTrail;
+  gWorldSizeX = savedSizeX;
+  gWorldSizeY = savedSizeY;
+  EXPECT_EQ(trailsHeld, 4);
+  EXPECT_EQ(gFreeObjects, nullptr);
 }
 
 TEST_F(LoopTest, AbortedGameLeavesNoSelectionGroups) {

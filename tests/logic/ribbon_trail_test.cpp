@@ -152,7 +152,8 @@ TEST(RibbonQuads, UntexturedRibbonsTurnBlue) {
 
 namespace {
 // Whatever blending and colour the caller had set, the ribbon leaves the blending off and the
-// constant colour white; the rest of the state word stays the caller's.
+// constant colour white; the rest of the state word stays the caller's. The trail keeps its own colour,
+// textured or not.
 TEST(RibbonDraw, EndsWithBlendingOffAndTheConstantWhite) {
   RibbonCamera camera;
   const uint32_t savedState = gRenderState, savedColour = gConstantColor;
@@ -168,7 +169,9 @@ TEST(RibbonDraw, EndsWithBlendingOffAndTheConstantWhite) {
     gRenderState = b.state;
     gConstantColor = b.colour;
     auto trail = RibbonCamera::straightTrail(-1);
+    trail->colour = 0x123456;
     trail->Draw();
+    EXPECT_EQ(trail->colour, 0x123456u);
     EXPECT_EQ(gRenderState, b.state & ~(RS_TRANSLUCENT | RS_ADDITIVE));
     EXPECT_EQ(gConstantColor, 0xFFFFFFFFu);
   }

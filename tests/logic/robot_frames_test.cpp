@@ -1668,6 +1668,74 @@ TEST_F(RobotFrames, TheAlienBoltIsItsShotModelDrawnLitInItsGrey) {
   deleteFreeObjects();
 }
 
+// What a weapon's drawing leaves for the drawing after it: a bolt puts the state word back as it found
+// it (the free-object pass's additive kind included) and leaves its grey set; the long laser's smoke and
+// the whirl leave their grey with translucency and the additive kind set.
+TEST_F(RobotFrames, WeaponDrawingsLeaveTheirGreyAndBlend) {
+  ASSERT_NE(effectModel(EffectModel::Shot), nullptr) << log();
+  ASSERT_NE(effectModel(EffectModel::Tornado), nullptr) << log();
+  const float start[4] = {cellCentre(12), cellCentre(12), -60.0f, 0.0f};
+  const float target[4] = {cellCentre(16), cellCentre(12), 0.0f, 0.0f};
+  Robot* gunner = place(0, 12, 12, 0, 3);
+  ASSERT_NE(gunner, nullptr);
+  auto* bolt = new Laser(nullptr, 0, start, 0, target);
+  auto* alienBolt = new AlienLaser(nullptr, 0, start, 0, target);
+  auto* beam = new LongLaser(gunner, target, 1);
+  beam->length = 1.0f;
+  beam->smokeDelay = 0;
+  beam->smokeAlpha = 90;
+  Tornado* whirl = whirlInFlight();
+  for (FreeObject* o : {static_cast<FreeObject*>(bolt), static_cast<FreeObject*>(alienBolt),
+                        static_cast<FreeObject*>(beam)})
+    addFreeObject(o);
+  for (int i = 0; i < 2; ++i) {
+    bolt->UpdatePos();
+    alienBolt->UpdatePos();
+  }
+  const int32_t savedIntensity = tornado_intensity;
+  const float savedDecay = laser_decay_start, savedFinal = laser_final_alpha;
+  tornado_intensity = 120;
+  // The bolt at the end of its way, faded to a grey that is not white.
+  laser_decay_start = 0.5f;
+  laser_final_alpha = 100.0f;
+  bolt->travelled = bolt->flightDistance;
+  const uint32_t before = RS_TEXTURED | RS_ADDITIVE;
+  auto grey = [](int g) { return 0xFF000000u | static_cast<uint32_t>(std::clamp(g, 0, 255)) * 0x010101u; };
+  const struct {
+    const char* name;
+    FreeObject* object;
+    uint32_t state, colour;
+  } cases[] = {
+      {"bolt", bolt, before, grey(100)},
+      {"alien bolt", alienBolt, before, grey(alienBolt->Brightness() * alien_laser_alpha / 256)},
+      {"long laser smoke", beam, before | RS_TRANSLUCENT, grey(90)},
+      {"whirl", whirl, before | RS_TRANSLUCENT, grey(120)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    uint32_t state = 0, colour = 0;
+    viewer_.SetWorldPasses({}, [&] {
+      gRenderState = (gRenderState & ~0x3FF00u) | before;
+      gConstantColor = 0x12345678u;
+      c.object->Draw();
+      state = gRenderState & 0x3FF00u;
+      colour = gConstantColor;
+      gRenderState &= ~0x3FF00u;
+      gConstantColor = 0xFFFFFFFFu;
+    });
+    LevelViewFrame frame;
+    viewer_.Draw(cameraAt(12.5f, 10.0f, 700.0f), &frame);
+    viewer_.SetWorldPasses({}, {});
+    EXPECT_EQ(state, c.state & 0x3FF00u) << std::hex << state;
+    EXPECT_EQ(colour, c.colour) << std::hex << colour;
+  }
+  tornado_intensity = savedIntensity;
+  laser_decay_start = savedDecay;
+  laser_final_alpha = savedFinal;
+  markAllFreeObjectsDeleted();
+  deleteFreeObjects();
+}
+
 namespace {
 // The rasterizer's mode byte as each triangle reached the renderer.
 std::vector<uint8_t> gModeBytesSeen;
