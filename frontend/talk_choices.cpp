@@ -153,6 +153,7 @@ void runMultiplayer() {
   consolePrintf("Running multiplayer game...\n");
   consolePrintf("Number of players %d\n", n);
   const LobbySnapshot lobby = lobbySnapshot();
+  // A script can SET the count past the lobby's slots: only the lobby's four slots are listed.
   for (int i = 0; i < n && i < LOBBY_SLOTS; ++i) {
     char dotted[16];
     formatIpv4(lobby.playerIp[i], dotted, sizeof dotted);

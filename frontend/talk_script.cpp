@@ -23,7 +23,7 @@
 #include <vector>
 
 TalkWindow gTalkWindow = {};
-int32_t gTalkNetworkOff = 0;
+int32_t gTalkNetworkOff = 0;  // test plumbing: set only by the script fuzzer
 
 namespace {
 struct DialogVariable {
@@ -362,7 +362,8 @@ Flow runCommand(const char* line, const char* path, const char* label) {
     placeMultiplayerWindow(50, 60, 585, gMultiplayerStats.playerCount < 3 ? 242 : 400);
     tw.holdWhileDoorMoves = 1;
   } else if (!std::strcmp(c, "LISTPLAYERS") || !std::strcmp(c, "LISTPLAYERS2")) {
-    // LISTPLAYERS shows a placeholder per row, LISTPLAYERS2 the lobby's names (rows past its slots: none).
+    // LISTPLAYERS shows a placeholder per row, LISTPLAYERS2 the lobby's names. A script can SET the count
+    // to anything: it is held to the choice table, and rows past the lobby's slots get no name.
     int n = getDialogVariable("MULTIPLAYER_NUM_PLAYERS");
     if (n < 0) n = 0;
     if (n > TALK_CHOICES) n = TALK_CHOICES;

@@ -36,8 +36,9 @@ struct TalkWindow {
 };
 
 extern TalkWindow gTalkWindow;
-// Set by a harness that runs arbitrary scripts (the fuzzer): the network commands and choices then only
-// log, so that no lobby starts, no search goes out and no typed name is looked up.
+// Test plumbing: only the harness that runs arbitrary scripts (the fuzzer) sets it; the game never does,
+// so there it is always 0. When set, the network commands and choices only log, so that no lobby starts,
+// no search goes out and no typed name is looked up.
 extern int32_t gTalkNetworkOff;
 // Whether the network commands may act; logs the refusal when they may not.
 bool talkNetworkAllowed(const char* what);

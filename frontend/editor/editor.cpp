@@ -870,8 +870,8 @@ void respawnPlacedRobots() {
   debugLog("Hiding all free objects...\n");
   markAllFreeObjectsDeleted();
   debugLog("Post-updating...\n");
+  // Each removed robot hid its legs and gave its cells back, so the robot map is empty here.
   postUpdateWorld();
-  std::memset(RobotMap, 0, sizeof(RobotMap));
   for (int i = 0; i < gRobotPlacementCount; ++i) {
     const RobotPlacement& p = gRobotPlacements[i];
     // The robot map has no cell for it (a smaller map made by New, or a hand-written list).

@@ -1128,6 +1128,17 @@ TEST_F(EditorTest, RespawnLeavesOnlyThePlacedRobots) {
     EXPECT_EQ(r->owner, 0);
   }
   EXPECT_EQ(count, 1);
+  // The robot map holds the new robot in its cell and nothing of the removed ones.
+  EXPECT_EQ(RobotMap[0][10][10], gRobots);
+  int held = 0;
+  for (int layer = 0; layer < 2; ++layer)
+    for (int y = 0; y < MAX_MAP_SIZE; ++y)
+      for (int x = 0; x < MAX_MAP_SIZE; ++x)
+        if (RobotMap[layer][y][x]) {
+          ++held;
+          EXPECT_EQ(RobotMap[layer][y][x], gRobots) << layer << " " << x << "," << y;
+        }
+  EXPECT_GE(held, 1);
   gRobotPlacementCount = 0;
 }
 
