@@ -347,6 +347,33 @@ TEST_F(LauncherSheet, WithoutTheGlideBuildDirect3DIsTheDefault) {
   EXPECT_EQ(started, (Lines{"kv_dx5", "-guid:4B5600010000000000000000000000C0", "-nomixhwd"}));
 }
 
+// A negative stored choice shows as its remainder 0..2 and is saved as that: -1 is the software build,
+// -2 Direct3D, -3 Glide.
+TEST_F(LauncherSheet, ANegativeStoredChoiceShowsAsItsRemainder) {
+  struct Case {
+    const char* stored;
+    const char* radio;
+    Lines started;
+    const char* saved;
+  };
+  const Case cases[] = {
+      {"-1", "radio_soft", {"kv_soft", "-nomixhwd"}, "RenderingMode=2"},
+      {"-2", "radio_d3d", {"kv_dx5", "-guid:4B5601010000000000000000000000C0", "-nomixhwd"}, "RenderingMode=1"},
+      {"-3", "radio_glide", {"kv_glide", "-nomixhwd"}, "RenderingMode=0"},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(data_ / LAUNCHER_INI) << "[display]\nRenderingMode=" << c.stored << "\nDeviceNo=1\n";
+    Lines started = run(
+        [&c](GtkWidget* d) {
+          EXPECT_TRUE(isActive(d, c.radio)) << c.stored;
+          click(d, "ok_button");
+        },
+        kDevices);
+    EXPECT_EQ(started, c.started) << c.stored;
+    EXPECT_NE(settings().find(std::string("[display]\n") + c.saved), std::string::npos) << settings();
+  }
+}
+
 // Without a device the Direct3D choice cannot be picked, but one that was stored stays checked and starts
 // kv_dx5 on the primary device (an identifier of zeros); without Glide a stored Glide choice becomes it too.
 TEST_F(LauncherSheet, WithoutDevicesDirect3DCannotBeChosenButAStoredChoiceStays) {

@@ -105,6 +105,35 @@ TEST_F(SoftRender, DrawTriangleGivesTheCallerItsDepthBack) {
   EXPECT_EQ(gSpanBatchCount, 1);
 }
 
+// A display opened again in one process (the level viewer, tools) starts with nothing of the first
+// opening: no queued spans, no texture, the same frame block cleared.
+TEST_F(SoftRender, OpeningAgainStartsWithoutQueuedSpansOrTextures) {
+  flatTexture(1, 0xff);
+  selectTexture(1);
+  GrVertex a = V(10, 10), b = V(100, 10), c = V(10, 100);
+  drawTriangle(&a, &b, &c);
+  ASSERT_GT(gSpanRecordCount, 0);
+  ASSERT_NE(gTextureDescriptors[1].block, nullptr);
+  uint16_t* const frame = gFrameBuffer;
+  gFrameBuffer[1000] = 0x1234;
+
+  openDisplay();
+  EXPECT_EQ(gSpanBatchCount, 0);
+  EXPECT_EQ(gSpanRecordCount, 0);
+  EXPECT_EQ(gQueuedRenderState, -1);
+  EXPECT_EQ(gTextureLoaded[1], 0);
+  EXPECT_EQ(gTextureDescriptors[1].block, nullptr);
+  EXPECT_EQ(gCurrentTexture, -1);
+  EXPECT_EQ(gDescriptorSlot, -1);
+  EXPECT_EQ(gFrameBuffer, frame);
+  EXPECT_EQ(gFrameBuffer[1000], 0);
+
+  // Nothing drawn before a new selection: the old texture is gone.
+  drawTriangle(&a, &b, &c);
+  flushSpans();
+  EXPECT_EQ(gFrameBuffer[(40 * 640) + 20], 0);
+}
+
 TEST_F(SoftRender, ClearsDoNothingWhileDisabled) {
   gFrameBuffer[1000] = 0x1234;
   gDepthBuffer[1000] = 5;
