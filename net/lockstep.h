@@ -15,6 +15,7 @@ constexpr int NET_PEER_SLOTS = 8;
 constexpr int NET_PLAYERS_MAX = 4;  // the frame slots have four cells
 constexpr int NET_PENDING_SIZE = 512;
 constexpr int NET_DEFAULT_PORT_BASE = 44718;
+constexpr uint16_t NET_LOG_PORT = 12346;  // the debug log's collecting host listens on this TCP port
 constexpr int NET_WAIT_TEXT_SIZE = 500;
 
 struct PeerEntry {
@@ -35,10 +36,13 @@ extern std::unique_ptr<DatagramSocket> gNetSocket;
 extern std::atomic<const char*> gNetStatusText;
 
 // Settings: the first player's port, seconds of silence after which a player is voted out, seconds the
-// handshake waits, milliseconds between resends of a turn's packet, the debug log's collecting host and port.
-extern int32_t net_port_base, net_drop_seconds, net_handshake_seconds, net_resend_ms, net_log_port;
+// handshake waits, milliseconds between resends of a turn's packet, the debug log's collecting host.
+extern int32_t net_port_base, net_drop_seconds, net_handshake_seconds, net_resend_ms;
 extern int32_t multiplayer_sync_every, enable_net_log;
 extern char net_log_host[64];
+// Test plumbing: the debug log's port, NET_LOG_PORT in the game (nothing else sets it), so that the tests
+// can point the channel at listeners of their own.
+extern uint16_t net_log_port;
 
 // Peer table and socket.
 void resetNetTables();

@@ -29,13 +29,12 @@ int gOurPlayer = -1;
 int32_t gServerValue = 0;
 std::unique_ptr<DatagramSocket> gNetSocket;
 
-int32_t net_port_base = NET_DEFAULT_PORT_BASE, net_drop_seconds = 60, net_handshake_seconds = 60, net_resend_ms = 950,
-        net_log_port = 12346;
+int32_t net_port_base = NET_DEFAULT_PORT_BASE, net_drop_seconds = 60, net_handshake_seconds = 60, net_resend_ms = 950;
+uint16_t net_log_port = NET_LOG_PORT;
 int32_t multiplayer_sync_every = 5, enable_net_log = 0;
 char net_log_host[64] = "127.0.0.1";
 static IntAdjustable adj_multiplayer_sync_every("multiplayer_sync_every", &multiplayer_sync_every);
 static IntAdjustable adj_enable_net_log("enable_net_log", &enable_net_log);
-static IntAdjustable adj_net_log_port("net_log_port", &net_log_port);
 
 namespace {
 PlatThread gHandshakeThread;
@@ -378,7 +377,7 @@ void netLogConnect() {
     debugLog("Network debug log: '%s' is not an IPv4 address; the log stays off\n", net_log_host);
     return;
   }
-  if (!gNetLogConnection.Connect(NetAddress{ip, static_cast<uint16_t>(net_log_port)}, 2000)) {
+  if (!gNetLogConnection.Connect(NetAddress{ip, net_log_port}, 2000)) {
     // Without a socket the next line tries again; a host that does not answer is given up for the run.
     if (!gNetLogConnection.noSocket) gNetLogState = -2;
     return;

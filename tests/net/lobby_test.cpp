@@ -673,6 +673,42 @@ TEST(LobbyTable, AListArrivingWhileTheTableIsHeldWaitsForTheReader) {
   takeLobbyEvents();
 }
 
+// A chat line from an entry the client does not list (beyond its count, or an empty entry) is dropped
+// and the connection goes on; a listed sender's line reaches the chat history.
+TEST(LobbyTable, AChatLineFromAnUnlistedEntryIsDroppedAndTheLobbyGoesOn) {
+  ScopedTempDir dir;  // the dropped lines are logged
+  LobbySnapshot table;
+  for (LobbyEntry& e : table.players) e.ready = LOBBY_READY_EMPTY;
+  std::snprintf(table.players[0].name, sizeof table.players[0].name, "alpha");
+  table.players[0].ready = 0;
+  table.players[2].ready = 1;  // behind the count: not an entry of this list
+  table.playerCount = 1;
+  table.listsReceived = 1;
+  const struct {
+    int sender;
+    bool shown;
+  } cases[] = {{0, true}, {1, false}, {2, false}, {3, false}};
+  for (const auto& c : cases) {
+    setLobbySnapshotForTests(table);
+    takeLobbyEvents();
+    LobbyServerMessage m;
+    m.tag = LOBBY_TAG_CHAT;
+    m.sender = c.sender;
+    std::snprintf(m.text, sizeof m.text, "hello");
+    LogQuota lines;
+    EXPECT_FALSE(applyLobbyServerMessage(m, false, &lines)) << "sender " << c.sender << " ended the lobby";
+    const std::vector<LobbyEvent> events = takeLobbyEvents();
+    ASSERT_EQ(events.size(), c.shown ? 1u : 0u) << "sender " << c.sender;
+    if (c.shown) {
+      EXPECT_EQ(events[0].kind, LobbyEvent::CHAT);
+      EXPECT_EQ(events[0].sender, c.sender);
+      EXPECT_EQ(events[0].text, "hello");
+    }
+  }
+  setLobbySnapshotForTests(LobbySnapshot{});
+  takeLobbyEvents();
+}
+
 // The host's and a guest's lobby client threads: names, chat, the start and the same table on both.
 TEST_F(Lobby, ClientThreadsReachTheGameStartTogether) {
   Use(26141);

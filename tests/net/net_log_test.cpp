@@ -10,6 +10,7 @@
 #include <string>
 
 #include "battlefield/level_data.h"
+#include "core/adjust.h"
 #include "logic/logic.h"
 #include "logic/net_log.h"
 #include "net/lockstep.h"
@@ -38,7 +39,8 @@ struct NetLogChannelState {
     enable_net_log = enabled;
     net_log_port = port;
   }
-  int32_t enabled = 0, port = 0;
+  int32_t enabled = 0;
+  uint16_t port = 0;
 };
 
 class NetDebugLog : public ::testing::Test {
@@ -115,6 +117,30 @@ TEST_F(NetDebugLog, AHostThatDoesNotAnswerIsGivenUpForTheRun) {
   netLogPrintf("still lost\n");
   NetAddress peer;
   EXPECT_EQ(host.Accept(&peer), nullptr);
+}
+
+// A developer switches the log on in adjust.ini alone: the lines go to the collecting host's port 12346,
+// whatever else the file holds or lacks.
+TEST_F(NetDebugLog, AdjustIniThatOnlySwitchesItOnSendsToPort12346) {
+  char* saved = nullptr;
+  size_t savedSize = 0;
+  formatAdjustables(&saved, &savedSize);
+  const std::string before(saved, savedSize);
+  std::free(saved);
+  dir_.write("adjust.ini", "[Adjustables]\nenable_net_log=1\n");
+  loadAdjustables(ADJUST_READ_ONLY);
+  StreamListener host;
+  const bool listening = host.Listen(IPV4_LOOPBACK, 12346, 4);
+  if (listening) netLogPrintf("Seed on %s (%d) was %d\n", "net", 1, 2);
+  const int state = netLogState();
+  std::unique_ptr<StreamConnection> c = listening ? accept(host) : nullptr;
+  const std::string got = c ? take(*c) : std::string();
+  dir_.write("adjust.ini", before);
+  loadAdjustables(ADJUST_READ_ONLY);
+  ASSERT_TRUE(listening) << "port 12346 is taken on this machine";
+  EXPECT_EQ(state, 0);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(got, "Seed on net (1) was 2\n");
 }
 
 // Run in a child process: it takes every descriptor the process may have.
