@@ -29,6 +29,9 @@ class Weather : public ::testing::Test {
     markAllFreeObjectsDeleted();
     deleteFreeObjects();
     resetWeather();
+    // The hardware builds' start-up set-up (the push table, the fall direction) that the particles use;
+    // the software build's start-up leaves it out.
+    setUpWeatherQuads();
     seedCosmeticRand(0);
     resetDynamicLightsForTests();
     view = ViewParams{};
