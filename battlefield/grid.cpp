@@ -174,6 +174,11 @@ uint8_t lightByte(float value) {
   return static_cast<uint8_t>(v);
 }
 
+// The ground passes visit vertex rows and columns 0..map size inclusive, the lighting one column more:
+// a side above MAX_MAP_SIDE would take them past the 128-wide arrays. A size of 0, the size before the
+// first level, runs them over vertex row 0.
+bool groundPassesFit() { return map_size_x <= MAX_MAP_SIDE && map_size_y <= MAX_MAP_SIDE; }
+
 }  // namespace
 
 bool isValidMapSize(int32_t sizeX, int32_t sizeY) {
@@ -296,7 +301,7 @@ int hasOil(int32_t x, int32_t y) { return inArrays(x, y) && (OilMap[y][x] & 0x0f
 int isOilSoaked(int32_t x, int32_t y) { return inArrays(x, y) && OilMap[y][x] > 15 ? 1 : 0; }
 
 void shadeGround(const uint8_t (*shade)[256]) {
-  if (!isValidMapSize(map_size_x, map_size_y)) return;
+  if (!groundPassesFit()) return;
   // Each ground position takes the mean of its four shade texels (two per cell each way).
   for (int y = 0; y <= map_size_y; ++y)
     for (int x = 0; x <= map_size_x; ++x) {
@@ -311,7 +316,7 @@ void shadeGround(const uint8_t (*shade)[256]) {
 
 void calcGroundLights() {
   if (battle_field_max_light > 255.0f) battle_field_max_light = 255.0f;
-  if (!isValidMapSize(map_size_x, map_size_y)) return;
+  if (!groundPassesFit()) return;
 
   for (int y = 0; y <= map_size_y; ++y) {
     for (int x = 0; x <= map_size_x + 1; ++x) {
@@ -382,7 +387,7 @@ void calcGroundLights() {
 }
 
 void applyTileGrid() {
-  if (!isValidMapSize(map_size_x, map_size_y)) return;
+  if (!groundPassesFit()) return;
   for (int y = 0; y <= map_size_y; ++y) {
     for (int x = 0; x <= map_size_x; ++x) {
       GroundCell& g = GroundMap[y][x];
@@ -409,7 +414,7 @@ void restoreGroundTiles(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
 
 void cutMap(int32_t tile) {
   gMapCutApplied = 1;
-  if (!isValidMapSize(map_size_x, map_size_y)) return;
+  if (!groundPassesFit()) return;
   for (int y = 0; y < map_size_y; ++y) {
     for (int x = 0; x < map_size_x; ++x)
       if (GroundMap[y][x].groundTile == tile) GroundMap[y][x].groundTile = TILE_CUT_AWAY;

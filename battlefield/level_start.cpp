@@ -39,7 +39,7 @@ extern int32_t camera_view_angle;
 extern float camera_z;
 // The two views of the opening camera flight: above the local base, then above the map centre.
 ViewParams gInitialCameraViews[2] = {};
-void (*gStartGameSteps)() = nullptr;
+void (*gStartGameSteps)(StartGameStage) = nullptr;
 
 bool startLevel() {
   std::string path;
@@ -91,12 +91,14 @@ int StartGame() {
   InitLogicLoop();
   debugLog("InitGameCamera\n");
   InitGameCamera();
+  if (gStartGameSteps) gStartGameSteps(StartGameStage::BeforeLevelData);
   debugLog("updateLevelData\n");
   updateLevelData();
   debugLog("ready\n");
   gLogicRunning = true;
+  if (gStartGameSteps) gStartGameSteps(StartGameStage::Running);
   InitGameCamera();
-  if (gStartGameSteps) gStartGameSteps();
+  if (gStartGameSteps) gStartGameSteps(StartGameStage::CameraPlaced);
   return 1;
 }
 

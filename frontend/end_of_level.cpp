@@ -250,16 +250,24 @@ void keepLevelCounts() {
 }
 }  // namespace
 
-void startGameCampaignSteps() {
-  gShopOrdered = 0;
-  clearCameraViews();
-  showHint("You can move around by using cursor keys on your keyboard.");
-  gTutorialStage = 1;
-  gGameMusicPending = true;
-  // The last level opens with the aliens video.
-  if (gdata.level == 15) gAliensVideoPending = 1;
-  gInGame = 1;
-  resetLevelStatistics();
+void startGameCampaignSteps(StartGameStage stage) {
+  switch (stage) {
+    case StartGameStage::BeforeLevelData:
+      gShopOrdered = 0;
+      break;
+    case StartGameStage::Running:
+      gInGame = 1;
+      // The last level opens with the aliens video.
+      if (gdata.level == 15) gAliensVideoPending = 1;
+      resetLevelStatistics();
+      clearCameraViews();
+      break;
+    case StartGameStage::CameraPlaced:
+      showHint("You can move around by using cursor keys on your keyboard.");
+      gTutorialStage = 1;
+      gGameMusicPending = true;
+      break;
+  }
 }
 
 int RunEndOfLevel() {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "battlefield/level_start_hooks.h"
+
 // The figures of the level being played (the robot counts, losses, lifetimes and shots live beside the
 // robots: gRobotsProducedHuman/Other, gHumanDeaths, ...) and the results of the last won level.
 struct LevelStatistics {
@@ -56,8 +58,8 @@ int32_t scoreWonLevel(int side, int level, int32_t playingTime, int32_t ownRobot
 int nextCampaignLevel(int level);
 
 
-// The interface's and campaign's steps of a single-player level start.
-void startGameCampaignSteps();
+// The interface's and campaign's steps of a single-player level start, each at its stage.
+void startGameCampaignSteps(StartGameStage stage);
 
 int RunEndOfLevel();
 int RunMultiplayerQuit();

@@ -113,6 +113,28 @@ TEST_F(Grid, LiquidAndOilQueries) {
   EXPECT_EQ(isOilSoaked(3, 2), 0);
 }
 
+// Before the first level the map size is 0: the ground passes still run over vertex row 0 (the lighting
+// over its columns 0 and 1, the tile copy over column 0), and nothing further.
+TEST_F(Grid, TheGroundPassesRunOverVertexRowZeroBeforeAnyLevel) {
+  map_size_x = 0;
+  map_size_y = 0;
+  TileGrid[0][0].tile = 9;
+  TileGrid[0][1].tile = 9;
+  calcGroundLights();
+  EXPECT_EQ(GroundMap[0][0].lightR, 40);
+  EXPECT_EQ(GroundMap[0][1].lightG, 40);
+  EXPECT_EQ(GroundMap[0][2].lightR, 0);
+  EXPECT_EQ(GroundMap[1][0].lightR, 0);
+  // The cell pass copied cell (0, 0)'s ground tile into the edit copy, and no other.
+  EXPECT_EQ(TileGrid[0][0].tile, 0);
+  EXPECT_EQ(TileGrid[0][1].tile, 9);
+  TileGrid[0][0].tile = 9;
+  applyTileGrid();
+  EXPECT_EQ(GroundMap[0][0].groundTile, 9);
+  EXPECT_EQ(GroundMap[0][1].groundTile, 0);
+  setMapSize(10, 10);
+}
+
 TEST_F(Grid, GroundLightsAddEachLightWithinItsGroundReach) {
   battle_field_max_light = 300.0f;
   gLevelLightCount = 1;

@@ -25,7 +25,9 @@
 #include "tests/support/font_fixture.h"
 #include "ui/camera_control.h"
 #include "ui/door.h"
+#include "ui/gameplay.h"
 #include "ui/logicgfx.h"
+#include "ui/shop.h"
 
 using logictest::WorldTest;
 
@@ -533,7 +535,9 @@ TEST_F(EndOfLevelTest, OnlyTheLastLevelsStartAsksForTheAliensVideo) {
     SCOPED_TRACE(level);
     gAliensVideoPending = 0;
     gdata.level = level;
-    startGameCampaignSteps();
+    for (const StartGameStage stage :
+         {StartGameStage::BeforeLevelData, StartGameStage::Running, StartGameStage::CameraPlaced})
+      startGameCampaignSteps(stage);
     EXPECT_EQ(gAliensVideoPending, level == 15 ? 1 : 0);
     EXPECT_EQ(gInGame, 1);
   }
@@ -542,4 +546,37 @@ TEST_F(EndOfLevelTest, OnlyTheLastLevelsStartAsksForTheAliensVideo) {
   gTutorialStage = 0;
   showHint(nullptr);
   gdata.level = savedLevel;
+}
+
+// Each of the level start's own steps comes at its stage: the robot-shop order is forgotten before the
+// map data is prepared; the game counts as running, its statistics start and the stored views go before
+// the camera is placed again; the first hint comes last.
+TEST_F(EndOfLevelTest, EachLevelStartStepComesAtItsStage) {
+  const struct {
+    StartGameStage stage;
+    bool shopForgotten, running, statisticsStarted, hintShown;
+  } cases[] = {
+      {StartGameStage::BeforeLevelData, true, false, false, false},
+      {StartGameStage::Running, false, true, true, false},
+      {StartGameStage::CameraPlaced, false, false, false, true},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(static_cast<int>(k.stage));
+    gShopOrdered = 1;
+    gInGame = 0;
+    gTutorialStage = 0;
+    showHint(nullptr);
+    gLevelStatistics.startTick = 7;
+    gFakeNow += 1000;
+    startGameCampaignSteps(k.stage);
+    EXPECT_EQ(gShopOrdered, k.shopForgotten ? 0 : 1);
+    EXPECT_EQ(gInGame, k.running ? 1 : 0);
+    EXPECT_EQ(gLevelStatistics.startTick != 7u, k.statisticsStarted);
+    EXPECT_EQ(gHintText != nullptr, k.hintShown);
+    EXPECT_EQ(gTutorialStage, k.hintShown ? 1 : 0);
+  }
+  gShopOrdered = 0;
+  gTutorialStage = 0;
+  gGameMusicPending = false;
+  showHint(nullptr);
 }

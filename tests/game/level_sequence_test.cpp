@@ -4,6 +4,7 @@
 #include "battlefield/grid.h"
 #include "battlefield/level.h"
 #include "battlefield/level_data.h"
+#include "battlefield/level_start_hooks.h"
 #include "battlefield/main_bases.h"
 #include "battlefield/obstacle_defs.h"
 #include "battlefield/obstacles.h"
@@ -15,6 +16,7 @@
 #include "engine3d/level_lights.h"
 #include "engine3d/materials.h"
 #include "engine3d/texture_slots.h"
+#include "frontend/end_of_level.h"
 #include "game/modes.h"
 #include "logic/logic_loop.h"
 #include "robots/legs.h"
@@ -25,9 +27,14 @@
 #include "robots/robot.h"
 #include "tests/game/game_start_fixture.h"
 #include "tools/levelview/levelview.h"
+#include "ui/camera_control.h"
+#include "ui/door.h"
 #include "ui/gameplay.h"
+#include "ui/shop.h"
 
 #include <cstring>
+#include <functional>
+#include <ostream>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -154,6 +161,60 @@ TEST_F(LevelSequence, TheNextLevelsPlayersStartFromTheFilesValues) {
   initial_funds = funds;
   global_prod_time = pace;
   computer_prod_time = computerPace;
+}
+
+// What the level start had done when each of its interface steps came: its last own log line, the game
+// running, the opening camera flight placed.
+struct StartStageSeen {
+  StartGameStage stage;
+  std::string lastLine;
+  bool running, cameraPlaced;
+  bool operator==(const StartStageSeen&) const = default;
+  friend void PrintTo(const StartStageSeen& s, std::ostream* os) {
+    *os << "stage " << static_cast<int>(s.stage) << " after \"" << s.lastLine << "\" running " << s.running
+        << " camera placed " << s.cameraPlaced;
+  }
+};
+std::vector<StartStageSeen> gStartStagesSeen;
+std::function<std::string()> gReadStartLog;
+void seeStartStage(StartGameStage stage) {
+  const std::string text = gReadStartLog();
+  std::string last;
+  size_t lastAt = 0;
+  for (const char* line : {"InitLogicLoop", "InitGameCamera", "updateLevelData", "ready"}) {
+    const size_t at = text.rfind("\n" + std::string(line) + "\n");
+    if (at != std::string::npos && (last.empty() || at > lastAt)) last = line, lastAt = at;
+  }
+  gStartStagesSeen.push_back({stage, last, gLogicRunning.load(), gCameraFlight.active != 0});
+  // Taken down here: only a placement after this stage sets it again.
+  gCameraFlight.active = 0;
+  startGameCampaignSteps(stage);
+}
+
+// A level start places the camera, forgets the robot-shop order, prepares the map data and runs the
+// game; then the interface's running steps, and only after them the camera is placed again.
+TEST_F(LevelSequence, ALevelStartTakesItsStepsInOrder) {
+  InitGame();
+  ASSERT_EQ(enginetest::gFatalCount, 0) << log();
+  gdata.side = 0;
+  gdata.level = 0;
+  gStartStagesSeen.clear();
+  gReadStartLog = [this] { return log(); };
+  gStartGameSteps = seeStartStage;
+  const int mode = RunLoadLevel();
+  gStartGameSteps = nullptr;
+  gReadStartLog = nullptr;
+  ASSERT_EQ(mode, GUI_MODE_BRIEFING) << log();
+  const std::vector<StartStageSeen> expected = {
+      {StartGameStage::BeforeLevelData, "InitGameCamera", false, true},
+      {StartGameStage::Running, "ready", true, false},
+      {StartGameStage::CameraPlaced, "ready", true, true},
+  };
+  EXPECT_EQ(gStartStagesSeen, expected);
+  gShopOrdered = 0;
+  gTutorialStage = 0;
+  gGameMusicPending = false;
+  showHint(nullptr);
 }
 
 // A quit question or a key-help panel still on the screen when a level starts is gone: the level's
