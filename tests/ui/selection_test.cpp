@@ -509,6 +509,27 @@ TEST_F(Picking, OnlyADrawnRobotIsPickedAndOnlyInsideItsRectangle) {
   weird_mouse_behavior = 0;
 }
 
+// A robot marked dead is still drawn until the deletion pass, and a click on it acts on it: an own one is
+// selected, a foreign one with a selection is attacked, never the ground behind it.
+TEST_F(Picking, ADyingRobotStillDrawnTakesTheClick) {
+  Robot* own = robotAt(0, 3000, 3000);
+  Robot* enemy = robotAt(1, 2400, 3400);
+  const int32_t ownRect[4] = {20, 30, 60, 90}, enemyRect[4] = {200, 100, 240, 160};
+  std::memcpy(own->draw.rect, ownRect, sizeof ownRect);
+  std::memcpy(enemy->draw.rect, enemyRect, sizeof enemyRect);
+  own->deleted = 1;
+  clickAt(40, 60);
+  EXPECT_TRUE(own->selected);
+  own->deleted = 0;
+  enemy->deleted = 1;
+  transport.sent.clear();
+  clickAt(220, 130);
+  ASSERT_EQ(transport.sent.size(), 1u);
+  EXPECT_EQ(transport.sent[0][0], ACTION_ATTACK);
+  EXPECT_EQ(word(transport.sent[0], 4), enemy->number);
+  EXPECT_TRUE(enemy->selected);
+}
+
 // A shot at the ground goes out only for cells strictly between 1 and the map size less 1 on both axes
 // (the two low border rows and columns, and the last one, send nothing).
 TEST_F(Picking, ShootingTheGroundLeavesOutTheBorderRowsAndColumns) {
