@@ -132,6 +132,12 @@ class Picking : public ::testing::Test {
     r->draw.visible = 1;
     for (int i = 0; i < 4; ++i) r->draw.rect[i] = rect[i];
   }
+  // An own robot drawn in (20, 30)-(60, 90) and an enemy in (200, 100)-(240, 160).
+  static void drawnInFixedRects(Robot* own, Robot* enemy) {
+    const int32_t ownRect[4] = {20, 30, 60, 90}, enemyRect[4] = {200, 100, 240, 160};
+    std::memcpy(own->draw.rect, ownRect, sizeof ownRect);
+    std::memcpy(enemy->draw.rect, enemyRect, sizeof enemyRect);
+  }
   // The screen point of a world point on the ground.
   static void screenOf(float x, float y, float z, int* sx, int* sy) {
     Vertex v{};
@@ -455,9 +461,7 @@ TEST_F(Picking, TheEndOfADragBoxIsWrittenToTheEditorsLog) {
 TEST_F(Picking, OnlyADrawnRobotIsPickedAndOnlyInsideItsRectangle) {
   Robot* own = robotAt(0, 3000, 3000);
   Robot* enemy = robotAt(1, 2400, 3400);
-  const int32_t ownRect[4] = {20, 30, 60, 90}, enemyRect[4] = {200, 100, 240, 160};
-  std::memcpy(own->draw.rect, ownRect, sizeof ownRect);
-  std::memcpy(enemy->draw.rect, enemyRect, sizeof enemyRect);
+  drawnInFixedRects(own, enemy);
   const struct {
     const char* what;
     int x, y;
@@ -514,9 +518,7 @@ TEST_F(Picking, OnlyADrawnRobotIsPickedAndOnlyInsideItsRectangle) {
 TEST_F(Picking, ADyingRobotStillDrawnTakesTheClick) {
   Robot* own = robotAt(0, 3000, 3000);
   Robot* enemy = robotAt(1, 2400, 3400);
-  const int32_t ownRect[4] = {20, 30, 60, 90}, enemyRect[4] = {200, 100, 240, 160};
-  std::memcpy(own->draw.rect, ownRect, sizeof ownRect);
-  std::memcpy(enemy->draw.rect, enemyRect, sizeof enemyRect);
+  drawnInFixedRects(own, enemy);
   own->deleted = 1;
   clickAt(40, 60);
   EXPECT_TRUE(own->selected);
