@@ -20,9 +20,8 @@
 uint32_t gVertexStamp = 1;
 uint32_t gDrawPassCounter = 0;
 
-// The frame's start: the pass counter two past the stamp. The stamp itself moves on by one, so no vertex
-// projected since the last frame's blended pass (whose stamp nothing else may have moved on since) counts
-// as projected with this frame's camera.
+// Before an obstacle pass: the pass counter two past the stamp, and the stamp itself one on, so no vertex
+// projected before the pass counts as projected for it.
 void newTransformGeneration() {
   gDrawPassCounter = gVertexStamp + 2;
   ++gVertexStamp;

@@ -12,10 +12,10 @@ struct DirectionalTerm {
 
 extern uint32_t gVertexStamp;
 extern uint32_t gDrawPassCounter;
-// The game frame's stamps: at its start (before the opaque obstacle pass) the pass counter at the stamp
-// + 2 and the stamp one on; before the robots the stamp at the pass counter + 1, unless it is there
-// already. So the stamp grows every frame, whatever was drawn or hidden, and no vertex keeps a screen
-// position of a frame before.
+// The game frame's stamps: before the opaque obstacle pass and again before the blended one, the pass
+// counter at the stamp + 2 and the stamp one on; after each of the two passes the stamp at the pass
+// counter + 1, unless it is there already. So the stamp grows every frame, whatever was drawn or hidden,
+// and no vertex keeps a screen position of a frame before.
 void newTransformGeneration();
 void stampPastBlend();
 extern int32_t gMeshesTested, gMeshesVisible;

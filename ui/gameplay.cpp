@@ -287,12 +287,7 @@ void drawRobotExtras() {
 // robot, drawn or not (a run without drawing included). A robot marked dead is still in the list until
 // the next deletion pass, and is placed and drawn like the others until then.
 void prepareRobotsDraw() {
-  for (Robot* r = gRobots; r; r = r->next) {
-    if (!r->legs || !r->head)
-      r->draw.visible = 0;
-    else
-      r->PrepareDraw();
-  }
+  for (Robot* r = gRobots; r; r = r->next) r->PrepareDraw();
 }
 
 void drawGameOverlay() {

@@ -311,7 +311,8 @@ void InitGFX2() {
   // the switches take their glow, the blast waves their ring's radius.
   // The main menu's scenes come right after the first of them, the rocket.
   loadEffectModel(EffectModel::Rocket);
-  if (!initMenuScene()) debugLog("Menu scenes could not be loaded\n");
+  // A scene that fails to load has ended the game with its own message.
+  initMenuScene();
   loadEffectModels();
   loadAreaEffectModels();
   useSwitchGlowModel(effectModel(EffectModel::SwitchGlow));

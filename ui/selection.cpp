@@ -65,7 +65,8 @@ void clearForeignSelection() {
 }
 
 // A robot is under a screen point only where the last frame drew it, strictly inside its rectangle: the
-// cursor's enemy mark uses the same test, so a click acts on what the cursor showed.
+// cursor's enemy mark uses the same test, so a click acts on what the cursor showed (a robot marked dead
+// but still drawn included).
 bool robotUnder(const Robot* r, int x, int y) {
   const int point[2] = {x, y};
   return r->ScreenHitTest(point, point);
@@ -73,7 +74,7 @@ bool robotUnder(const Robot* r, int x, int y) {
 
 Robot* robotAt(int x, int y) {
   for (Robot* r = gRobots; r; r = r->next)
-    if (!r->deleted && robotUnder(r, x, y)) return r;
+    if (robotUnder(r, x, y)) return r;
   return nullptr;
 }
 

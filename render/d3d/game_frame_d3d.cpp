@@ -99,11 +99,14 @@ void drawFreeObjects() {
   rs(PRS_ZWRITEENABLE, 0);
   dxForgetEngineState();
   gRenderState = (gRenderState & ~0x30000u) | 0x20000u;
+  // The blended parts are projected afresh, not taken from what the robots' pass left in shared corners.
+  newTransformGeneration();
   if (!hide_obstacles) drawObstaclesBlended();
   dxFlushTriangles();
   rs(PRS_ZWRITEENABLE, 0);
   dxForgetEngineState();
   gRenderState = (gRenderState & ~0x30000u) | 0x20000u;
+  stampPastBlend();
   for (FreeObject* o = gFreeObjects; o; o = o->next) o->Draw();
   dxFlushTriangles();
   dxNoDepthWrites = false;

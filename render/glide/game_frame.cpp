@@ -60,9 +60,12 @@ void drawFreeObjects() {
   if (hide_free_objects) return;
   glideDepthMask(false);
   gRenderState = (gRenderState & ~0x30000u) | 0x20000u;
+  // The blended parts are projected afresh, not taken from what the robots' pass left in shared corners.
+  newTransformGeneration();
   if (!hide_obstacles) drawObstaclesBlended();
   glideDepthMask(false);
   gRenderState = (gRenderState & ~0x30000u) | 0x20000u;
+  stampPastBlend();
   for (FreeObject* o = gFreeObjects; o; o = o->next) o->Draw();
   gAlphaIntensity = 0;
   gRenderState &= ~0x3FF00u;

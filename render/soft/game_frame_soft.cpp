@@ -58,8 +58,11 @@ void clearGameView(bool depthOnly) {
 
 void drawFreeObjects() {
   gRenderState = (gRenderState & ~0x30000u) | 0x20000u;
+  // The blended parts are projected afresh, not taken from what the robots' pass left in shared corners.
+  newTransformGeneration();
   if (!hide_obstacles) drawObstaclesBlended();
   gRenderState = (gRenderState & ~0x30000u) | 0x20000u;
+  stampPastBlend();
   for (FreeObject* o = gFreeObjects; o; o = o->next) o->Draw();
   gAlphaIntensity = 0;
   clearTranslucency();

@@ -10,6 +10,7 @@
 #include "robots/free_object.h"
 #include "ui/gameplay.h"
 #include "render/render_state.h"
+#include "tests/support/blend_pass_stamps.h"
 #include "tools/formats/mesh_shapes.h"
 
 using namespace enginetest;
@@ -254,7 +255,7 @@ TEST(FrameStamps, TheStampGrowsEveryFrameAndNeverGoesBack) {
     stampPastBlend();
     EXPECT_GE(gVertexStamp, highest);
     EXPECT_GT(gVertexStamp, gDrawPassCounter);
-    // The blended pass and whatever follows it in the frame draw under the stamp as it stands.
+    // Whatever follows the pass draws under the stamp as it stands.
     lastUsed = gVertexStamp;
   }
   gVertexStamp = savedStamp;
@@ -282,16 +283,5 @@ TEST(FrameStamps, TheFramesStartAndTheRobotsSetTheStamps) {
   gDrawPassCounter = savedPasses;
 }
 
-// The blended pass draws under the stamp the robots left: it sets neither the pass counter nor the stamp.
-TEST(FrameStamps, TheBlendedPassTakesTheStampAsItStands) {
-  const uint32_t savedStamp = gVertexStamp, savedPasses = gDrawPassCounter;
-  ASSERT_EQ(gObstacleList, nullptr);
-  ASSERT_EQ(gFreeObjects, nullptr);
-  gVertexStamp = 40;
-  gDrawPassCounter = 3;
-  drawFreeObjects();
-  EXPECT_EQ(gDrawPassCounter, 3u);
-  EXPECT_EQ(gVertexStamp, 40u);
-  gVertexStamp = savedStamp;
-  gDrawPassCounter = savedPasses;
-}
+// The blended pass starts a transform generation of its own, and the free objects draw past it.
+TEST(FrameStamps, TheBlendedPassStartsAFreshGeneration) { kvtest::expectFreshStampsInTheFreeObjectPass(); }

@@ -28,6 +28,7 @@
 #include "ui/view.h"
 #include "battlefield/weather.h"
 #include "render/d3d/weather_d3d.h"
+#include "tests/support/blend_pass_stamps.h"
 
 extern int32_t wireframe, hide_shadows;
 
@@ -350,6 +351,9 @@ TEST_F(D3dGameFrame, AQuakeRunningWhenTheMenusOpenIsSpentBehindThem) {
   gEarthquakeCounter = 0;
   earthquake_delta = savedDelta;
 }
+
+// The blended obstacle pass starts a transform generation of its own, and the free objects draw past it.
+TEST_F(D3dGameFrame, TheBlendedPassStartsAFreshGeneration) { kvtest::expectFreshStampsInTheFreeObjectPass(); }
 
 // The free-object pass ends with lit colours taking red, green and blue from the vertices and the alpha
 // from the constant, whatever alpha source the objects left (a ribbon trail takes it from the vertices).

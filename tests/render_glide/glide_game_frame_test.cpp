@@ -11,6 +11,7 @@
 #include "frontend/menu.h"
 #include "game/gameplay_mode.h"
 #include "logic/logic_loop.h"
+#include "tests/support/blend_pass_stamps.h"
 #include "tests/support/frame_probe.h"
 #include "tests/support/robot_in_view.h"
 #include "ui/logicgfx.h"
@@ -312,6 +313,9 @@ TEST_F(GlideGameFrame, AMovedViewRecyclesTheWeatherEvenInTheBackground) {
   gSnowReady = savedReady;
   enable_snow = savedSnow;
 }
+
+// The blended obstacle pass starts a transform generation of its own, and the free objects draw past it.
+TEST_F(GlideGameFrame, TheBlendedPassStartsAFreshGeneration) { kvtest::expectFreshStampsInTheFreeObjectPass(); }
 
 // The menu's backdrop is drawn while the program is in the background too (a nested menu frame of a fade
 // draws its picture whatever the focus); a plain game frame in the background draws nothing.

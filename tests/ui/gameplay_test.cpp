@@ -16,6 +16,7 @@
 #include "game/gameplay_mode.h"
 #include "ui/main_window.h"
 #include "battlefield/level_data.h"
+#include "robots/robot.h"
 #include "ui/view.h"
 
 #include <SDL.h>
@@ -377,3 +378,19 @@ TEST_F(GameFrame, KeySSwitchesTheShadowsOffFromAnyOnValue) {
   gShadows = shadows;
 }
 }  // namespace
+
+// Every robot of the list is placed for the frame; one whose parts are not attached is not drawn (its
+// placement reads neither part) and the robots after it are still placed.
+TEST(RobotPlacement, ARobotWithoutItsPartsIsHiddenAndTheOthersArePlaced) {
+  Robot* const savedList = gRobots;
+  Robot bare(0), alsoBare(1);
+  bare.draw.visible = 1;
+  alsoBare.draw.visible = 1;
+  bare.next = &alsoBare;
+  alsoBare.prev = &bare;
+  gRobots = &bare;
+  prepareRobotsDraw();
+  gRobots = savedList;
+  EXPECT_EQ(bare.draw.visible, 0);
+  EXPECT_EQ(alsoBare.draw.visible, 0);
+}

@@ -132,6 +132,12 @@ class Picking : public ::testing::Test {
     r->draw.visible = 1;
     for (int i = 0; i < 4; ++i) r->draw.rect[i] = rect[i];
   }
+  // An own robot drawn in (20, 30)-(60, 90) and an enemy in (200, 100)-(240, 160).
+  static void drawnInFixedRects(Robot* own, Robot* enemy) {
+    const int32_t ownRect[4] = {20, 30, 60, 90}, enemyRect[4] = {200, 100, 240, 160};
+    std::memcpy(own->draw.rect, ownRect, sizeof ownRect);
+    std::memcpy(enemy->draw.rect, enemyRect, sizeof enemyRect);
+  }
   // The screen point of a world point on the ground.
   static void screenOf(float x, float y, float z, int* sx, int* sy) {
     Vertex v{};
@@ -455,9 +461,7 @@ TEST_F(Picking, TheEndOfADragBoxIsWrittenToTheEditorsLog) {
 TEST_F(Picking, OnlyADrawnRobotIsPickedAndOnlyInsideItsRectangle) {
   Robot* own = robotAt(0, 3000, 3000);
   Robot* enemy = robotAt(1, 2400, 3400);
-  const int32_t ownRect[4] = {20, 30, 60, 90}, enemyRect[4] = {200, 100, 240, 160};
-  std::memcpy(own->draw.rect, ownRect, sizeof ownRect);
-  std::memcpy(enemy->draw.rect, enemyRect, sizeof enemyRect);
+  drawnInFixedRects(own, enemy);
   const struct {
     const char* what;
     int x, y;
@@ -507,6 +511,25 @@ TEST_F(Picking, OnlyADrawnRobotIsPickedAndOnlyInsideItsRectangle) {
     send(mouse(MSG_LBUTTONUP, 40, 60));
   }
   weird_mouse_behavior = 0;
+}
+
+// A robot marked dead is still drawn until the deletion pass, and a click on it acts on it: an own one is
+// selected, a foreign one with a selection is attacked, never the ground behind it.
+TEST_F(Picking, ADyingRobotStillDrawnTakesTheClick) {
+  Robot* own = robotAt(0, 3000, 3000);
+  Robot* enemy = robotAt(1, 2400, 3400);
+  drawnInFixedRects(own, enemy);
+  own->deleted = 1;
+  clickAt(40, 60);
+  EXPECT_TRUE(own->selected);
+  own->deleted = 0;
+  enemy->deleted = 1;
+  transport.sent.clear();
+  clickAt(220, 130);
+  ASSERT_EQ(transport.sent.size(), 1u);
+  EXPECT_EQ(transport.sent[0][0], ACTION_ATTACK);
+  EXPECT_EQ(word(transport.sent[0], 4), enemy->number);
+  EXPECT_TRUE(enemy->selected);
 }
 
 // A shot at the ground goes out only for cells strictly between 1 and the map size less 1 on both axes
