@@ -673,6 +673,8 @@ TEST(LobbyTable, AListArrivingWhileTheTableIsHeldWaitsForTheReader) {
   takeLobbyEvents();
 }
 
+// The log's test directory is not part of the thread-sanitizer build's doubles.
+#ifndef KV_NET_DOUBLES
 // A chat line from an entry the client does not list (beyond its count, or an empty entry) is dropped
 // and the connection goes on; a listed sender's line reaches the chat history.
 TEST(LobbyTable, AChatLineFromAnUnlistedEntryIsDroppedAndTheLobbyGoesOn) {
@@ -708,6 +710,7 @@ TEST(LobbyTable, AChatLineFromAnUnlistedEntryIsDroppedAndTheLobbyGoesOn) {
   setLobbySnapshotForTests(LobbySnapshot{});
   takeLobbyEvents();
 }
+#endif
 
 // The host's and a guest's lobby client threads: names, chat, the start and the same table on both.
 TEST_F(Lobby, ClientThreadsReachTheGameStartTogether) {
