@@ -213,14 +213,8 @@ bool read3dfHeader(const char* path, TextureSlot* slot) {
 bool load3dfTexture(const char* path, TextureSlot* slot) {
   std::vector<uint8_t> bytes;
   if (!readFileOrQuit(path, bytes)) return false;
-  // The file is read again here; its header must still promise what the slot was sized for.
-  TextureSlot check;
-  std::memset(&check, 0, sizeof check);
-  if (parse3dfHeader(bytes.data(), bytes.size(), &check) != TdfStatus::Ok || check.format != slot->format ||
-      check.memRequired != slot->memRequired) {
-    quitOnError("Wrong file format (%s)\n", path);
-    return false;
-  }
+  // The header lines are skipped, not read again: the table and texels are read as the slot describes
+  // them, into the buffer sized by the slot's own memRequired.
   TdfStatus s = parse3dfBody(bytes.data(), bytes.size(), slot);
   if (s == TdfStatus::Truncated) debugLog("3DF file %s: shorter than its header promises\n", path);
   if (s == TdfStatus::Ok) return true;

@@ -248,8 +248,29 @@ TEST(TextureFile, FatalMessagesThroughTheFileSystem) {
   s.data = texels;
   ASSERT_TRUE(load3dfTexture("t.3df", &s));
   EXPECT_EQ(std::string(reinterpret_cast<char*>(texels), 4), "abcd");
-  // The file changed under the slot: its header no longer matches what the slot was sized for.
-  fatal.dir().write("t.3df", "3df v1.1\ni8\nlod range: 4 4\naspect ratio: 1 1\n0123456789abcdef");
+  // The texels are read as the slot describes them, after the first four lines, whatever the header now
+  // says: the slot's buffer was sized by the slot's own memRequired.
+  const struct {
+    const char* header;
+    const char* body;
+    const char* texels;
+  } kChanged[] = {
+      {"3df v1.1\na8\nlod range: 2 2\naspect ratio: 1 1\n", "efgh", "efgh"},
+      {"3df v1.1\ni8\nlod range: 4 4\naspect ratio: 1 1\n", "0123456789abcdef", "0123"},
+      {"3df v1.0\nargb8888\nlod range: x\nnone\n", "ijkl", "ijkl"},
+  };
+  for (const auto& c : kChanged) {
+    SCOPED_TRACE(c.header);
+    fatal.dir().write("t.3df", std::string(c.header) + c.body);
+    std::memset(texels, 0, sizeof texels);
+    ASSERT_TRUE(load3dfTexture("t.3df", &s));
+    EXPECT_EQ(s.format, TEXFMT_INTENSITY_8);
+    EXPECT_EQ(s.memRequired, 4u);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(texels), 4), c.texels);
+  }
+  EXPECT_EQ(fatal.exitCount(), 3);
+  // A file too short for the slot's texels is refused.
+  fatal.dir().write("t.3df", "3df v1.1\ni8\nlod range: 2 2\naspect ratio: 1 1\nab");
   EXPECT_FALSE(load3dfTexture("t.3df", &s));
   EXPECT_EQ(fatal.fatalMessage(), "Wrong file format (t.3df)\n");
   EXPECT_EQ(fatal.exitCount(), 4);
