@@ -51,7 +51,7 @@ void setupA3() {
   setShopMasks("+++-----", "+--+----");
   setPlayerFunds(0, 1600);
   setPlayerFunds(1, 3000);
-  for (const auto& cell : kPosts) setBoosterKindAt(cell[0], cell[1], 2);
+  for (const auto& cell : {std::pair{7, 7}, {20, 6}, {17, 6}, {7, 14}}) setBoosterKindAt(cell.first, cell.second, 2);
   for (const auto& cell : {std::pair{35, 2}, {33, 28}, {27, 28}, {33, 22}}) setBoosterKindAt(cell.first, cell.second, 3);
   setLevelAdjustable(&computer_prod_time, 600);
   setLevelAdjustable(&global_prod_time, 450);

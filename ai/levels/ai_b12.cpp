@@ -218,9 +218,9 @@ void setupB12() {
       t->SetSpeed(0.0f);
       t->SetTrackPos(0.0f);
     }
+    // One blow of a ram takes the opponent's base.
+    if (n == 0) gMainBases[0].lives = 1;
   }
-  // One blow of a ram takes the opponent's base.
-  gMainBases[0].lives = 1;
   for (const auto& c : kB12SwitchCells) addLevelSwitch(std::make_unique<LevelSwitch>(c[0], c[1], 0));
   for (int n = 0; n < B12_GATES; ++n) {
     auto* gate = new LevelGate(kB12GateCells[n][0], kB12GateCells[n][1]);
