@@ -506,8 +506,8 @@ Robot::StepResult Robot::BehaviourStep() {
       }
       const float point[4] = {ground_target[0], ground_target[1], GetGroundHeight(ground_target[0], ground_target[1]),
                               ground_target[3]};
-      const char* name = languageTextOrNull(head->definition->Desc);
-      netLogPrintf("%d/%d shooting %s at %f,%f,%f my_z2 = %f frame = %d,%d\n", owner, number, name ? name : "",
+      netLogPrintf("%d/%d shooting %s at %f,%f,%f my_z2 = %f frame = %d,%d\n", owner, number,
+                   languageText(head->definition->Desc),
                    static_cast<double>(point[0]), static_cast<double>(point[1]), static_cast<double>(point[2]),
                    static_cast<double>(pivot_top), legs->frame, head->frame);
       if (!head->ShootAtPoint(point)) {

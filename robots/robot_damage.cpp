@@ -140,7 +140,7 @@ void Robot::Die() {
   if (owner == human_player_nr) {
     ++gHumanDeaths;
     foldLifetime(lifetime, &gHumanMinLifetime, &gHumanMaxLifetime);
-    if (const char* text = languageTextOrNull(15)) gameConsolePrint(text);
+    gameConsolePrint(languageText(15));
   } else {
     ++gOtherDeaths;
     foldLifetime(lifetime, &gOtherMinLifetime, &gOtherMaxLifetime);

@@ -137,14 +137,25 @@ std::string buildSaveFile(const GameData& data, const char* name) {
 
 namespace {
 bool readSaveRecord(const uint8_t* bytes, size_t size, GameData* out, std::string* name, const char** why, bool logIt) {
+  const size_t length = size > 0 ? bytes[0] : 0;
+  const size_t header = 9 + length;  // length byte, name, two header words
+  if (size < header) {
+    *why = "not the size of a saved game";
+    return false;
+  }
+  const uint32_t mask = loadLe32(bytes + 1 + length) ^ SAVE_MASK_KEY;
+  const uint32_t offset = loadLe32(bytes + 5 + length) ^ SAVE_OFFSET_KEY;
+  // A load says what the header holds before it looks at the record, so a refused file's mask and offset
+  // are in the log beside the reason.
+  if (logIt) {
+    debugLog("Loading\n");
+    debugLog("Xormask = %08x\n", mask);
+    debugLog("Offset = %d\n", static_cast<int>(offset));
+  }
   if (size != SAVE_FILE_SIZE) {
     *why = "not the size of a saved game";
     return false;
   }
-  const size_t length = bytes[0];
-  const size_t header = 9 + length;  // length byte, name, two header words
-  const uint32_t mask = loadLe32(bytes + 1 + length) ^ SAVE_MASK_KEY;
-  const uint32_t offset = loadLe32(bytes + 5 + length) ^ SAVE_OFFSET_KEY;
   if (offset < header || offset > SAVE_FILE_SIZE - GAME_DATA_SIZE) {
     *why = "record offset outside the file";
     return false;
@@ -164,11 +175,6 @@ bool readSaveRecord(const uint8_t* bytes, size_t size, GameData* out, std::strin
   else
     *why = nullptr;
   if (*why) return false;
-  if (logIt) {
-    debugLog("Loading\n");
-    debugLog("Xormask = %08x\n", mask);
-    debugLog("Offset = %d\n", static_cast<int>(offset));
-  }
   if (name) name->assign(reinterpret_cast<const char*>(bytes + 1), strnlen(reinterpret_cast<const char*>(bytes + 1), length));
   *out = d;
   return true;

@@ -28,10 +28,7 @@ constexpr uint8_t ENTRY_VISIBLE = 1, ENTRY_UNSEEN = 2, ENTRY_PRESENT = 4;
 
 bool humanControlled(const Robot* r) { return gNetworkGame || r->owner == human_player_nr; }
 
-const char* headName(const Robot* r) {
-  const char* t = languageTextOrNull(r->head->definition->Desc);
-  return t ? t : "";
-}
+const char* headName(const Robot* r) { return languageText(r->head->definition->Desc); }
 
 void countShot(const Robot* r) {
   if (r->owner == human_player_nr) ++gHumanShots;

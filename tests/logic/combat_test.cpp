@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "battlefield/route_search.h"
+#include "core/game_console.h"
+#include "core/lang.h"
 #include "core/log.h"
 #include "core/startup.h"
 #include "core/tables.h"
@@ -75,6 +77,17 @@ void runFrames(int n) {
 
 enum class Target { Robot, Base, Obstacle };
 
+// An empty battlefield and a game running from the first draw, for each case of a table.
+void startArena() {
+  abortGame();
+  clearBattlefieldCells();
+  clearMainBases();
+  resetRobotStatistics();
+  gLogicRandState = 0;
+  gLogicRunning = true;
+  gGameResult = 0;
+}
+
 struct ArenaCase {
   int head;
   Target target;
@@ -102,13 +115,7 @@ TEST_F(WorldTest, ArenaOfTheThreeHeads) {
 
   for (const ArenaCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "head " << c.head << " target " << static_cast<int>(c.target));
-    abortGame();
-    clearBattlefieldCells();
-    clearMainBases();
-    resetRobotStatistics();
-    gLogicRandState = 0;
-    gLogicRunning = true;
-    gGameResult = 0;
+    startArena();
     Robot* shooter = robotAt(0, 5, 10, c.head);
     Robot* victim = nullptr;
     if (c.target == Target::Robot) victim = robotAt(1, 8, 10, 0, 3);
@@ -129,6 +136,53 @@ TEST_F(WorldTest, ArenaOfTheThreeHeads) {
     EXPECT_EQ(gHumanShots + gOtherShots, c.shots);
     EXPECT_FALSE(shooter->to_be_removed);
   }
+}
+
+// Without language texts (a run that loaded none, or a head whose name number is past the table) the
+// texts a robot writes read "NO_STRING", as every reader of the table does: the shot lines of the net log
+// name the head so, and the human's dying robot puts it on the game console.
+TEST_F(WorldTest, ARobotsTextsReadNoStringWithoutLanguageTexts) {
+  CombatSettings settings;
+  shutdownLanguageSystem();
+  ASSERT_EQ(languageTextOrNull(15), nullptr);
+  struct Case {
+    const char* what;
+    Target target;
+    int desc;  // the shooter's head name number
+    const char* line;
+  };
+  const int loadedDesc = gHeadDefs[HEAD_CHAIN]->Desc;
+  const Case cases[] = {
+      {"robot shot", Target::Robot, loadedDesc, "0/0 shooting NO_STRING at 1/0 at "},
+      {"ground shot", Target::Base, loadedDesc, "0/0 shooting NO_STRING at 1700.000000,2100.000000,"},
+      {"name past the table", Target::Robot, 5000, "0/0 shooting NO_STRING at 1/0 at "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    startArena();
+    gHeadDefs[HEAD_CHAIN]->Desc = c.desc;
+    Robot* shooter = robotAt(0, 5, 10, HEAD_CHAIN);
+    if (c.target == Target::Robot) robotAt(1, 8, 10, 0, 3)->passive = 1;
+    else placeMainBase(1, 8, 10, 1000, 0);
+    numberRobots();
+    if (c.target == Target::Base) shooter->OrderShootGround(RoutePoint{8, 10, 0});
+    std::string log;
+    netLogToString(&log);
+    for (int frame = 0; frame < 600 && log.find(" shooting ") == std::string::npos; ++frame) logicFrame();
+    netLogDisable();
+    gHeadDefs[HEAD_CHAIN]->Desc = loadedDesc;
+    EXPECT_NE(log.find(c.line), std::string::npos) << log.substr(0, 2000);
+  }
+  // The human's robot dies: text 15 goes to the console.
+  resetGameConsoleForTests();
+  Robot* victim = robotAt(human_player_nr, 2, 2);
+  victim->frozen_timer = 5;  // any hit kills a frozen robot
+  victim->TakeDamage(nullptr, 1);
+  const GameConsoleState console = gameConsoleState();
+  resetGameConsoleForTests();
+  ASSERT_TRUE(victim->to_be_removed);
+  ASSERT_EQ(console.lineCount, 1);
+  EXPECT_STREQ(console.lines[0].text, "NO_STRING");
 }
 
 // Every head's sight scan traces its draw at the one fixed site "head", line 72, whichever head class

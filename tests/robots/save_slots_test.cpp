@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <future>
 #include <string>
@@ -280,6 +281,51 @@ TEST(SaveSlots, OnlyALoadLogsTheRecordItReads) {
   EXPECT_NE(log.find("\nOffset = "), std::string::npos) << log;
   EXPECT_EQ(log.find("Loading\n", 1), std::string::npos) << "one record read: " << log;
   EXPECT_EQ(capture.exitCount(), 0);
+  gdata = saved;
+}
+
+// A load writes the mask and the offset as soon as it has read the header, before it looks at the record:
+// a file refused for its size or its record still shows them, beside the reason. Only a file too short to
+// hold its header has none to show.
+TEST(SaveSlots, ALoadLogsTheHeaderBeforeItChecksTheRecord) {
+  const GameData saved = gdata;
+  seedCosmeticRand(5);
+  gdata = sampleRecord();
+  const std::string good = buildSaveFile(gdata, "slot");
+  seedCosmeticRand(5);
+  uint32_t mask = 0;
+  for (int i = 0; i < 4; ++i) mask = (mask << 8) | static_cast<uint8_t>(cosmeticRand());
+  const uint32_t offset = static_cast<uint32_t>(cosmeticRand()) % 20000 + 1000;
+  char header[64];
+  std::snprintf(header, sizeof header, "Loading\nXormask = %08x\nOffset = %d\n", mask, static_cast<int>(offset));
+  std::string levelTooHigh = good;
+  const uint32_t level = 17u ^ mask;
+  std::memcpy(levelTooHigh.data() + offset + 8, &level, 4);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string log;
+  };
+  const Case cases[] = {
+      {"a good file", good, header},
+      {"a record out of range", levelTooHigh,
+       std::string(header) + "Saved game save.4 refused: level out of range\n"},
+      {"one byte long", good + "x", std::string(header) + "Saved game save.4 refused: not the size of a saved game\n"},
+      {"cut after the header", good.substr(0, 1 + 4 + 8),
+       std::string(header) + "Saved game save.4 refused: not the size of a saved game\n"},
+      {"cut inside the header", good.substr(0, 1 + 4 + 7), "Saved game save.4 refused: not the size of a saved game\n"},
+      {"empty", "", "Saved game save.4 refused: not the size of a saved game\n"},
+  };
+  for (const Case& c : cases) {
+    FatalCapture capture;
+    capture.dir().write("save.4", c.bytes);
+    capture.takeLog();
+    gdata = GameData{};
+    gdata.level = 3;
+    EXPECT_EQ(loadGame("save.4"), c.what == cases[0].what) << c.what;
+    EXPECT_EQ(capture.takeLog(), c.log) << c.what;
+    EXPECT_EQ(capture.exitCount(), 0) << c.what;
+  }
   gdata = saved;
 }
 
