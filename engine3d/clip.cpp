@@ -312,7 +312,7 @@ int clipAndDraw(Face* faces, int faceCount, Vertex* vertices, int vertexCount, i
     drawClippedFaces(in, gClipPhase, textured);
     gClipColourFromConstant = 0;
   }
-  gClipPhase = gFrameCounter / 2;
+  gClipPhase = textureFrameClock(1);
   return result;
 }
 }  // namespace

@@ -64,6 +64,9 @@ void drawClippedFaces(const uint32_t* list, int textureFrame, bool textured);
 // draw from the engine's projected vertices do; the Direct3D-style build, which projects while it draws,
 // projects nothing then.
 bool clipProjectsWithoutDrawing();
+// The display frame counter slowed by 2^shift, the clock of the animated textures. The Direct3D-style
+// build shifts it (a counter wrapped below zero rounds down); the others divide it (rounding toward zero).
+int textureFrameClock(int shift);
 // Whether the mesh pipeline lights every vertex by its own colour before clipping (the Direct3D-style
 // build), or a vertex that stands for a common vertex by the common vertex's colour (the others). The
 // clipper interpolates these colours for the vertices it makes along the view's edges.

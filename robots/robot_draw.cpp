@@ -335,7 +335,7 @@ void Robot::Draw() {
   const uint32_t savedState = gRenderState, savedColour = gConstantColor;
   // The animated textures' clock stays as this robot sets it: what is drawn after it runs on that clock.
   gAnimatTextureFrame = (r->legs->definition && r->legs->definition->Desc == 203 && r->legs->segment_walking)
-                            ? static_cast<uint32_t>(gFrameCounter / 4)
+                            ? static_cast<uint32_t>(textureFrameClock(2))
                             : 0;
   // Teleporting: hidden in the first half of the phase, fading in over the second.
   const int phase = std::abs(static_cast<int>(r->teleport_phase));

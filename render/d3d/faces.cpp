@@ -4,6 +4,7 @@
 #include "render/d3d/dx_internal.h"
 
 #include "core/log.h"
+#include "core/startup.h"
 #include "engine3d/camera.h"
 #include "engine3d/clip_internal.h"
 #include "engine3d/materials.h"
@@ -16,6 +17,7 @@ using namespace clipdetail;
 
 // The vertices are projected for drawing only: a call that draws nothing leaves them as they were.
 bool clipProjectsWithoutDrawing() { return false; }
+int textureFrameClock(int shift) { return gFrameCounter >> shift; }
 
 // The caller's vertices take their colour words from the common vertices as they are converted; the
 // colours the clipper interpolates are each vertex's own.

@@ -119,7 +119,7 @@ void drawShadowPass() {
   dxBeginMultiplicative();
   dxWithOwnStates([] {
     for (Robot* r = gRobots; r; r = r->next)
-      if (!r->to_be_removed) r->DrawShadow();
+      r->DrawShadow();
     for (FreeObject* o = gFreeObjects; o; o = o->next) o->DrawShadow();
   });
   opaqueAgain();

@@ -87,7 +87,7 @@ void directFace(const Face& f, Vertex* vertices) {
     writeRecord(vertices[i], &dxVertices[record]);
     gRecordOf[static_cast<size_t>(i)] = static_cast<uint32_t>(record);
   }
-  const int slot = textureSlotOf(f.texture, gFrameCounter / 2);
+  const int slot = textureSlotOf(f.texture, gFrameCounter >> 1);
   if (slot != gDirect.slot) {
     flush(true);
     gDirect.slot = slot;

@@ -510,6 +510,7 @@ void drawTriangle(GrVertex* a, GrVertex* b, GrVertex* c) {
 }
 
 bool clipProjectsWithoutDrawing() { return true; }
+int textureFrameClock(int shift) { return gFrameCounter / (1 << shift); }
 bool meshFacesLightOwnColours() { return false; }
 bool meshCornersFromTable() { return false; }
 

@@ -5,6 +5,7 @@
 
 #include "core/adjust.h"
 #include "core/log.h"
+#include "core/startup.h"
 #include "engine3d/clip.h"
 #include "core/memory.h"
 #include "engine3d/pixel_format.h"
@@ -164,6 +165,7 @@ void drawClippedFaces(const uint32_t* list, int textureFrame, bool textured) {
   emitClippedFaces(list, textureFrame, textured);
 }
 bool clipProjectsWithoutDrawing() { return true; }
+int textureFrameClock(int shift) { return gFrameCounter / (1 << shift); }
 bool meshFacesLightOwnColours() { return false; }
 bool meshCornersFromTable() { return false; }
 bool parseRendererSwitches(const char*) { return true; }

@@ -295,6 +295,31 @@ std::vector<PlatDeviceCall> drawTwoLitTriangles(PlatRecordingDevice& device, Ver
   return device.of(PlatDeviceCall::Draw);
 }
 
+// The texture phase a clipped list leaves for the next one is the frame counter shifted right by one, so
+// a counter wrapped below zero rounds down.
+TEST_F(D3dRecording, TheClipPhaseIsTheFrameCounterShiftedRightByOne) {
+  Vertex v[3] = {};
+  zigzag(v, 3, 255.0f, 0.0f, 0.0f);
+  Face f{};
+  f.a = 0, f.b = 1, f.c = 2, f.flags = 0x40;
+  const int32_t savedClipping = clipping, savedFrame = gFrameCounter, savedPhase = gClipPhase;
+  clipping = 1;
+  initLookupTables();  // the clip pool
+  const struct {
+    int32_t counter, phase;
+  } cases[] = {{7, 3}, {-1, -1}, {-3, -2}, {-4, -2}};
+  for (const auto& c : cases) {
+    gFrameCounter = c.counter;
+    gClipPhase = 99;
+    ++gVertexStamp;
+    clipAndDrawFace(&f, 1, v, 3, 1, 0, 1, 1);
+    EXPECT_EQ(gClipPhase, c.phase) << c.counter;
+  }
+  clipping = savedClipping;
+  gFrameCounter = savedFrame;
+  gClipPhase = savedPhase;
+}
+
 // Vertices of one common vertex take the colour word of the first of them met, as on the unclipped
 // road: vertex 3 shares vertex 0's place and so its red, not its own blue.
 TEST_F(D3dRecording, ClippedCommonVerticesShareTheFirstMembersColour) {

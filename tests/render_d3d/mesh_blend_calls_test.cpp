@@ -13,6 +13,7 @@
 #include "engine3d/materials.h"
 #include "engine3d/mesh_draw.h"
 #include "engine3d/texture_slots.h"
+#include "logic/texture_sprite.h"
 
 namespace {
 class D3dMeshBlend : public D3dBoxMesh {
@@ -329,5 +330,48 @@ TEST_F(D3dMeshBlend, AMeshPastTheBuffersGoesOutInPieces) {
     }
     EXPECT_EQ(indices, static_cast<size_t>(FACES) * 3);
   }
+}
+
+// An animated texture on the wholly-inside road runs on the frame counter shifted right by one, in both
+// drawings: a counter wrapped below zero rounds down and takes the frame counted from the top of the
+// remainder's unsigned range.
+TEST_F(D3dMeshBlend, AnAnimatedMeshTextureRunsOnTheCounterShiftedRightByOne) {
+  constexpr int ENTRY = 1, BASE = 100;
+  TextureSprite sprite;
+  sprite.frameCount = 4;
+  sprite.firstSlot = BASE;
+  TextureSprite* const savedSprite = bmpEffects[ENTRY];
+  bmpEffects[ENTRY] = &sprite;
+  uint32_t savedHandles[4];
+  for (int k = 0; k < 4; ++k) {
+    savedHandles[k] = dxTextureHandles[BASE - k];
+    dxTextureHandles[BASE - k] = 700u + static_cast<uint32_t>(k);
+  }
+  for (int j = 0; j < box_.mesh.faceCount; ++j)
+    box_.mesh.faces[j].texture = static_cast<uint16_t>(ANIMATED_TEXTURE_BIT | ENTRY);
+  const int32_t savedFrame = gFrameCounter, savedTexture = lastTextureNo;
+  const struct {
+    int32_t counter;
+    uint32_t frame;
+  } cases[] = {{6, 3}, {-1, 3}, {-3, 2}, {-4, 2}};
+  for (int pass : {-1, 0x4000})
+    for (const auto& c : cases) {
+      gFrameCounter = c.counter;
+      lastTextureNo = -1;  // no texture current, so the mesh sets its own
+      drawFresh(pass);
+      uint32_t handle = 0;
+      int drawn = 0;
+      for (const PlatDeviceCall& call : dev().calls) {
+        if (call.kind == PlatDeviceCall::SetRenderState && call.a == PRS_TEXTUREHANDLE) handle = call.b;
+        if (call.kind != PlatDeviceCall::Draw) continue;
+        ++drawn;
+        EXPECT_EQ(handle, 700u + c.frame) << "pass " << pass << ", counter " << c.counter;
+      }
+      EXPECT_GT(drawn, 0) << "pass " << pass << ", counter " << c.counter;
+    }
+  gFrameCounter = savedFrame;
+  lastTextureNo = savedTexture;
+  for (int k = 0; k < 4; ++k) dxTextureHandles[BASE - k] = savedHandles[k];
+  bmpEffects[ENTRY] = savedSprite;
 }
 }  // namespace

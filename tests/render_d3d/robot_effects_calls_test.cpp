@@ -16,6 +16,7 @@
 #include "engine3d/level_lights.h"
 #include "engine3d/texture_slots.h"
 #include "logic/beam_graphics.h"
+#include "robots/free_object.h"
 #include "robots/legs.h"
 #include "robots/parts.h"
 #include "robots/robot.h"
@@ -142,6 +143,29 @@ TEST_F(D3dRobotEffects, TheTeleportPhaseHidesThenFadesTheShadowIn) {
     EXPECT_EQ(logCount("teleport_phase = "), logged) << c.phase;
     EXPECT_EQ(gConstantColor, PASS_COLOUR) << c.phase;
   }
+}
+
+// The frame's shadow pass shades every robot in the list, one marked for removal too: that robot is still
+// drawn until the deletion pass takes it, so it keeps its shadow as long.
+TEST_F(D3dRobotEffects, TheShadowPassShadesARobotMarkedForRemovalToo) {
+  Robot* const savedRobots = gRobots;
+  FreeObject* const savedObjects = gFreeObjects;
+  const uint8_t savedCaps = dstBlendSrcColor;
+  dstBlendSrcColor = 1;  // the pass needs the blend by the source colour
+  gRobots = robot_;
+  gFreeObjects = nullptr;
+  for (uint8_t removed : {uint8_t{0}, uint8_t{1}}) {
+    robot_->to_be_removed = removed;
+    dev().calls.clear();
+    drawShadowPass();
+    ASSERT_EQ(draws().size(), 1u) << "marked " << int{removed};
+    EXPECT_EQ(draws()[0]->indices.size(), 6u);
+    EXPECT_EQ(drawnColour(), PASS_COLOUR);
+  }
+  robot_->to_be_removed = 0;
+  gRobots = savedRobots;
+  gFreeObjects = savedObjects;
+  dstBlendSrcColor = savedCaps;
 }
 
 // No shadow for the cube legs, at a flat camera either way, nor well outside a side of the view; the

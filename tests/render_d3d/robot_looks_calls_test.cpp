@@ -113,6 +113,26 @@ TEST_F(D3dRobotLooks, AFrozenRobotIsFlatInItsGreyUnderTheIceTexture) {
       << "blending off again at the end";
 }
 
+// Walking tracks (legs 203) run the animated textures on the frame counter shifted right by two, so a
+// counter wrapped below zero rounds down; what the robot sets stays for the drawing after it.
+TEST_F(D3dRobotLooks, WalkingTracksRunTheTextureClockOnTheCounterShiftedRightByTwo) {
+  legs_.Desc = 203;
+  robot_->legs->segment_walking = 1;
+  const uint32_t savedClock = gAnimatTextureFrame;
+  const struct {
+    int counter;
+    uint32_t clock;
+  } cases[] = {{41, 10u}, {-1, 0xFFFFFFFFu}, {-5, 0xFFFFFFFEu}, {-8, 0xFFFFFFFEu}};
+  for (const auto& c : cases) {
+    gFrameCounter = c.counter;
+    gAnimatTextureFrame = 7;
+    ASSERT_TRUE(robot_->PrepareDraw());
+    robot_->Draw();
+    EXPECT_EQ(gAnimatTextureFrame, c.clock) << c.counter;
+  }
+  gAnimatTextureFrame = savedClock;
+}
+
 TEST_F(D3dRobotLooks, AnUnfrozenRobotKeepsItsTexturesAndLight) {
   frozen_robot_intensity = 100;
   ASSERT_TRUE(robot_->PrepareDraw());
