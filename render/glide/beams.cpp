@@ -45,7 +45,7 @@ int buildBeamQuad(const float from[3], const float to[3], float width, float uPe
   BeamEdgeEnd edge[4];
   if (!beamEdges(from, to, width, uPerLength, scrollSpeed, edge)) return 0;
   static const TmuResidency kUnscaled{0, 0, 256.0f, 256.0f, 0.0f, 0.0f};
-  const TmuResidency& scale = slot >= 0 && slot < 512 && gTmuResidency[slot].sScale > 0.0f ? gTmuResidency[slot] : kUnscaled;
+  const TmuResidency& scale = slot >= 0 && slot < 512 ? gTmuResidency[slot] : kUnscaled;
   PlatGrVertex d, c, b, a;
   if (!boardCorner(edge[0], tOne, scale, &d) || !boardCorner(edge[1], tOne, scale, &c) ||
       !boardCorner(edge[2], tTwo, scale, &b) || !boardCorner(edge[3], tTwo, scale, &a))

@@ -151,7 +151,9 @@ void loadBump(int slot, const char* name) {
     if (read3dfHeader(path, &header)) {
       header.data = allocMemory(header.memRequired ? header.memRequired : 1, "..\\voodoo2", __LINE__);
       if (load3dfTexture(path, &header)) {
-        if (header.format == TEXFMT_YIQ_422) glidePackNccTable(&header.table.ncc);
+        // Packed as for any loaded texture; the two copies go down without a table and the header is
+        // dropped after them, so a palette in the same bytes is lost to nobody.
+        glidePackNccTable(&header.table.ncc);
         placed = placeBump(slot, header);
       }
       freeMemory(header.data);

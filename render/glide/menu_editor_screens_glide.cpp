@@ -45,27 +45,14 @@ bool gGlideMenuShowsLevel = true;
 
 bool menuBackdropShowsScene() { return gGlide != nullptr && gGlideMenuShowsLevel; }
 
-namespace {
-void screenSceneStates() {
-  glideChromaKey(false);
-  glideTexturedGouraudCombine();
-  gGlide->DepthMask(true);
-  gGlide->DepthBufferFunction(PGR_CMP_LESS);
-  glideOpaqueBlend();
-}
-}  // namespace
-
 // In the background a screen's pass only presents: nothing is drawn, nothing advances.
 int beginScreenSceneBare() { return gGlide && gAppActive ? 1 : 0; }
 
 // The pass set its own states and leaves them as they are.
 void endScreenSceneBare() {}
 
-int beginScreenScene() {
-  if (!beginScreenSceneBare()) return 0;
-  screenSceneStates();
-  return 1;
-}
+// The editor frame's scene: its ground pass sets the depth test and the rest of its start.
+int beginScreenScene() { return beginScreenSceneBare(); }
 
 void endScreenScene() {
   if (!gGlide) return;
@@ -128,8 +115,8 @@ void beginEditorPass(EditorPass pass) {
   if (!gGlide) return;
   switch (pass) {
     case EditorPass::Scene:
-      // The ground's start: textures tinted by a white constant, opaque, depth test less-than. The level's
-      // passes then set what each of them needs.
+      // Depth test less-than, then the ground's start: textures tinted by a white constant, opaque. The
+      // level's passes then set what each of them needs.
       glideDepthFunction(PGR_CMP_LESS);
       glideChromaKey(false);
       glideOpaqueBlend();
@@ -138,13 +125,11 @@ void beginEditorPass(EditorPass pass) {
       glideConstant(0xFFFFFFFFu);
       break;
     case EditorPass::Obstacles:
-      // The opaque scene's state, whatever the liquids left: vertex colours, opaque, depth tested and
-      // written, the constant the mode chose (the meshes draw in the state set here).
+      // Vertex colours, depth tested less-than; the liquids end opaque with depth writes on. Tiles mode
+      // sets a constant of zero alpha; lights mode keeps the one the liquids left.
       glideDepthFunction(PGR_CMP_LESS);
-      glideDepthMask(true);
       glideTexturedGouraudCombine();
-      glideOpaqueBlend();
-      glideConstant(gConstantColor);
+      if (!gEditorLightMode) glideConstant(0x00FFFFFFu);
       break;
     case EditorPass::RangeMarker:
       // Half blended over the scene: the light's reach stays visible under its marker.

@@ -44,8 +44,7 @@ void drawRibbonTrail(SmokeTrail& trail) {
     glideIteratedAlphaCombine();
 
     static const TmuResidency kUnscaled{0, 0, 256.0f, 256.0f, 0.0f, 0.0f, false};
-    const TmuResidency& scale =
-        slot >= 0 && slot < 512 && gTmuResidency[slot].sScale > 0.0f ? gTmuResidency[slot] : kUnscaled;
+    const TmuResidency& scale = slot >= 0 && slot < 512 ? gTmuResidency[slot] : kUnscaled;
     RibbonQuad quads[TRAIL_MAX_POINTS];
     const int n = buildRibbonQuads(trail, ribbonGameView(), quads);
     static const float kU[4] = {0.0f, 1.0f, 0.0f, 1.0f}, kV[4] = {0.0f, 0.0f, 1.0f, 1.0f};

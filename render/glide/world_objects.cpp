@@ -110,8 +110,8 @@ void drawFlyingMineGlow(const FlyingMine& mine) {
   constant(greyOpaque(mine.GlowLevel()));
   depthMask(false);
   // The glow's two sprites set their own pulsing alphas: those reach the board as they are set.
+  // The glow ends in the opaque blend itself.
   glideWithOwnState([&] { mine.DrawGlowShape(); }, true);
-  glideOpaqueBlend();
 }
 
 void drawSoulGlow(const Soul& soul, uint32_t brightness) {

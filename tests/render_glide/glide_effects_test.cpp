@@ -548,6 +548,25 @@ TEST_F(GlideEffects, ABeamInSlotZeroTakesThatSlotsRange) {
   gTmuResidency[0] = savedScale;
 }
 
+// A slot in the table is taken with its range as it stands, also a zero one (no texture downloaded
+// there): every corner then sits at the texture's origin. Outside the table the range is 256 by 256.
+TEST_F(GlideEffects, ABeamTakesItsSlotsRangeAsItStandsAndTheFullRangeOutsideTheTable) {
+  const int slot = 9;
+  const TmuResidency savedScale = gTmuResidency[slot];
+  gTmuResidency[slot].sScale = 0.0f;
+  gTmuResidency[slot].tScale = 0.0f;
+  const float from[3] = {-300, 0, 0}, to[3] = {300, 0, 0};
+  ASSERT_EQ(buildBeamQuad(from, to, 50.0f, 0.001f, 0.375f, 0.25f, 0.75f, slot), 1);
+  for (const PlatGrVertex* v : {&gBeamA, &gBeamB, &gBeamC, &gBeamD}) {
+    EXPECT_EQ(v->tmuvtx[0].sow, 0.0f);
+    EXPECT_EQ(v->tmuvtx[0].tow, 0.0f);
+  }
+  ASSERT_EQ(buildBeamQuad(from, to, 50.0f, 0.001f, 0.375f, 0.25f, 0.75f, 0x4001), 1);
+  EXPECT_FLOAT_EQ(gBeamA.tmuvtx[0].tow, 0.75f * 256.0f * gBeamA.oow);
+  EXPECT_FLOAT_EQ(gBeamD.tmuvtx[0].tow, 0.25f * 256.0f * gBeamD.oow);
+  gTmuResidency[slot] = savedScale;
+}
+
 // A beam wholly outside one side plane builds nothing and draws nothing; one crossing a side plane is cut
 // there, its u at the cut between the ends' in proportion to the distance.
 TEST_F(GlideEffects, ABeamOutsideTheViewCallsTheBoardNotAtAllAndOneAcrossItsEdgeIsCut) {

@@ -1078,6 +1078,65 @@ TEST_F(GlideEditorFrameCalls, TheEditorStartsDepthTestedLessThanWithDepthWrites)
   EXPECT_TRUE(dev_->State().depthMask);
 }
 
+// An editor frame sets, after its clear, the depth test less-than and then the ground's start (colour key
+// off, opaque, the alpha from the constant, textures tinted by a white constant) and nothing more: no
+// vertex-coloured combine or depth-write call of its own before the ground.
+TEST_F(GlideEditorPassStates, TheEditorFrameStartsWithTheDepthTestThenTheGroundsState) {
+  dev_->DepthMask(true);
+  dev_->calls.clear();
+  editorFrame();
+  const size_t clear = firstCall(dev_->calls, "grBufferClear");
+  ASSERT_LT(clear, dev_->calls.size());
+  const std::vector<StateCall> after = stateCalls(dev_->calls, clear + 1, dev_->calls.size());
+  const std::vector<std::pair<std::string, std::vector<int64_t>>> want = {
+      {"grDepthBufferFunction", {PGR_CMP_LESS}},
+      {"grChromakeyMode", {PGR_CHROMAKEY_DISABLE}},
+      {"grAlphaBlendFunction", {PGR_BLEND_ONE, PGR_BLEND_ZERO, PGR_BLEND_ONE, PGR_BLEND_ZERO}},
+      {"grAlphaCombine",
+       {PGR_COMBINE_FUNCTION_LOCAL, PGR_COMBINE_FACTOR_ONE, PGR_COMBINE_LOCAL_CONSTANT, PGR_COMBINE_OTHER_CONSTANT,
+        0}},
+      {"grColorCombine",
+       {PGR_COMBINE_FUNCTION_SCALE_OTHER, PGR_COMBINE_FACTOR_LOCAL, PGR_COMBINE_LOCAL_CONSTANT,
+        PGR_COMBINE_OTHER_TEXTURE, 0}},
+      {"grConstantColorValue", {0xFFFFFFFFll}},
+  };
+  ASSERT_GE(after.size(), want.size());
+  for (size_t k = 0; k < want.size(); ++k) {
+    SCOPED_TRACE(want[k].first);
+    EXPECT_EQ(after[k].call->name, want[k].first);
+    EXPECT_EQ(after[k].call->args, want[k].second);
+  }
+}
+
+// Before the obstacles: the depth test less-than, vertex-coloured textures and, in tiles mode, a constant
+// with zero alpha; nothing else. Lights mode leaves the constant the liquids set.
+TEST_F(GlideEditorFrameCalls, TheObstaclePassSetsTheDepthTestTheCombineAndInTilesModeTheConstant) {
+  const std::vector<int64_t> gouraud = {PGR_COMBINE_FUNCTION_SCALE_OTHER, PGR_COMBINE_FACTOR_LOCAL,
+                                        PGR_COMBINE_LOCAL_ITERATED, PGR_COMBINE_OTHER_TEXTURE, 0};
+  const uint32_t savedConstant = gConstantColor;
+  for (int lights : {0, 1}) {
+    SCOPED_TRACE(lights ? "lights mode" : "tiles mode");
+    gEditorLightMode = lights;
+    gConstantColor = lights ? 0xFFFFFFFFu : 0x00FFFFFFu;
+    dev_->ConstantColorValue(0x7FFFFFFFu);
+    dev_->calls.clear();
+    beginEditorPass(EditorPass::Obstacles);
+    std::vector<std::pair<std::string, std::vector<int64_t>>> want = {
+        {"grDepthBufferFunction", {PGR_CMP_LESS}}, {"grColorCombine", gouraud}};
+    if (!lights) want.push_back({"grConstantColorValue", {0x00FFFFFFll}});
+    const std::vector<StateCall> made = stateCalls(dev_->calls, 0, dev_->calls.size());
+    ASSERT_EQ(made.size(), want.size());
+    for (size_t k = 0; k < want.size(); ++k) {
+      EXPECT_EQ(made[k].call->name, want[k].first);
+      EXPECT_EQ(made[k].call->args, want[k].second);
+    }
+    EXPECT_EQ(dev_->State().constant, lights ? 0x7FFFFFFFu : 0x00FFFFFFu);
+    endEditorPass(EditorPass::Obstacles);
+  }
+  gEditorLightMode = 0;
+  gConstantColor = savedConstant;
+}
+
 // The tile chooser's pass sets its own board state only: tinted textures, the alpha from a half-alpha
 // white constant, opaque (again for every square and after them). The colour key, the depth test and the
 // depth writes stay as the editor left them, and the half-alpha constant stays after the pass.

@@ -88,23 +88,32 @@ TEST_F(GlideRibbon, TexturedRibbonIsTintedAddedAndFadedByItsCorners) {
   EXPECT_EQ(after.constant, 0xFFFFFFFFu);
 }
 
-// The texture's coordinates run over the slot's own range, slot 0 (a slot like any other) included.
+// The texture's coordinates run over the slot's own range as it stands, slot 0 (a slot like any other)
+// included; a zero range (no texture downloaded there) puts every corner at the texture's origin.
 TEST_F(GlideRibbon, TextureCoordinatesRunOverTheSlotsRangeSlotZeroToo) {
-  const TmuResidency saved[2] = {gTmuResidency[0], gTmuResidency[3]};
-  for (const int slot : {0, 3}) {
-    SCOPED_TRACE(slot);
-    gTmuResidency[slot].sScale = 128.0f;
-    gTmuResidency[slot].tScale = 64.0f;
-    auto trail = RibbonCamera::straightTrail(slot);
+  struct Case {
+    int slot;
+    float sScale, tScale;
+  };
+  const Case cases[] = {{0, 128.0f, 64.0f}, {3, 128.0f, 64.0f}, {5, 0.0f, 0.0f}};
+  const TmuResidency saved[3] = {gTmuResidency[0], gTmuResidency[3], gTmuResidency[5]};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slot);
+    gTmuResidency[c.slot].sScale = c.sScale;
+    gTmuResidency[c.slot].tScale = c.tScale;
+    auto trail = RibbonCamera::straightTrail(c.slot);
     dev_->corners.clear();
     trail->Draw();
     ASSERT_GE(dev_->corners.size(), 3u);
-    // The first triangle's second corner is the newer end of the first segment's top edge: u 1, v 0.
-    EXPECT_FLOAT_EQ(dev_->corners[1].tmuvtx[0].sow, 128.0f * dev_->corners[1].oow);
-    EXPECT_EQ(gCurrentTexture, slot);
+    // The first triangle's second corner is the newer end of the first segment's top edge: u 1, v 0;
+    // its third is the older end of the bottom edge: u 0, v 1.
+    EXPECT_FLOAT_EQ(dev_->corners[1].tmuvtx[0].sow, c.sScale * dev_->corners[1].oow);
+    EXPECT_FLOAT_EQ(dev_->corners[2].tmuvtx[0].tow, c.tScale * dev_->corners[2].oow);
+    EXPECT_EQ(gCurrentTexture, c.slot);
   }
   gTmuResidency[0] = saved[0];
   gTmuResidency[3] = saved[1];
+  gTmuResidency[5] = saved[2];
 }
 
 TEST_F(GlideRibbon, UntexturedRibbonIsOpaqueBlueThroughTheAdditiveBlend) {

@@ -433,6 +433,13 @@ TEST_F(GlideRockets, AFlyingMinesGlowWritesNoDepthWhateverWasDrawnBeforeIt) {
     }
     EXPECT_EQ(dev_->State().blend[0], PGR_BLEND_ONE) << "the glow leaves the opaque blend";
     EXPECT_EQ(dev_->State().blend[1], PGR_BLEND_ZERO);
+    // That blend is the glow's own end: the mine sets nothing after it.
+    size_t lastTriangle = 0;
+    for (size_t i = 0; i < dev_->calls.size(); ++i)
+      if (dev_->calls[i].name == "grDrawTriangle") lastTriangle = i;
+    std::vector<std::string> after;
+    for (size_t i = lastTriangle + 1; i < dev_->calls.size(); ++i) after.push_back(dev_->calls[i].name);
+    EXPECT_EQ(after, (std::vector<std::string>{"grAlphaBlendFunction"}));
   }
 }
 }  // namespace
