@@ -506,19 +506,19 @@ void drawAlienEyes(const Robot* r) {
   for (int k = 0; k < 18; ++k) light[k] = static_cast<uint8_t>(static_cast<float>(alien_eyes_color[k % 3]) * pulse);
   // The eyes sit along the head's drawing angle (heading + head turn - 128), facing the same way.
   const int dir = (r->heading + r->head->head_turn - 128) & 255;
-  const uint32_t savedColour = gConstantColor;
+  // The eye colour stays the constant: the overlays after the eyes set their own.
   gConstantColor = 0xFF000000u | light[0] << 16 | light[1] << 8 | light[2];
   robotLook(RobotLook::Eyes, gConstantColor);
   eyes->DrawNoTexture(r->pos[0] + alien_eyes_disp * cosOf(dir), r->pos[1] + alien_eyes_disp * sinOf(dir),
                       r->draw.headHeight + alien_eyes_level, dir, 0, gFrameCounter, light, -1);
-  gConstantColor = savedColour;
 }
 
 // The ghosts a speed-boosted robot leaves behind, fainter the further back they lie.
 static void drawBlurGhosts(const Robot* r) {
   if (!r->speed_boosted) return;
   if (robot_blur_len > BLUR_RING_SIZE) robot_blur_len = BLUR_RING_SIZE;
-  const uint32_t savedState = gRenderState, savedColour = gConstantColor;
+  // The last ghost's colour stays the constant; the render-state word is given back.
+  const uint32_t savedState = gRenderState;
   robotLook(RobotLook::BlurBegin);
   gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
   const uint32_t grey = static_cast<uint32_t>(robot_blur_intensity & 255) * 0x010101u;
@@ -540,7 +540,6 @@ static void drawBlurGhosts(const Robot* r) {
               g.headAnimation, g.headFrame, nullptr);
   }
   gRenderState = savedState;
-  gConstantColor = savedColour;
 }
 
 void Robot::DrawEffects() {

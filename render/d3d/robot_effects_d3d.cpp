@@ -86,13 +86,12 @@ void drawStopLights(float x, float y, float z, int heading, int brake) {
     selectTexture(slot);
   }
   const uint32_t alpha = brake ? 255u : static_cast<uint32_t>(rear_light_alpha) & 255u;
-  const uint32_t savedColour = gConstantColor;
+  // The red stays the constant after the lights: the robot's own drawing that follows sets what it needs.
   gConstantColor = alpha << 24 | 0x00FF0000u;
   dxSetConstantColor(gConstantColor);
   ++gVertexStamp;
   // The quads keep the stop texture just selected and take the constant's red.
   dxWithOwnStates([] { clipAndDrawFaceNoTexture(gShieldTemplate.faces, 4, gShieldTemplate.vertices, 8, 1, 15, 0, 0); });
-  gConstantColor = savedColour;
   dxRgbFromVertices();
   dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD);
   dxSetRenderState(PRS_ZWRITEENABLE, 1);

@@ -142,9 +142,6 @@ bool tileChooserAnimatesByTextureTable() { return true; }
 bool tilePreviewAnimatesByTextureTable() { return true; }
 // The editor's passes go through the engine's state word here.
 namespace {
-// The engine's constant colour the editor's marks replaced.
-uint32_t gConstantBeforePass = 0;
-
 // The marks draw under the states set here, coloured by the build's constant, the engine's word left
 // untranslated until the pass ends.
 void keepPassStates() {
@@ -212,7 +209,6 @@ void beginEditorPass(EditorPass pass) {
     dxBeginAlphaBlend();
   } else if (pass == EditorPass::CellMarkers) {
     keepPassStates();
-    gConstantBeforePass = gConstantColor;
     dxRgbFromConstant();
     rs(PRS_SHADEMODE, PSHADE_FLAT);
     dxSetConstantColor(0xFFFFFFFFu);
@@ -249,7 +245,6 @@ void endEditorPass(EditorPass pass) {
     rs(PRS_ZWRITEENABLE, 1);
     rs(PRS_ZENABLE, 1);
     dxEndBlend();
-    gConstantColor = gConstantBeforePass;
     endPassStates();
   }
 }

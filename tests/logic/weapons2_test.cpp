@@ -187,6 +187,34 @@ TEST_F(WorldTest, LaserBoltsLeaveOneAfterAnother) {
   EXPECT_EQ(freeObjectCount(), 0);
 }
 
+// The bolt keeps full brightness until the share of its way reaches laser_decay_start, then falls to
+// laser_final_alpha at the end; a start at or past the end fades nothing.
+TEST_F(WorldTest, ALaserBoltFadesOnlyWithinItsFlight) {
+  const float savedStart = laser_decay_start, savedFinal = laser_final_alpha;
+  laser_final_alpha = 40.0f;
+  const float start[3] = {0.0f, 0.0f, 0.0f}, target[3] = {1000.0f, 0.0f, 0.0f};
+  Laser bolt(nullptr, 0, start, 0, target);
+  const struct {
+    float decayStart, share;
+    int brightness;
+  } cases[] = {
+      {0.5f, 0.4f, 255}, {0.5f, 0.5f, 255}, {0.5f, 0.75f, 147}, {0.5f, 1.0f, 40},
+      {1.0f, 0.5f, 255}, {1.0f, 1.0f, 255}, {1.5f, 1.0f, 255},  {1.5f, 1.6f, 255},
+  };
+  for (const auto& c : cases) {
+    laser_decay_start = c.decayStart;
+    bolt.flightDistance = 1000.0f;
+    bolt.travelled = c.share * 1000.0f;
+    EXPECT_EQ(bolt.Brightness(), c.brightness) << "start " << c.decayStart << " share " << c.share;
+  }
+  // A flight of no length counts as finished.
+  laser_decay_start = 0.5f;
+  bolt.flightDistance = bolt.travelled = 0.0f;
+  EXPECT_EQ(bolt.Brightness(), 40);
+  laser_decay_start = savedStart;
+  laser_final_alpha = savedFinal;
+}
+
 TEST_F(WorldTest, BoosteredBeamsHitTheNearestRobotUntilTheirOwnerGoes) {
   SampleSettings settings;
   long_laser_duration = 0;  // no end of its own

@@ -66,7 +66,7 @@ TEST_F(D3dEditorMarks, CellMarkersLieOverEverythingWhiteAndOpaque) {
   const RS after = statesAfterLastDraw();
   EXPECT_NE(std::find(after.begin(), after.end(), std::make_pair(uint32_t{PRS_ZENABLE}, 1u)), after.end());
   EXPECT_NE(std::find(after.begin(), after.end(), std::make_pair(uint32_t{PRS_ZWRITEENABLE}, 1u)), after.end());
-  EXPECT_EQ(gConstantColor, 0x00FFFFFFu) << "the engine's constant is given back";
+  EXPECT_EQ(gConstantColor, 0xFFFFFFFFu) << "the markers' white stays the constant";
 }
 
 TEST_F(D3dEditorMarks, TheSelectedLightsMarkerIsBlendedAtHalfAlpha) {

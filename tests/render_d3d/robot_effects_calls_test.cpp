@@ -219,8 +219,13 @@ TEST_F(D3dRobotEffects, StopLightsBrightenFromTheSecondStandingFrame) {
     robot_->legs->segment_walking = f.walking ? 1 : 0;
     dev().calls.clear();
     ASSERT_TRUE(robot_->PrepareDraw());
+    dxSetConstantColor(0x12345678u);
     robot_->Draw();
     dxFlushTriangles();
+    // The lights leave their red as the constant.
+    if (f.alpha >= 0) {
+      EXPECT_EQ(gConstantColor, static_cast<uint32_t>(f.alpha) << 24 | 0x00FF0000u) << std::hex << gConstantColor;
+    }
     // The lights are the red quads: four triangles in the constant red with the rear or brake alpha.
     int lights = 0, alpha = -1;
     for (const PlatDeviceCall* d : draws())

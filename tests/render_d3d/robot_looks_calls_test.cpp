@@ -514,7 +514,9 @@ TEST_F(D3dRobotLooks, TheAlienEyesAreAddedUntexturedWithoutDepthWrites) {
   dxSelectTexture(SPRITE_SLOT);
   dxEndBlend();
   dev().calls.clear();
+  dxSetConstantColor(0x12345678u);
   robot_->DrawEffects();
+  EXPECT_EQ(gConstantColor, 0xFFC76300u) << "the eye colour stays the constant";
   uint32_t blend = 0, src = 0, dst = 0, zwrite = 1, shade = PSHADE_GOURAUD, handle = 1;
   int eyeDraws = 0;
   for (const PlatDeviceCall& call : dev().calls) {
@@ -812,7 +814,12 @@ TEST_F(D3dRobotLooks, OverlaysAreAddedFlatWithoutDepthWritesAndThePassEndsOpaque
     robot_->blur_index = 0;
     for (BlurGhost& g : robot_->blur_ring) g = BlurGhost{robot_->pos[0] + 300.0f, robot_->pos[1], robot_->pos[2]};
     dev().calls.clear();
+    dxSetConstantColor(0x12345678u);
     robot_->DrawEffects();
+    // The last ghost's colour stays the constant.
+    if (c.blur) {
+      EXPECT_EQ(gConstantColor, 0x64646464u) << std::hex << gConstantColor;
+    }
     // The states in force at each draw, from those set since the clear (0xFFFFFFFF: not set).
     std::map<uint32_t, uint32_t> now;
     auto at = [&now](uint32_t state) { return now.count(state) ? now[state] : 0xFFFFFFFFu; };

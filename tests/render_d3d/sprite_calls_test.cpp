@@ -4,6 +4,7 @@
 #include "tests/render_d3d/d3d_fixture.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <map>
 #include <set>
@@ -633,24 +634,39 @@ TEST_F(D3dSprite, AFireTrailBrightenedPastWhiteIsHeldAtWhite) {
   gConstantColor = savedColour;
 }
 
-// A fading pulse's brightness goes to the nearest whole step in this build: 100.7 shows as 101.
-TEST_F(D3dSprite, APulsesFadeRoundsToTheNearestStep) {
+// A fading pulse's brightness goes to the nearest whole step in this build: 100.7 shows as 101. A decay
+// that starts at or past the end of the flight leaves the pulse unfaded (under the flicker's cap).
+TEST_F(D3dSprite, APulsesFadeRoundsToTheNearestStepAndEndsWithItsFlight) {
   const float savedStart = pulsar_decay_start, savedFinal = pulsar_final_alpha;
   const int32_t savedLog = log_pulsar, savedHide = hide_pulsar, savedFrame = gFrameCounter;
-  pulsar_decay_start = 0.5f;
-  pulsar_final_alpha = 0.0f;
   log_pulsar = 1;
   hide_pulsar = 0;
   gFrameCounter = 15;  // the flicker's cap is 248
   const float start[3] = {0.0f, 0.0f, 0.0f}, target[3] = {1000.0f, 0.0f, 0.0f};
   Pulsar pulse(nullptr, 0, start, 0, target, 0);
-  pulse.flightDistance = 1000.0f;
-  pulse.travelled = 802.549f;  // 510 x (1 - 0.802549) = 100.70
-  std::memset(gConsoleLog, 0, sizeof(gConsoleLog[0]) * CONSOLE_LOG_LINES);
-  pulse.Draw();
-  bool found = false;
-  for (int i = 0; i < CONSOLE_LOG_LINES; ++i) found = found || std::strstr(gConsoleLog[i], "alp = 101") != nullptr;
-  EXPECT_TRUE(found);
+  const struct {
+    float decayStart, finalAlpha, travelled;
+    const char* line;
+  } cases[] = {
+      {0.5f, 0.0f, 802.549f, "alp = 101"},  // 510 x (1 - 0.802549) = 100.70
+      {0.5f, 40.0f, 1000.0f, "alp = 40"},
+      {1.0f, 40.0f, 1000.0f, "alp = 248"},
+      {1.5f, 40.0f, 1600.0f, "alp = 248"},
+  };
+  for (const auto& c : cases) {
+    pulsar_decay_start = c.decayStart;
+    pulsar_final_alpha = c.finalAlpha;
+    pulse.flightDistance = 1000.0f;
+    pulse.travelled = c.travelled;
+    std::memset(gConsoleLog, 0, sizeof(gConsoleLog[0]) * CONSOLE_LOG_LINES);
+    pulse.Draw();
+    bool found = false;
+    const size_t n = std::strlen(c.line);
+    for (int i = 0; i < CONSOLE_LOG_LINES; ++i)
+      found = found || (std::strncmp(gConsoleLog[i], c.line, n) == 0 &&
+                        !std::isdigit(static_cast<unsigned char>(gConsoleLog[i][n])));
+    EXPECT_TRUE(found) << "start " << c.decayStart << " travelled " << c.travelled << ": " << c.line;
+  }
   pulsar_decay_start = savedStart;
   pulsar_final_alpha = savedFinal;
   log_pulsar = savedLog;
