@@ -101,8 +101,7 @@ void footprintCells(const MainBase& b, int xs[5], int ys[5]) {
 
 // once: not when the text is already the console's newest line (the under-attack alarm).
 void showText(int n, bool once) {
-  const char* t = languageTextOrNull(n);
-  if (!t) return;
+  const char* t = languageText(n);
   if (once) gameConsolePrintOnce(t);
   else gameConsolePrint(t);
 }

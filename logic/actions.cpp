@@ -274,8 +274,8 @@ void executeActions(const ActionView messages[4]) {
         if (!isPlayerOut(p)) {
           setPlayerOut(p);
           // A player put out for its silence is told apart from one that left.
-          const char* t = languageTextOrNull(m.length >= 2 && b[1] == PLAYER_DEAD_SILENT ? 1124 : 992);
-          gameConsoleChat(p, sessionPlayerName(p), t ? t : "");
+          const char* t = languageText(m.length >= 2 && b[1] == PLAYER_DEAD_SILENT ? 1124 : 992);
+          gameConsoleChat(p, sessionPlayerName(p), t);
         }
         break;
       case ACTION_REMOTE_COMMAND:

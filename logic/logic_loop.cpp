@@ -94,15 +94,14 @@ void announceDeployed(int p, Robot* r) {
     playSampleAt(59, 0, gMainBases[p].position, 0, sound_attenuation, sound_start_volume, sound_stop_volume, 0.0f);
     return;
   }
-  const char* lead = languageTextOrNull(562);
-  const char* headName = languageTextOrNull(r->head->definition->Desc);
-  const char* legsName = languageTextOrNull(r->legs->definition->Desc);
+  const char* lead = languageText(562);
+  const char* headName = languageText(r->head->definition->Desc);
+  const char* legsName = languageText(r->legs->definition->Desc);
   char line[256];
-  int n = std::snprintf(line, sizeof line, "%s: %s + %s", lead ? lead : "", headName ? headName : "",
-                        legsName ? legsName : "");
+  int n = std::snprintf(line, sizeof line, "%s: %s + %s", lead, headName, legsName);
   if (r->booster >= 0 && n > 0 && n < static_cast<int>(sizeof line)) {
-    const char* b = languageTextOrNull(732 + r->booster);
-    n += std::snprintf(line + n, sizeof line - static_cast<size_t>(n), " + %s", b ? b : "");
+    const char* b = languageText(732 + r->booster);
+    n += std::snprintf(line + n, sizeof line - static_cast<size_t>(n), " + %s", b);
   }
   if (n > 0 && n < static_cast<int>(sizeof line) - 1) std::snprintf(line + n, sizeof line - static_cast<size_t>(n), ".");
   gameConsolePrint(line);
@@ -158,10 +157,10 @@ void markSpotted() {
 
 void setResult(int result, int text) {
   gGameResult = result;
-  gGameResultText = languageTextOrNull(text);
+  gGameResultText = languageText(text);
   if (gFirstResultHint) {
     gFirstResultHint = false;
-    if (const char* h = languageTextOrNull(606)) showHint(h);
+    showHint(languageText(606));
   }
 }
 
@@ -212,18 +211,18 @@ void networkOutcome() {
     }
     if (!gOutNoticed[p]) {
       gOutNoticed[p] = true;
-      const char* t = languageTextOrNull(995);
-      gameConsoleChat(p, sessionPlayerName(p), t ? t : "");
+      const char* t = languageText(995);
+      gameConsoleChat(p, sessionPlayerName(p), t);
     }
   }
   if (standing > 1) return;
   for (int p = 0; p < players; ++p)
     if (counts[p] > 0) {
-      const char* t = languageTextOrNull(994);
-      gameConsoleChat(p, sessionPlayerName(p), t ? t : "");
+      const char* t = languageText(994);
+      gameConsoleChat(p, sessionPlayerName(p), t);
     }
   gGameResult = 3;
-  gGameResultText = languageTextOrNull(993);
+  gGameResultText = languageText(993);
   // The server's machine opens its lobby again for the next game.
   if (human_player_nr == 0 && gRestartServer) gRestartServer();
 }
@@ -300,12 +299,12 @@ void writeSyncLog() {
   for (int i = 0; i < MAIN_BASE_COUNT; ++i)
     netLogPrintf("main base %d:%d:%d:%d\n", i, gMainBases[i].state, gMainBases[i].energy, gMainBases[i].lives);
   for (const Robot* r = gRobots; r; r = r->next) {
-    const char* headName = languageTextOrNull(r->head->definition->Desc);
-    const char* legsName = languageTextOrNull(r->legs->definition->Desc);
+    const char* headName = languageText(r->head->definition->Desc);
+    const char* legsName = languageText(r->legs->definition->Desc);
     netLogPrintf("robot %d/%d: %f,%f,%f (%d,%d,%d, %d) (%s/%s) %d, %d, (%d,%d)\n", r->owner, r->number,
                  static_cast<double>(r->pos[0]), static_cast<double>(r->pos[1]), static_cast<double>(r->pos[2]),
-                 r->to_be_removed, r->legs->cur_route, r->legs->segment_walking, r->energy, headName ? headName : "?",
-                 legsName ? legsName : "?", r->legs->wait_count, r->legs->segments_since_plan, r->legs->cell.x,
+                 r->to_be_removed, r->legs->cur_route, r->legs->segment_walking, r->energy, headName,
+                 legsName, r->legs->wait_count, r->legs->segments_since_plan, r->legs->cell.x,
                  r->legs->cell.y);
   }
   netLogPrintf("%s", dashes);

@@ -258,8 +258,8 @@ void finishTurn(int P) {
 // An expired wait: start or advance the silence count of each missing player, vote out the ones silent
 // too long, show the countdown, and send the packet again.
 void waitExpired(int P) {
-  const char* head = languageTextOrNull(1123);
-  std::snprintf(gNetWaitText, sizeof gNetWaitText, "%s", head ? head : "");
+  const char* head = languageText(1123);
+  std::snprintf(gNetWaitText, sizeof gNetWaitText, "%s", head);
   const uint32_t t = now();
   const int limit = net_drop_seconds > 0 ? net_drop_seconds : 60;
   for (int p = gNetPlayerCount - 1; p >= 0; --p) {

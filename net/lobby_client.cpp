@@ -85,13 +85,13 @@ bool applyLobbyServerMessage(const LobbyServerMessage& m, bool host, LogQuota* s
       if (!gEvents.empty() && gEvents.back().kind == LobbyEvent::PARAMETERS) gEvents.back().text = gTable.parameters;
       else gEvents.push_back(LobbyEvent{LobbyEvent::PARAMETERS, 0, gTable.parameters});
     }
-    const char* emptyName = languageTextOrNull(1116);
+    const char* emptyName = languageText(1116);
     for (int e = 0; e < LOBBY_SLOTS; ++e) {
       LobbyEntry entry = m.list.entries[e];
       if (entry.ready == LOBBY_READY_EMPTY || entry.name[0] == 0) {
         entry = LobbyEntry{};
         entry.ready = LOBBY_READY_EMPTY;
-        if (e < m.list.count) std::snprintf(entry.name, sizeof entry.name, "%s", emptyName ? emptyName : "");
+        if (e < m.list.count) std::snprintf(entry.name, sizeof entry.name, "%s", emptyName);
       }
       gTable.players[e] = entry;
       gTable.playerIp[e] = entry.ready == LOBBY_READY_EMPTY ? 0 : entry.ip;

@@ -77,8 +77,7 @@ float nearestZ() { return -max_zoom / gFovScaleX; }
 float farthestZ() { return -min_zoom / gFovScaleX; }
 
 void printSlotText(int textNo, int slot) {
-  const char* text = languageTextOrNull(textNo);
-  if (!text) return;
+  const char* text = languageText(textNo);
   char line[256];
   formatText(line, sizeof line, text, {slot + 1});
   gameConsolePrint(line);

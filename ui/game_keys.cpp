@@ -108,8 +108,8 @@ int dispatchGameInput(const InputMessage& message) {
   if (message.message != MSG_KEYDOWN) return 0;
   const uint32_t key = message.param;
   if (gQuitQuestion) {
-    const char* yes = languageTextOrNull(1010);
-    if (yes && static_cast<uint32_t>(static_cast<unsigned char>(yes[0])) == key) {
+    const char* yes = languageText(1010);
+    if (static_cast<uint32_t>(static_cast<unsigned char>(yes[0])) == key) {
       closeDoor();
       gPendingMode = GUI_MODE_MULTIPLAYER_QUIT;
     }

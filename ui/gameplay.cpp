@@ -305,8 +305,8 @@ void drawGameOverlay() {
     const Player* player = gPlayers[human_player_nr];
     if (player) {
       char line[160];
-      const char* label = languageTextOrNull(518);
-      std::snprintf(line, sizeof line, "%s: %d", label ? label : "", player->funds);
+      const char* label = languageText(518);
+      std::snprintf(line, sizeof line, "%s: %d", label, player->funds);
       gFontEusml1.Print(money_pos_x, money_pos_y, line, -1);
     }
     const int queued = getQueueLength(human_player_nr);
@@ -332,7 +332,7 @@ void drawGameOverlay() {
   const bool paused = gPaused || gActionPause;
   if ((paused || gKeyHelpVisible) && !disable_pause_screen) {
     darkenFrame();
-    if (paused && !gKeyHelpVisible) printBigCentred(languageTextOrNull(1012), 240);
+    if (paused && !gKeyHelpVisible) printBigCentred(languageText(1012), 240);
   }
   drawKeyHelp();
   int x = 0, y = 0;
@@ -345,7 +345,7 @@ void drawGameOverlay() {
     if (gSaveFrames) saveScreenshot();
   }
   if (gGameResultText) printBigCentred(gGameResultText, 200);
-  if (gQuitQuestion) printBigCentred(languageTextOrNull(1011), 200);
+  if (gQuitQuestion) printBigCentred(languageText(1011), 200);
   drawHint();
   drawDoor();
   drawConsole();

@@ -314,11 +314,9 @@ void storeGroup(int n) {
   for (Robot* r = gRobots; r && count < GROUP_SIZE; r = r->next)
     if (r->selected && isLocal(r)) gGroupRobots[n][count++] = r->id;
   if (count == 0) return;
-  if (const char* text = languageTextOrNull(33)) {
-    char line[256];
-    formatText(line, sizeof line, text, {n + 1, n + 1});
-    gameConsolePrint(line);
-  }
+  char line[256];
+  formatText(line, sizeof line, languageText(33), {n + 1, n + 1});
+  gameConsolePrint(line);
 }
 
 void recallGroup(int n) {

@@ -204,11 +204,11 @@ bool enterShop() {
   gSavedGameView = view;
   loadShopPicture();
   if (gShopVisits == 0) {
-    showHint(languageTextOrNull(602));
+    showHint(languageText(602));
     gShopBoosterSlot = gShopBooster = -1;
   } else {
     showHint(nullptr);
-    if (gShopVisits == 1) showHint(languageTextOrNull(605));
+    if (gShopVisits == 1) showHint(languageText(605));
   }
   gShopScannerY = -1;
   if (!gEditorActive) {
@@ -240,7 +240,7 @@ void leaveShop() {
   // Side B's level 14 script learns of every leave (its own flag; set only on that level, single-player).
   noteShopLeft();
   if (gShopVisits == 0) {
-    showHint(languageTextOrNull(604));
+    showHint(languageText(604));
     gShopHintFlag = 1;
   } else {
     showHint(nullptr);

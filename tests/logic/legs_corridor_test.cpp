@@ -69,7 +69,7 @@ TEST_F(LegsTest, TwentyRobotsCrossANarrowPassageBothWays) {
   netLogToString(&log);
   writeSyncLog();
   netLogDisable();
-  EXPECT_EQ(fnv1a(log), 0x29898e71u) << log;
+  EXPECT_EQ(fnv1a(log), 0xae4e2a89u) << log;
   EXPECT_NE(log.find("Battlefield checksum: 8389843 -644984671\n"), std::string::npos) << log;
 }
 }  // namespace logictest

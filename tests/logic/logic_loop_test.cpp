@@ -191,7 +191,7 @@ TEST_F(LoopTest, SyncLogListsBasesRobotsAndTheChecksum) {
   std::snprintf(tail, sizeof tail, "Battlefield checksum: %d %d\n", static_cast<int32_t>(c.xorWord),
                 static_cast<int32_t>(c.sumWord));
   const std::string expected = dashes + "\nmain base 0:0:0:0\nmain base 1:0:0:0\nmain base 2:3:777:3\nmain base 3:0:0:0\n" +
-                               "robot 3/0: 1300.000000,1500.000000,-5.000000 (0,-1,0, 321) (?/?) 0, 0, (6,7)\n" + dashes +
+                               "robot 3/0: 1300.000000,1500.000000,-5.000000 (0,-1,0, 321) (NO_STRING/NO_STRING) 0, 0, (6,7)\n" + dashes +
                                "\n" + tail;
   EXPECT_EQ(log, expected);
   // The robot's cell is part of the checksum.
