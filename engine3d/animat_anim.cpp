@@ -60,7 +60,7 @@ bool Animat::LoadAnimation(int slot, const char* path, int rest) {
   ReleaseSlot(slot);
   const int P = partCount;
   const int frames = msa.frameCount;
-  // A part no record names keeps the allocator's fill; a zero fill keeps it finite.
+  // A part no record names starts from zero, not from the allocator's fill (a stress fill would place it).
   partFrames[slot] = static_cast<AnimatPartFrame*>(
       allocMemory(sizeof(AnimatPartFrame) * static_cast<size_t>(frames) * P + 1, "..\\animat", __LINE__));
   std::memset(partFrames[slot], 0, sizeof(AnimatPartFrame) * static_cast<size_t>(frames) * P);

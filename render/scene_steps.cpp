@@ -29,7 +29,7 @@ void drawRobotsToTranslucentScene(void (*flush)()) {
   drawCellMarkers();
   if (!hide_main_bases) drawMainBases();
   drawClickMark();
-  if (!hide_free_objects) drawFreeObjects();
-  if (!hide_robot_extras) drawRobotExtras();
+  drawFreeObjects();
+  drawRobotExtras();
   flushed();
 }

@@ -278,6 +278,7 @@ void addObjectLights() {
 }
 
 void drawRobotExtras() {
+  if (hide_robot_extras) return;
   drawObstacleEffects();
   drawAllRobotEffects();
 }

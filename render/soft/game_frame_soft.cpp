@@ -57,6 +57,7 @@ void clearGameView(bool depthOnly) {
 }
 
 void drawFreeObjects() {
+  if (hide_free_objects) return;
   gRenderState = (gRenderState & ~0x30000u) | 0x20000u;
   // The blended parts are projected afresh, not taken from what the robots' pass left in shared corners.
   newTransformGeneration();

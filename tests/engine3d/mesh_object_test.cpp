@@ -285,3 +285,4 @@ TEST(FrameStamps, TheFramesStartAndTheRobotsSetTheStamps) {
 
 // The blended pass starts a transform generation of its own, and the free objects draw past it.
 TEST(FrameStamps, TheBlendedPassStartsAFreshGeneration) { kvtest::expectFreshStampsInTheFreeObjectPass(); }
+TEST(FrameStamps, TheHideSwitchesActInsideThePasses) { kvtest::expectTheHideSwitchesActInsideThePasses(); }

@@ -354,6 +354,7 @@ TEST_F(D3dGameFrame, AQuakeRunningWhenTheMenusOpenIsSpentBehindThem) {
 
 // The blended obstacle pass starts a transform generation of its own, and the free objects draw past it.
 TEST_F(D3dGameFrame, TheBlendedPassStartsAFreshGeneration) { kvtest::expectFreshStampsInTheFreeObjectPass(); }
+TEST_F(D3dGameFrame, TheHideSwitchesActInsideThePasses) { kvtest::expectTheHideSwitchesActInsideThePasses(); }
 
 // The free-object pass ends with lit colours taking red, green and blue from the vertices and the alpha
 // from the constant, whatever alpha source the objects left (a ribbon trail takes it from the vertices).

@@ -316,6 +316,7 @@ TEST_F(GlideGameFrame, AMovedViewRecyclesTheWeatherEvenInTheBackground) {
 
 // The blended obstacle pass starts a transform generation of its own, and the free objects draw past it.
 TEST_F(GlideGameFrame, TheBlendedPassStartsAFreshGeneration) { kvtest::expectFreshStampsInTheFreeObjectPass(); }
+TEST_F(GlideGameFrame, TheHideSwitchesActInsideThePasses) { kvtest::expectTheHideSwitchesActInsideThePasses(); }
 
 // The menu's backdrop is drawn while the program is in the background too (a nested menu frame of a fade
 // draws its picture whatever the focus); a plain game frame in the background draws nothing.
