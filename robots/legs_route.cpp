@@ -26,7 +26,8 @@ bool sameCell(const RoutePoint& a, const RoutePoint& b) { return a.x == b.x && a
 
 Robot* robotOn(int layer, int x, int y) { return isCellInMap(x, y) ? RobotMap[layer][y][x] : nullptr; }
 
-// A copy of the route still to walk, kept while a re-plan is tried.
+// A copy of the route still to walk, kept while a re-plan is tried. Restoring it brings back the points
+// and the position on them; the length stays as the last search left it (nothing walks by the length).
 struct SavedRoute {
   RoutePoint points[LEGS_ROUTE_SIZE];
   int32_t cur = -1;
@@ -36,7 +37,6 @@ struct SavedRoute {
   }
   void Restore(RobotLegs& l) const {
     if (cur >= 0) std::memcpy(l.route, points, sizeof(RoutePoint) * static_cast<size_t>(cur + 1));
-    l.route_length = cur + 1;
     l.cur_route = cur;
   }
 };

@@ -132,6 +132,34 @@ TEST_F(LegsTest, EverySixthSegmentTheRouteIsPlannedAgain) {
   EXPECT_EQ(replans, 1);  // twelve segments: one fresh plan after the sixth
 }
 
+// A timed re-plan that finds no way (a wall went up across the map behind the robot's back) keeps the
+// rest of the old route and walks on along it; the length stays as the failed search left it.
+TEST_F(LegsTest, AFailedTimedReplanKeepsTheOldRouteAndTheSearchLength) {
+  drawMap({"#################", "#...............#", "#...............#", "#...............#", "#...............#",
+           "#...............#", "#...............#", "#...............#", "#...............#", "#################"});
+  Robot* r = robotAt(0, 2, 5);
+  r->legs->MoveTo(at(14, 5), MOVE_THROUGH_ROBOTS);
+  ASSERT_GE(r->legs->cur_route, 0);
+  bool walled = false, replanned = false;
+  for (int i = 0; i < 600 && !idle(r) && !replanned; ++i) {
+    if (!walled && r->legs->segments_since_plan >= 6) {
+      for (int y = 1; y < map_size_y - 1; ++y) Battlefield[0][y][12].flags |= CELL_PERMANENT | CELL_BLOCKED;
+      walled = true;
+    }
+    const int32_t before = r->legs->cur_route;
+    const int since = r->legs->segments_since_plan;
+    stepLegs();
+    if (walled && since >= 6 && r->legs->segments_since_plan == 0) {
+      replanned = true;
+      EXPECT_EQ(r->legs->cur_route, before - 1);
+      EXPECT_EQ(r->legs->route_length, 0);
+    }
+  }
+  ASSERT_TRUE(replanned);
+  EXPECT_GE(r->legs->cur_route, 0);
+  EXPECT_EQ(occupancyFault(), "");
+}
+
 TEST_F(LegsTest, BehindAnEquallyFastRobotItWaitsBehindASlowerOneItReplansAtOnce) {
   drawMap({"##########", "#........#", "##########"});
   Robot* r = robotAt(0, 2, 1);
