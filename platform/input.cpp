@@ -326,7 +326,10 @@ void pumpSdl() {
         gQueue.push_back(makeMsg(MSG_MOUSEWHEEL, static_cast<uint32_t>(e.wheel.y * 120), gCursorX, gCursorY));
         break;
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) gQueue.push_back(makeMsg(MSG_ACTIVATEAPP, 1));
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+          platWindowFocusGained();
+          gQueue.push_back(makeMsg(MSG_ACTIVATEAPP, 1));
+        }
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) gQueue.push_back(makeMsg(MSG_ACTIVATEAPP, 0));
         // The title bar's close and Alt+F4 ask the game to quit. SDL makes its quit event of a close only
         // when no other window is left, and the GL builds keep a hidden window for their context.

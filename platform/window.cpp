@@ -30,6 +30,25 @@ int gKeptPitch = 0;
 uint32_t gStoredCopies = 0;
 uint32_t gPresents = 0;
 bool gHeadlessWindow = false;
+std::vector<uint32_t> gIcon;
+int gIconW = 0, gIconH = 0;
+bool gCaptureWanted = false;
+
+void applyIcon() {
+  if (!gWin || gIcon.empty()) return;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(gIcon.data(), gIconW, gIconH, 32, gIconW * 4,
+                                                      SDL_PIXELFORMAT_ARGB8888);
+  if (!s) {
+    platLog("Platform: window icon: %s\n", SDL_GetError());
+    return;
+  }
+  SDL_SetWindowIcon(gWin, s);
+  SDL_FreeSurface(s);
+}
+
+void applyCapture() {
+  if (gWin && gCaptureWanted && SDL_GetKeyboardFocus() == gWin) SDL_CaptureMouse(SDL_TRUE);
+}
 
 void chooseMasks() {
   if (gMasksChosen) return;
@@ -130,7 +149,9 @@ bool platOpenWindow(const char* title, int width, int height) {
   // Keeps the 4:3 frame whole on any window size, with black bars.
   SDL_RenderSetLogicalSize(gRen, width, height);
   makeTexture();
+  applyIcon();
   SDL_ShowWindow(gWin);
+  applyCapture();
   return true;
 }
 
@@ -138,6 +159,8 @@ void platCloseWindow() {
   if (gRen) platGlOtherContextMayBeCurrent();
   if (gTex) SDL_DestroyTexture(gTex);
   if (gRen) SDL_DestroyRenderer(gRen);
+  if (gWin && gCaptureWanted) SDL_CaptureMouse(SDL_FALSE);
+  gCaptureWanted = false;
   if (gWin) SDL_DestroyWindow(gWin);
   gTex = nullptr;
   gRen = nullptr;
@@ -146,6 +169,30 @@ void platCloseWindow() {
 }
 
 bool platWindowOpen() { return gWin != nullptr || gHeadlessWindow; }
+
+void platSetWindowIcon(const uint32_t* argb, int width, int height) {
+  if (!argb || width <= 0 || height <= 0) {
+    gIcon.clear();
+    return;
+  }
+  gIcon.assign(argb, argb + static_cast<size_t>(width) * static_cast<size_t>(height));
+  gIconW = width;
+  gIconH = height;
+  applyIcon();
+}
+
+bool platWindowHasIcon() { return !gIcon.empty(); }
+
+void platCaptureMouse(bool capture) {
+  const bool was = gCaptureWanted;
+  gCaptureWanted = capture;
+  if (capture) applyCapture();
+  else if (gWin && was) SDL_CaptureMouse(SDL_FALSE);
+}
+
+bool platMouseCaptureWanted() { return gCaptureWanted; }
+
+void platWindowFocusGained() { applyCapture(); }
 
 void platShowWindow(bool maximised) {
   if (!gWin) return;

@@ -12,6 +12,16 @@ bool platOpenWindow(const char* title, int width, int height);
 void platCloseWindow();
 bool platWindowOpen();
 void platShowWindow(bool maximised);  // false minimises it
+// The window's icon: width*height pixels of 0xAARRGGBB, copied; kept for a window opened later. An
+// empty one forgets the kept icon (a window already open keeps what it shows).
+void platSetWindowIcon(const uint32_t* argb, int width, int height);
+bool platWindowHasIcon();
+// Mouse capture: while wanted and the window has the focus, the mouse's moves and clicks come to the
+// window even when the pointer is outside it. Asked before the window has the focus, it starts when the
+// focus comes; closing the window ends it.
+void platCaptureMouse(bool capture);
+bool platMouseCaptureWanted();
+void platWindowFocusGained();
 PlatPixelMasks platDisplayMasks();
 void platSetDisplayMasks(const PlatPixelMasks& masks);  // tests switch formats
 void platSetVsync(bool on);

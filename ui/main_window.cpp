@@ -12,6 +12,7 @@
 #include "render/render.h"
 #include "logic/logic.h"
 #include "platform/window.h"
+#include "ui/window_icon.h"
 
 #include <cstring>
 
@@ -33,8 +34,11 @@ int clampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 bool InitMainWindow() {
   debugLog("%s = %d\n", "GetDesktopWindow()", 0);
+  platSetWindowIcon(windowIconPixels(), WINDOW_ICON_SIZE, WINDOW_ICON_SIZE);
   if (!platOpenWindow("Korvane", 640, 480)) return false;
   gMainWindow = MAIN_WINDOW_HANDLE;
+  // The window keeps the mouse while it has the focus; closing the window gives it back.
+  platCaptureMouse(true);
   initSound();  // says itself when sound is off ("nosound" or no device)
   platShowWindow(true);
   InitGFX();

@@ -86,5 +86,39 @@ TEST(WindowMouse, CornersAndCentreOfAScaledWindowLandOnTheFrame) {
     EXPECT_EQ(past.x, 639);
     EXPECT_EQ(past.y, 479);
   }
+  // The window keeps the mouse once it has the focus, however late the focus comes.
+  platCaptureMouse(true);
+  SDL_RaiseWindow(win);
+  SDL_SetWindowInputFocus(win);
+  for (int i = 0; i < 50 && SDL_GetKeyboardFocus() != win; ++i) {
+    platPumpEvents();
+    SDL_Delay(20);
+  }
+  platPumpEvents();
+  if (SDL_GetKeyboardFocus() == win) {
+    EXPECT_NE(SDL_GetWindowFlags(win) & SDL_WINDOW_MOUSE_CAPTURE, 0u);
+  }
   platCloseWindow();
+  EXPECT_FALSE(platMouseCaptureWanted());
+}
+
+// The icon given before the window opens is kept for it; the capture asked for ends with the window.
+TEST(WindowSetup, TheIconIsKeptAndTheCaptureEndsWithTheWindow) {
+  PlatformOptions o;
+  o.forceHeadless = true;
+  ASSERT_TRUE(platInit(o));
+  const uint32_t icon[4] = {0xFF000000u, 0xFFFFFFFFu, 0u, 0xFF808080u};
+  platSetWindowIcon(icon, 2, 2);
+  EXPECT_TRUE(platWindowHasIcon());
+  platSetWindowIcon(icon, 0, 2);
+  EXPECT_FALSE(platWindowHasIcon()) << "an empty icon is no icon";
+  platSetWindowIcon(icon, 2, 2);
+  ASSERT_TRUE(platOpenWindow("icon test", 640, 480));
+  EXPECT_FALSE(platMouseCaptureWanted());
+  platCaptureMouse(true);
+  EXPECT_TRUE(platMouseCaptureWanted());
+  platCloseWindow();
+  EXPECT_FALSE(platMouseCaptureWanted());
+  EXPECT_TRUE(platWindowHasIcon()) << "kept for the next window";
+  platSetWindowIcon(nullptr, 0, 0);
 }
