@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "ai/computer_player.h"
+#include "ai/level_objects.h"
 #include "ai/level_ops.h"
 #include "ai/levels/level_hooks.h"
 #include "ai/levels/script_kit.h"
@@ -49,19 +50,10 @@ void bombard(Robot* r, int x, int y) {
   if (cellOpen(x, y)) {
     if (!isShootingGround(r)) aiOrderShootGround(r, x, y);
   } else {
-    // Straight into the field: no timer, no draw and the legs keep going.
+    // Straight into the field: no timer, no draw and the legs keep going. Traced like the other orders,
+    // but only when it changes something, since the step repeats on every call.
+    if (r->behavior != BEH_IDLE) levelTrace("ai: robot %d/%d idle\n", r->owner, r->number);
     r->behavior = BEH_IDLE;
-  }
-}
-
-void assault(Robot* r) {
-  const int h = human_player_nr;
-  if (r->behavior == BEH_SEEK_AND_DESTROY) {
-    if (!r->ChooseTarget() && r->target_id != 0) aiOrderShootGround(r, gMainBases[h].cellX, gMainBases[h].cellY);
-  } else if (isShootingGround(r)) {
-    if (Robot* e = r->FindNearestVisibleEnemy()) aiOrderAttack(r, e);
-  } else {
-    aiOrderShootGround(r, gMainBases[h].cellX, gMainBases[h].cellY);
   }
 }
 
@@ -202,7 +194,7 @@ void thinkB10(int player) {
       case 1121:
       case 1211:
       case 1222: aiSetPhase(r, 2000); break;
-      case 2000: assault(r); break;
+      case 2000: shellBaseStep(r, true); break;
       case 3004: aiSetPhase(r, 3000); break;
       default: break;
     }

@@ -108,7 +108,7 @@ void setupB6() {
                            {5, 24, 0, 0, 0, 700},  {8, 24, 0, 0, 0, 700}};
   for (const Placed& p : placed)
     if (Robot* r = placeScriptRobot(0, p.x, p.y, p.head, p.legs, p.booster))
-      if (r->ai_data) r->ai_data->phase = p.phase;
+      aiSetPhase(r, p.phase);
 }
 
 void thinkB6(int player) {

@@ -10,6 +10,7 @@
 #include "ai/level_objects.h"
 #include "ai/level_ops.h"
 #include "ai/levels/level_hooks.h"
+#include "ai/levels/script_kit.h"
 #include "battlefield/grid.h"
 #include "battlefield/level_data.h"
 #include "battlefield/main_bases.h"
@@ -33,19 +34,6 @@ LevelSwitch* levelSwitch() {
   for (LevelSwitch* s : levelSwitches())
     if (s->cellX == B9_SWITCH_X && s->cellY == B9_SWITCH_Y) return s;
   return nullptr;
-}
-
-
-void assault(Robot* r) {
-  const int h = human_player_nr;
-  const bool base = h >= 0 && h < MAIN_BASE_COUNT;
-  if (r->behavior == BEH_SEEK_AND_DESTROY) {
-    if (!r->ChooseTarget() && r->target_id != 0 && base) aiOrderShootGround(r, gMainBases[h].cellX, gMainBases[h].cellY);
-  } else if (isShootingGround(r)) {
-    if (Robot* e = r->FindNearestVisibleEnemy()) aiOrderAttack(r, e);
-  } else if (base) {
-    aiOrderShootGround(r, gMainBases[h].cellX, gMainBases[h].cellY);
-  }
 }
 }  // namespace
 
@@ -127,7 +115,7 @@ void thinkB9(int player) {
     } else if (phase == 1001) {
       if (waiting > 2) aiSetPhase(r, 1002);
     } else if (phase == 1002) {
-      assault(r);
+      shellBaseStep(r, true);
     }
   }
 }

@@ -72,11 +72,11 @@ void walkOn(Robot* r, int x1, int y1, int x2, int y2) {
   if (walkStep(r, x1, y1, x2, y2)) aiSetPhase(r, phaseOf(r) + 1);
 }
 
-void shellBaseStep(Robot* r) {
+void shellBaseStep(Robot* r, bool onlyWhileTargeted) {
   int bx = 0, by = 0;
   const bool hasBase = humanBaseCell(&bx, &by);
   if (r->behavior == BEH_SEEK_AND_DESTROY) {
-    if (!r->ChooseTarget() && hasBase) aiOrderShootGround(r, bx, by);
+    if (!r->ChooseTarget() && (!onlyWhileTargeted || r->target_id != 0) && hasBase) aiOrderShootGround(r, bx, by);
   } else if (isShootingGround(r)) {
     if (Robot* e = r->FindNearestVisibleEnemy()) aiOrderAttack(r, e);
   } else if (hasBase) {

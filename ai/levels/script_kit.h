@@ -24,8 +24,10 @@ void clampToInnerCells(int* x, int* y);
 void walkOn(Robot* r, int x1, int y1, int x2, int y2);
 inline void walkOn(Robot* r, int x, int y) { walkOn(r, x, y, x, y); }
 // Shells the human player's main base: a seeking robot keeps any target it can choose, a ground-shooting
-// one turns on an enemy in sight, any other is ordered to shoot at the base's cell.
-void shellBaseStep(Robot* r);
+// one turns on an enemy in sight, any other is ordered to shoot at the base's cell. With onlyWhileTargeted,
+// a seeking robot that chooses no target goes for the base only while it still holds its old target.
+// Without a human base (a player number outside the four) no order is given at the base.
+void shellBaseStep(Robot* r, bool onlyWhileTargeted = false);
 // Runs away from its enemies (traced like the other orders when it was not running already).
 void aiEscape(Robot* r);
 // How many of the player's robots in production, and alive, pass the test (null: all of them).

@@ -9,6 +9,7 @@
 #include "ai/level_ops.h"
 #include "ai/levels/level_hooks.h"
 #include "ai/levels/script_kit.h"
+#include "battlefield/grid.h"
 #include "robots/legs.h"
 #include "tests/ai/level_world_fixture.h"
 
@@ -365,6 +366,68 @@ TEST_F(SideBLevelsTest, EleventhLevelPatrolCompletesItsStepThenWalksBack) {
   gTrace.clear();
   thinkB11(0);
   EXPECT_TRUE(traced("ai: robot " + id(patrol) + " move 10,25\n"));
+}
+
+TEST_F(SideBLevelsTest, TenthLevelAssaultShellsTheHumanBaseOnlyWhenThereIsOne) {
+  // A player number outside the four bases has no base to shell: no order at all, where the assault
+  // used to read a cell from past the base table.
+  struct Case {
+    int human, behavior, targetId;
+    bool shoots;
+  };
+  const int savedHuman = human_player_nr;
+  for (const Case& c : {Case{1, BEH_IDLE, 0, true}, Case{7, BEH_IDLE, 0, false}, Case{-1, BEH_IDLE, 0, false},
+                        Case{1, BEH_SEEK_AND_DESTROY, 999, true}, Case{7, BEH_SEEK_AND_DESTROY, 999, false}}) {
+    SCOPED_TRACE(std::to_string(c.human) + " " + std::to_string(c.behavior));
+    gdata.level = 9;
+    human_player_nr = c.human;
+    Robot* r = robotAt(0, 10, 10);
+    r->ai_data->phase = 2000;
+    r->behavior = c.behavior;
+    r->target_id = c.targetId;
+    gTrace.clear();
+    thinkB10(0);
+    EXPECT_EQ(traced("ai: robot " + id(r) + " shoot 25,25\n"), c.shoots);
+    int shots = 0;
+    for (const std::string& line : gTrace)
+      if (line.find(" shoot ") != std::string::npos) ++shots;
+    EXPECT_EQ(shots, c.shoots ? 1 : 0);
+    EXPECT_EQ(isShootingGround(r), c.shoots);
+    r->to_be_removed = 1;
+    removeDeadRobots();
+  }
+  human_player_nr = savedHuman;
+}
+
+TEST_F(SideBLevelsTest, TenthLevelBombarderFacingABlockedCellGoesIdleAndSaysSoOnce) {
+  gdata.level = 9;
+  Robot* r = robotAt(0, 18, 17);
+  r->ai_data->phase = 4001;  // in place; it bombards (18, 19)
+  r->behavior = BEH_WALK;
+  Battlefield[0][19][18].flags |= CELL_BLOCKED;
+  const std::string idle = "ai: robot " + id(r) + " idle\n";
+  thinkB10(0);
+  EXPECT_EQ(r->behavior, BEH_IDLE);
+  EXPECT_EQ(r->ai_data->phase, 4001);
+  EXPECT_TRUE(traced(idle));
+  // Already idle: the step repeats without a second line.
+  gTrace.clear();
+  thinkB10(0);
+  EXPECT_EQ(r->behavior, BEH_IDLE);
+  EXPECT_FALSE(traced(idle));
+}
+
+TEST_F(SideBLevelsTest, SixthLevelSetUpTracesThePhaseOfEveryRobotItPlaces) {
+  gdata.level = 5;
+  setupB6();
+  int placed = 0;
+  for (const Robot* r = gRobots; r; r = r->next) {
+    if (r->owner != 0 || !r->ai_data) continue;
+    ++placed;
+    EXPECT_TRUE(traced("phase: robot " + id(r) + " -1 -> " + std::to_string(r->ai_data->phase) + "\n"))
+        << id(r) << " at phase " << r->ai_data->phase;
+  }
+  EXPECT_EQ(placed, 11);
 }
 }  // namespace
 
