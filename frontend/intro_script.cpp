@@ -219,12 +219,9 @@ void talkCommand(const std::string& command, const std::string& text) {
   TalkWindow& tw = gTalkWindow;
   std::memcpy(tw.speech, speech, sizeof tw.speech);
   tw.speech[sizeof tw.speech - 1] = 0;
+  // The window's other marks (a MULTIPLAYERSTATS hold among them) belong to the briefing and stay.
   tw.choiceCount = 0;
-  tw.pendingTarget[0] = 0;
-  tw.editMode = 0;
   tw.choicesHeight = 0;
-  tw.hover = -1;
-  tw.holdWhileDoorMoves = 0;
   tw.state = 0;
   tw.openFactor = 0.1f;
   tw.fontOverride = president ? &gFontEusml3 : &gFontEusml1;
@@ -409,8 +406,7 @@ std::string readWhole(const char* path, bool* found) {
   *found = f.IsOpen();
   if (!*found) return text;
   char chunk[4096];
-  // A script is a few kilobytes; anything past a megabyte is not read.
-  while (!f.Eof() && text.size() < (1u << 20)) {
+  while (!f.Eof()) {
     const long before = f.Tell();
     f.Read(chunk, sizeof chunk);
     const long got = f.Tell() - before;

@@ -359,6 +359,38 @@ TEST_F(Intro, ThePresidentsBoxHoldsHisLinesInHisFont) {
   EXPECT_GE(w.bottom - w.top, gFontEusml3.TextHeight(text) + 20);
 }
 
+TEST_F(Intro, TalkCommandsKeepTheBriefingsMarksOnTheWindow) {
+  // A MULTIPLAYERSTATS hold, an edit field and a pending choice belong to the briefing's window; the
+  // intro's talk sets up its text, no choices and the opening alone.
+  const TalkWindow saved = gTalkWindow;
+  gTalkWindow = TalkWindow{};
+  gTalkWindow.holdWhileDoorMoves = 1;
+  gTalkWindow.editMode = 1;
+  std::snprintf(gTalkWindow.pendingTarget, sizeof gTalkWindow.pendingTarget, "%s", "do_menu");
+  dir_->write("talk.scr", "side_a_text:Hello\n");
+  platSetInputScriptText(withoutEnd(std::to_string(platPresentCount() + 20) + " lclick 10 10\n").c_str());
+  runIntroScript("talk.scr");
+  const TalkWindow w = gTalkWindow;
+  gTalkWindow = saved;
+  EXPECT_STREQ(w.speech, "Hello");
+  EXPECT_EQ(w.choiceCount, 0);
+  EXPECT_EQ(w.holdWhileDoorMoves, 1);
+  EXPECT_EQ(w.editMode, 1);
+  EXPECT_STREQ(w.pendingTarget, "do_menu");
+}
+
+TEST_F(Intro, AScriptIsReadToItsEndWhateverItsSize) {
+  // A command behind more than a megabyte of blank lines is still carried out.
+  const TalkWindow saved = gTalkWindow;
+  gTalkWindow = TalkWindow{};
+  dir_->write("long.scr", std::string(1200 * 1024, '\n') + "president_text:Far down\n");
+  platSetInputScriptText(withoutEnd(std::to_string(platPresentCount() + 20) + " lclick 10 10\n").c_str());
+  runIntroScript("long.scr");
+  const std::string speech = gTalkWindow.speech;
+  gTalkWindow = saved;
+  EXPECT_EQ(speech, "Far down");
+}
+
 TEST_F(Intro, TalkCommandsSpeakThroughTheTalkWindow) {
   // 565 RGB: the blue gradient of the window, where the black picture was.
   const auto bluish = [](uint16_t v) { return (v & 31) > (v >> 11) && v != 0; };
