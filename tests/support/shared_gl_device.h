@@ -14,10 +14,18 @@ inline PlatD3DDevice* sharedSoftwareGlDevice(std::string* why) {
     tried = true;
     device.reset(platCreateGlDevice(platMakeDeviceId(0, PDEV_SOFTWARE), &reason));
   }
-  // The build's sprites leave flat shading on for whatever draws next to set its own; a test that draws
-  // meshes straight after (a mesh view, a scene) would get faceted light instead of the device's
-  // starting Gouraud shading.
-  if (device) device->SetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD);
+  // The build leaves some states for whatever draws next to set its own: the sprites flat shading, a
+  // switch's glow the additive blend without depth writes. A test that draws meshes straight after (a
+  // mesh view, a scene) starts from the device's starting states instead: faceted light, or a picture
+  // added by its vertices' alpha over black, would be the last test's doing.
+  if (device) {
+    const uint32_t starting[][2] = {
+        {PRS_SHADEMODE, PSHADE_GOURAUD}, {PRS_ALPHABLENDENABLE, 0}, {PRS_SRCBLEND, PBLEND_ONE},
+        {PRS_DESTBLEND, PBLEND_ZERO},    {PRS_ZWRITEENABLE, 1},     {PRS_COLORKEYENABLE, 0},
+        {PRS_STIPPLEDALPHA, 0},
+    };
+    for (const auto& s : starting) device->SetRenderState(s[0], s[1]);
+  }
   *why = reason;
   return device.get();
 }
