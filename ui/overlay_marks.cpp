@@ -331,7 +331,7 @@ void setClickMark(int x, int y, int red) {
 
 bool clickMarkFrame(int* alpha, float* halfSize) {
   const int age = gFrameCounter - gClickMark.startFrame;
-  if (age < 0 || age >= click_mark_timeout) return false;
+  if (age >= click_mark_timeout) return false;
   int a = click_mark_blend_start - age * click_mark_blend_speed;
   if (a < 0) return false;
   *alpha = a > 255 ? 255 : a;

@@ -200,6 +200,53 @@ TEST(ClickMark, TheMarkTakesTheSizeOfTheSlotItsGreenIdStandsFor) {
   std::copy(savedScale[1], savedScale[1] + 4, gTextureScale[FIRST_FRAME]);
   clearBattlefieldCells();
 }
+
+// The mark's frame: it ends when its age reaches the timeout or its alpha falls below 0, and nothing
+// else ends it; a start frame after the counter (an age below 0) is drawn like any other age.
+TEST(ClickMark, TheMarkEndsOnlyAtItsTimeoutOrWhenItsAlphaRunsOut) {
+  const ClickMark savedMark = gClickMark;
+  const int savedFrame = gFrameCounter, savedTimeout = click_mark_timeout, savedStart = click_mark_start,
+            savedBlendStart = click_mark_blend_start, savedBlendSpeed = click_mark_blend_speed;
+  const float savedScale = click_mark_scale;
+  click_mark_timeout = 40, click_mark_start = 10, click_mark_blend_start = 300, click_mark_blend_speed = 10;
+  click_mark_scale = 1.5f;
+  const struct {
+    int age;
+    bool drawn;
+    int alpha;
+    float halfSize;
+  } cases[] = {
+      {0, true, 255, 30.0f},     // 300 counts as 255
+      {10, true, 200, 60.0f},
+      {30, true, 0, 120.0f},     // alpha 0 is still drawn
+      {31, false, 0, 0.0f},      // alpha below 0
+      {-4, true, 255, 18.0f},    // before the start frame: larger alpha, smaller mark
+      {-25, true, 255, -45.0f},  // the half-size goes below 0 with the age
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.age);
+    gFrameCounter = 1000;
+    gClickMark.startFrame = 1000 - c.age;
+    int alpha = -1;
+    float halfSize = -1.0f;
+    EXPECT_EQ(clickMarkFrame(&alpha, &halfSize), c.drawn);
+    if (!c.drawn) continue;
+    EXPECT_EQ(alpha, c.alpha);
+    EXPECT_FLOAT_EQ(halfSize, c.halfSize);
+  }
+  click_mark_timeout = 20;  // the timeout ends the mark before its alpha does
+  gClickMark.startFrame = 1000 - 20;
+  int alpha = 0;
+  float halfSize = 0.0f;
+  EXPECT_FALSE(clickMarkFrame(&alpha, &halfSize));
+  gClickMark.startFrame = 1000 - 19;
+  EXPECT_TRUE(clickMarkFrame(&alpha, &halfSize));
+  EXPECT_EQ(alpha, 110);
+  gClickMark = savedMark;
+  gFrameCounter = savedFrame;
+  click_mark_timeout = savedTimeout, click_mark_start = savedStart, click_mark_blend_start = savedBlendStart;
+  click_mark_blend_speed = savedBlendSpeed, click_mark_scale = savedScale;
+}
 }  // namespace
 
 namespace {
