@@ -413,7 +413,8 @@ void abortGame() {
 
 void leaveNetworkGame() {
   if (!gNetworkGame) return;
-  const int local = human_player_nr & 3;
+  // isPlayerOut bounds its own table, so the number is taken as it stands.
+  const int local = human_player_nr;
   for (int round = 0; round < 60 && !isPlayerOut(local); ++round) {
     uint8_t m[1];
     if (gTransport) gTransport->Send(m, buildSimpleAction(m, ACTION_PLAYER_DEAD));

@@ -150,10 +150,12 @@ bool takeInputMessage(InputMessage* message, bool remove, InputMessage* taken) {
   if (gInputMode == 2) {
     if (!gReplaying) {
       if (peekLive(message, remove)) {
-        // Real keys and mouse are ignored while a recording plays; other messages are handled.
-        if (isInputMessage(message->message)) message->message = MSG_NONE;
+        // Real keys and mouse are ignored while a recording plays; other messages are handled, untracked.
+        if (isInputMessage(message->message)) {
+          message->message = MSG_NONE;
+          trackInputState(message);
+        }
         *taken = *message;
-        trackInputState(message);
         return true;
       }
       gReplaying = true;

@@ -8,6 +8,8 @@
 #include "logic/alien_weapons.h"
 #include "logic/rockets.h"
 #include "logic/weapons2.h"
+#include "logic/world_hooks.h"
+#include "net/lockstep.h"
 #include "platform/platform.h"
 #include "ui/camera_control.h"
 #include "ui/selection.h"
@@ -356,4 +358,37 @@ TEST_F(LoopTest, AbortedGameLeavesNoSelectionGroups) {
   recallGroup(0);
   EXPECT_FALSE(enemy->selected);
   EXPECT_FALSE(gCameraFlight.active);
+}
+
+namespace {
+// Counts the departure notices a leaving machine sends; hands out no turn.
+class NoticeCounter : public Transport {
+ public:
+  bool Send(const uint8_t*, int) override {
+    ++sent;
+    return true;
+  }
+  bool Receive(ActionView*) override { return false; }
+  int sent = 0;
+};
+}  // namespace
+
+// Leaving a network game waits for the local player's own number to be out, as it stands: player 5 being
+// out already, nothing is sent, whatever player 1 (the same two low bits) is doing.
+TEST_F(LoopTest, LeavingANetworkGameWaitsForTheLocalNumberAsItStands) {
+  const int32_t savedHuman = human_player_nr;
+  Transport* const savedTransport = gTransport;
+  resetNetTables();
+  setPlayerOut(5);
+  NoticeCounter notices;
+  gTransport = &notices;
+  gNetworkGame = 1;
+  human_player_nr = 5;
+  leaveNetworkGame();
+  EXPECT_EQ(notices.sent, 0);
+  EXPECT_EQ(gNetworkGame, 0);
+  EXPECT_EQ(isPlayerOut(1), 0);
+  gTransport = savedTransport;
+  human_player_nr = savedHuman;
+  resetNetTables();
 }

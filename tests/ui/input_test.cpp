@@ -307,3 +307,34 @@ TEST_F(InputTest, ATakenMessageReachesTheWindowOnlyWhenDispatched) {
   resetConsole();
 }
 }  // namespace
+
+namespace {
+// While a recording plays and no entry is pending, a live key or mouse message is neutralised and tracked;
+// any other live message is handed on as it came, untracked: the console neither sees it nor empties it.
+TEST_F(InputTest, PlaybackHandsOnALiveOtherMessageUntracked) {
+  const uint8_t savedWelcome = gConsoleWelcomePending;
+  const uint8_t savedOpen = gConsoleOpen;
+  gInputMode = 2;
+  for (bool consoleOpen : {false, true}) {
+    SCOPED_TRACE(testing::Message() << "console " << consoleOpen);
+    resetConsole();
+    gConsoleWelcomePending = 1;
+    gConsoleOpen = consoleOpen ? 1 : 0;
+    platPostMessage(msg(MSG_ACTIVATEAPP, 1));
+    InputMessage m{}, taken{};
+    ASSERT_TRUE(takeInputMessage(&m, true, &taken));
+    EXPECT_EQ(m.message, MSG_ACTIVATEAPP);
+    EXPECT_EQ(taken.message, MSG_ACTIVATEAPP);
+    EXPECT_EQ(gConsoleWelcomePending, 1) << "the console saw the message";
+
+    platPostMessage(msg(MSG_KEYDOWN, 'Z'));
+    ASSERT_TRUE(takeInputMessage(&m, true, &taken));
+    EXPECT_EQ(m.message, MSG_NONE);
+    EXPECT_EQ(gConsoleWelcomePending, 0) << "the neutralised key is tracked";
+    EXPECT_FALSE(isKeyDown('Z'));
+  }
+  resetConsole();
+  gConsoleWelcomePending = savedWelcome;
+  gConsoleOpen = savedOpen;
+}
+}  // namespace
