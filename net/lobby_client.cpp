@@ -365,11 +365,11 @@ LookupResult lookUpUnlessLeft(const std::string& name, uint32_t* ip) {
 }
 
 // The server named by a typed text: a text that starts with a digit is a dotted address, never a name to
-// look up; a name is looked up here, on the client's thread, so the menu never waits for it.
+// look up; any other text (an empty one too, which no lookup finds) is looked up here, on the client's
+// thread, so the menu never waits for it.
 LookupResult resolveServerText(const std::string& text, uint32_t* ip) {
   *ip = 0;
-  if (text.empty()) return LOOKUP_FAILED;
-  if (text[0] >= '0' && text[0] <= '9') return parseIpv4(text.c_str(), ip) ? LOOKUP_FOUND : LOOKUP_FAILED;
+  if (!text.empty() && text[0] >= '0' && text[0] <= '9') return parseIpv4(text.c_str(), ip) ? LOOKUP_FOUND : LOOKUP_FAILED;
   const LookupResult r = lookUpUnlessLeft(text, ip);
   if (r == LOOKUP_ABANDONED) return r;
   // A name that was not found connects to address 0, and says so.

@@ -35,8 +35,10 @@ extern std::unique_ptr<DatagramSocket> gNetSocket;
 // the network threads, read by the main thread.
 extern std::atomic<const char*> gNetStatusText;
 
-// Settings: the first player's port, seconds of silence after which a player is voted out, seconds the
-// handshake waits, milliseconds between resends of a turn's packet, the debug log's collecting host.
+// The first player's port (korvane.ini GamePortBase, 44718), seconds of silence after which a player is
+// voted out, seconds the handshake waits, milliseconds between resends of a turn's packet. The game keeps
+// the last three at 60, 60 and 950; only the battle runner's command line changes them, for its network
+// tests. The debug log's collecting host is the korvane.ini setting NetLogHost.
 extern int32_t net_port_base, net_drop_seconds, net_handshake_seconds, net_resend_ms;
 extern int32_t multiplayer_sync_every, enable_net_log;
 extern char net_log_host[64];
@@ -90,7 +92,8 @@ bool localPlayerOut();
 // True once every other player still in the game has shown (by a packet of a later turn) that it holds
 // every packet of this machine up to the turn at which the local player went out.
 bool othersHaveOurLastTurn();
-// Tests: the handshake's outcome once it ended: 0 done, -1 failed or timed out; 1 while it runs.
+// The handshake's outcome once it ended: 0 done, -1 failed or timed out; 1 while it runs. The frame
+// thread waits for it before its first exchange.
 int handshakeState();
 
 // The transport of a network game.

@@ -6,8 +6,10 @@
 #include <chrono>
 #include <cstring>
 #include <future>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "battlefield/level_data.h"
 #include "core/console.h"
@@ -82,6 +84,23 @@ bool heldLookup(const char* name, uint32_t* ip) {
   return known;
 }
 bool failingLookup(const char*, uint32_t*) { return false; }
+#ifndef KV_NET_DOUBLES
+// Whether the console holds the line.
+bool consoleHasLine(const char* line) {
+  const auto lock = lockConsole();
+  for (int i = 0; i <= gConsoleLine; ++i)
+    if (std::strcmp(gConsoleLog[i], line) == 0) return true;
+  return false;
+}
+#endif
+// A lookup that finds nothing and remembers the names it was asked for.
+std::mutex gAskedMutex;
+std::vector<std::string> gAskedNames;
+bool recordingLookup(const char* name, uint32_t*) {
+  std::lock_guard<std::mutex> lock(gAskedMutex);
+  gAskedNames.emplace_back(name ? name : "(null)");
+  return false;
+}
 }  // namespace
 
 TEST_F(WorkerThreads, AReplierThatCannotStartLeavesTheGameWithoutOne) {
@@ -182,12 +201,7 @@ TEST_F(WorkerThreads, AHostNameIsLookedUpOnTheClientThread) {
   })) << "the client connected to the address the lookup found";
   EXPECT_NE(gConnectState.load(), CONNECT_FAILED);
 #ifndef KV_NET_DOUBLES
-  {
-    const auto lock = lockConsole();
-    bool printed = false;
-    for (int i = 0; i <= gConsoleLine; ++i) printed = printed || std::strcmp(gConsoleLog[i], "connecting to 127.0.0.1") == 0;
-    EXPECT_TRUE(printed) << "the address found is shown on the console";
-  }
+  EXPECT_TRUE(consoleHasLine("connecting to 127.0.0.1")) << "the address found is shown on the console";
 #endif
   requestLobbyLeave();
   EXPECT_TRUE(within([] { return !clientThreadRunning(); }));
@@ -198,13 +212,34 @@ TEST_F(WorkerThreads, AHostNameIsLookedUpOnTheClientThread) {
   joinServer("nowhere");
   EXPECT_TRUE(within([] { return gConnectState.load() == CONNECT_FAILED; }));
 #ifndef KV_NET_DOUBLES
+  // A name not found is address 0, and the console says so as it does for a name found.
+  EXPECT_TRUE(consoleHasLine("connecting to 0.0.0.0")) << "the failed lookup's address is shown on the console";
+#endif
+}
+
+// An empty server text is no dotted address: it is looked up like a name, which finds nothing, so the
+// client connects to address 0, says so on the console, and the connection fails.
+TEST_F(WorkerThreads, AnEmptyServerTextIsLookedUpAndConnectsToAddressZero) {
+  gLobbyPort = 27161;
   {
-    // A name not found is address 0, and the console says so as it does for a name found.
-    const auto lock = lockConsole();
-    bool printed = false;
-    for (int i = 0; i <= gConsoleLine; ++i) printed = printed || std::strcmp(gConsoleLog[i], "connecting to 0.0.0.0") == 0;
-    EXPECT_TRUE(printed) << "the failed lookup's address is shown on the console";
+    std::lock_guard<std::mutex> lock(gAskedMutex);
+    gAskedNames.clear();
   }
+#ifndef KV_NET_DOUBLES
+  resetConsole();
+#endif
+  setHostLookupForTests(recordingLookup);
+  joinServer("");
+  EXPECT_TRUE(within([] { return gConnectState.load() == CONNECT_FAILED; }));
+  EXPECT_TRUE(within([] { return !clientThreadRunning(); }));
+  joinClientThread();
+  {
+    std::lock_guard<std::mutex> lock(gAskedMutex);
+    EXPECT_EQ(gAskedNames, std::vector<std::string>{""}) << "the empty text was not looked up once";
+  }
+#ifndef KV_NET_DOUBLES
+  EXPECT_TRUE(consoleHasLine("connecting to 0.0.0.0")) << "address 0 is shown on the console";
+  resetConsole();
 #endif
 }
 
