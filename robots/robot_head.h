@@ -20,6 +20,9 @@ class RobotHead : public RobotPart {
   virtual bool ShootAtRobot(Robot* target);
   virtual void SetTargetPoint(const float point[4]);
   virtual void TurnToTarget();
+  // Two hooks every head class leaves empty; nothing calls them.
+  virtual void SpareHookA() {}
+  virtual void SpareHookB() {}
   virtual bool CanShootNow();
   virtual bool IsReloaded() { return after_shot == 0; }
   virtual void StartReload();

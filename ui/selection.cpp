@@ -4,6 +4,7 @@
 #include "ui/small_map.h"
 #include "ui/overlay_marks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -468,6 +469,12 @@ bool pickBattlefield(int sx, int sy, float* wx, float* wy, float* wz) {
 }
 
 void pickGroundCell(int* cellX, int* cellY, float worldX, float worldY) {
+  // A ray near the horizon meets the plane far out, past what an int holds. Nothing lies more than a map
+  // or two beyond the grid, and a held obstacle keeps its cell in 16 bits: the point stays within two map
+  // widths before the map and two past it (cells -256 .. 383).
+  constexpr float kLow = -2.0f * MAX_MAP_SIZE * 200.0f, kHigh = 3.0f * MAX_MAP_SIZE * 200.0f - 1.0f;
+  worldX = std::clamp(worldX, kLow, kHigh);
+  worldY = std::clamp(worldY, kLow, kHigh);
   const int cx = static_cast<int>(std::nearbyint(worldX)) / 200;
   const int cy = static_cast<int>(std::nearbyint(worldY)) / 200;
   *cellX = cx;

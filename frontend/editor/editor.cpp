@@ -453,13 +453,8 @@ bool editorPickCell(int sx, int sy, int* cellX, int* cellY) {
   float wx = 0.0f, wy = 0.0f;
   if (!pickGroundPlane(sx, sy, &wx, &wy)) return false;
   // The ground is drawn from the grid, not kept as meshes: the plane's point stands in for the floor's
-  // faces, and the cell is refined over its triangles at their heights, as the game's click does.
-  // A ray near the horizon meets the plane far out. Nothing lies more than a map or two beyond the
-  // grid, and a held obstacle keeps its cell in 16 bits: the point stays within two map widths before
-  // the map and two past it (cells -256 .. 383).
-  constexpr float kLow = -2.0f * MAX_MAP_SIZE * 200.0f, kHigh = 3.0f * MAX_MAP_SIZE * 200.0f - 1.0f;
-  wx = std::clamp(wx, kLow, kHigh);
-  wy = std::clamp(wy, kLow, kHigh);
+  // faces, and the cell is refined over its triangles at their heights, as the game's click does (which
+  // also holds a point far out on the plane to cells -256 .. 383).
   int x = 0, y = 0;
   pickGroundCell(&x, &y, wx, wy);
   *cellX = x;

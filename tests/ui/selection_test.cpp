@@ -206,6 +206,24 @@ TEST_F(Picking, ALoweredCellIsFoundWhereTheRayReallyMeetsIt) {
   hold(KEY_A + ('K' - 'A'), false);
 }
 
+// A ray near the horizon meets the plane far out: the cell is held to two map widths on either side of
+// the map instead of overflowing the conversion to an int.
+TEST_F(Picking, AGroundPointFarOutGivesACellNearTheMap) {
+  struct Case {
+    float wx, wy;
+    int cx, cy;
+  } cases[] = {{3.3e9f, 3000.0f, 383, 15}, {-3.3e9f, 3000.0f, -256, 15}, {3000.0f, 1e30f, 15, 383},
+               {-1e12f, -1e12f, -256, -256}};
+  hold(KEY_A + ('K' - 'A'), true);  // the cell as the point gives it, without the search over the faces
+  for (const Case& c : cases) {
+    int cx = 0, cy = 0;
+    pickGroundCell(&cx, &cy, c.wx, c.wy);
+    EXPECT_EQ(cx, c.cx) << c.wx << "," << c.wy;
+    EXPECT_EQ(cy, c.cy) << c.wx << "," << c.wy;
+  }
+  hold(KEY_A + ('K' - 'A'), false);
+}
+
 TEST_F(Picking, IsLeftOfEdgeTable) {
   struct Case {
     float px, py;
