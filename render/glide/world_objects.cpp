@@ -159,8 +159,9 @@ void drawShadowPass() {
   // A shadow texel darkens what lies under it in proportion to its brightness (black leaves it).
   glideDarkenBlend();
   glideWithOwnState([] {
-    for (Robot* r = gRobots; r; r = r->next)
-      if (!r->to_be_removed) r->DrawShadow();
+    // A robot marked for removal is still drawn by the robot pass until the deletion pass; its shadow
+    // stays with it.
+    for (Robot* r = gRobots; r; r = r->next) r->DrawShadow();
     for (FreeObject* o = gFreeObjects; o; o = o->next) o->DrawShadow();
   });
   // The darken blend stays: the opaque scene's state follows at once.
