@@ -81,9 +81,16 @@ void drawSpotBeam(const SpotBeam& beam, uint32_t colour, bool effectsPass) {
         beam.model->DrawEffect(beam.x, beam.y, beam.z, beam.angle, 0, beam.frame, nullptr, -1);
     });
   }
-  glideTexturedGouraudCombine();
-  glideOpaqueBlend();
-  if (effectsPass) depthMask(true);
+  // The obstacles' pass puts the blend back before the combine; the effects pass the other way round,
+  // and depth writes after both.
+  if (effectsPass) {
+    glideTexturedGouraudCombine();
+    glideOpaqueBlend();
+    depthMask(true);
+  } else {
+    glideOpaqueBlend();
+    glideTexturedGouraudCombine();
+  }
 }
 
 // The body lit and opaque, depth tested and written; the shadow's texture in white under the pass's
