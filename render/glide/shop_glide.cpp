@@ -62,6 +62,8 @@ void drawShopScreen() {
     glideWithOwnState([] { drawShopRobotPreview(); });
     glideTintedTextureCombine();
   }
+  // The build-progress sample closes the second 2D pass, as it closes the shared screen's: in the
+  // background neither runs, and the first pass back plays the step reached by then.
   if (gAppActive) {
     inBackBufferLock([&] { drawShopOverlay(mx, my, hover); });
     shopProductionTick();

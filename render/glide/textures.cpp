@@ -77,11 +77,6 @@ void downloadTexture(int slot, TextureSlot* record) {
   setTextureScale(slot);
   gTmuResidency[slot].sOffset += 100.0f * gTmuResidency[slot].sScale;
   gTmuResidency[slot].tOffset += 100.0f * gTmuResidency[slot].tScale;
-  // The board reads the packed words of the table, made here from its Y, I and Q values.
-  if (record->format == TEXFMT_YIQ_422 || record->format == TEXFMT_AYIQ_8422) {
-    glidePackNccTable(&record->table.ncc);
-    glidePackNccTable(&gTextureSlots[slot].table.ncc);
-  }
   if (gVoodoo2) {
     gGlide->TexMipMapMode(PGR_TMU0, PGR_MIPMAP_NEAREST, true);
     gGlide->TexMipMapMode(PGR_TMU1, PGR_MIPMAP_NEAREST, true);

@@ -81,9 +81,16 @@ void drawSpotBeam(const SpotBeam& beam, uint32_t colour, bool effectsPass) {
         beam.model->DrawEffect(beam.x, beam.y, beam.z, beam.angle, 0, beam.frame, nullptr, -1);
     });
   }
-  glideTexturedGouraudCombine();
-  glideOpaqueBlend();
-  if (effectsPass) depthMask(true);
+  // The obstacles' pass puts the blend back before the combine; the effects pass the other way round,
+  // and depth writes after both.
+  if (effectsPass) {
+    glideTexturedGouraudCombine();
+    glideOpaqueBlend();
+    depthMask(true);
+  } else {
+    glideOpaqueBlend();
+    glideTexturedGouraudCombine();
+  }
 }
 
 // The body lit and opaque, depth tested and written; the shadow's texture in white under the pass's
@@ -159,8 +166,9 @@ void drawShadowPass() {
   // A shadow texel darkens what lies under it in proportion to its brightness (black leaves it).
   glideDarkenBlend();
   glideWithOwnState([] {
-    for (Robot* r = gRobots; r; r = r->next)
-      if (!r->to_be_removed) r->DrawShadow();
+    // A robot marked for removal is still drawn by the robot pass until the deletion pass; its shadow
+    // stays with it.
+    for (Robot* r = gRobots; r; r = r->next) r->DrawShadow();
     for (FreeObject* o = gFreeObjects; o; o = o->next) o->DrawShadow();
   });
   // The darken blend stays: the opaque scene's state follows at once.

@@ -396,6 +396,34 @@ TEST_F(GlideRecording, SelectionSendsTheTableEveryTime) {
   EXPECT_EQ(gCurrentTexture, 42);
 }
 
+// The download sends texels only: the NCC table's packed words are made where the texture is read from
+// its file, and neither the record handed over nor the slot's own table is rewritten here.
+TEST_F(GlideRecording, ADownloadLeavesTheNccTablesAsHanded) {
+  for (const int format : {TEXFMT_YIQ_422, TEXFMT_AYIQ_8422}) {
+    SCOPED_TRACE(testing::Message() << "format " << format);
+    const int bytesPerTexel = format == TEXFMT_AYIQ_8422 ? 2 : 1;
+    std::vector<uint8_t> texels(static_cast<size_t>(8 * 8 * bytesPerTexel), 5);
+    TextureSlot t{};
+    t.format = format;
+    t.largeLod = t.smallLod = PGR_LOD_8;
+    t.aspect = PGR_ASPECT_1x1;
+    t.memRequired = static_cast<uint32_t>(texels.size());
+    for (int i = 0; i < 16; ++i) t.table.ncc.yRGB[i] = static_cast<uint8_t>(16 * i + 3);
+    t.table.ncc.iRGB[2][1] = -40;
+    t.table.ncc.qRGB[3][0] = 77;
+    gTextureSlots[45] = t;
+    t.data = texels.data();
+    dev_->calls.clear();
+    downloadTexture(45, &t);
+    ASSERT_FALSE(dev_->of("grTexDownloadMipMap").empty());
+    for (int w = 0; w < 12; ++w) {
+      EXPECT_EQ(t.table.ncc.packed[w], 0u) << "handed record, word " << w;
+      EXPECT_EQ(gTextureSlots[45].table.ncc.packed[w], 0u) << "slot, word " << w;
+    }
+    gTextureSlots[45] = TextureSlot{};
+  }
+}
+
 TEST_F(GlideRecording, WireframeTrianglesAreThreeLinesCountedOnce) {
   GrVertex a{}, b{}, c{};
   a.oow = b.oow = c.oow = 0.01f;

@@ -202,6 +202,34 @@ TEST_F(GlideModels, WorldObjectsLeaveOpaqueBlendingDepthWritesAndTheFramesFog) {
     }
   }
 }
+// A spot beam closes with the opaque blend and the textured Gouraud combine: the obstacles' pass sets the
+// blend first, the effects pass the combine first and then turns depth writes back on.
+TEST_F(GlideModels, ASpotBeamPutsBackBlendAndCombineInItsPassOrder) {
+  ASSERT_NE(model_, nullptr) << log();
+  const SpotBeam beam{model_, 0, 0, 0, 0, 0, 1.0f};
+  for (bool effectsPass : {false, true}) {
+    SCOPED_TRACE(effectsPass ? "effects pass" : "obstacles' pass");
+    dev_->calls.clear();
+    drawSpotBeam(beam, 0x80FFFF00u, effectsPass);
+    std::vector<std::string> closing;
+    for (const PlatGlideCall& c : dev_->calls) {
+      // What follows the beam's own additive blend and its triangles.
+      if (c.name == "grDrawTriangle" || (c.name == "grAlphaBlendFunction" && c.args.at(0) == PGR_BLEND_SRC_ALPHA))
+        closing.clear();
+      else if (c.name == "grAlphaBlendFunction" && c.args.at(0) == PGR_BLEND_ONE && c.args.at(1) == PGR_BLEND_ZERO)
+        closing.push_back("opaque");
+      else if (c.name == "grColorCombine" && c.args.at(2) == PGR_COMBINE_LOCAL_ITERATED)
+        closing.push_back("gouraud");
+      else if (c.name == "grDepthMask")
+        closing.push_back(c.args.at(0) ? "mask on" : "mask off");
+    }
+    const std::vector<std::string> expected =
+        effectsPass ? std::vector<std::string>{"gouraud", "opaque", "mask on"}
+                    : std::vector<std::string>{"opaque", "gouraud"};
+    EXPECT_EQ(closing, expected);
+  }
+}
+
 // A switch glow leaves depth writes off and the additive blend in force, for the next objects of the free
 // objects' pass; the pass puts the opaque state back after its list.
 TEST_F(GlideModels, ASwitchGlowLeavesItsStateToTheFreeObjectsPass) {

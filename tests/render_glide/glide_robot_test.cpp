@@ -478,8 +478,9 @@ TEST_F(GlideRobot, TheChainGunFlashSetsItsStateInOrder) {
   expectLeftOpaque();
 }
 
-// The frame's shadow pass darkens the ground under every robot, writing no depth, and ends with the
-// textured Gouraud combine and depth writes on; the darken blend stays for the opaque scene to replace.
+// The frame's shadow pass darkens the ground under every robot, one marked for removal included, writing
+// no depth, and ends with the textured Gouraud combine and depth writes on; the darken blend stays for
+// the opaque scene to replace.
 TEST_F(GlideRobot, TheShadowPassDarkensUnderEveryRobot) {
   robot_->draw.visible = 1;
   gRobots = robot_;
@@ -493,10 +494,11 @@ TEST_F(GlideRobot, TheShadowPassDarkensUnderEveryRobot) {
     EXPECT_TRUE(tinted(d));
     EXPECT_EQ(d.texture, HEAD_SHADOW_SLOT);
   }
+  // A robot marked for removal is still drawn until the deletion pass, and so is its shadow.
   robot_->to_be_removed = 1;
   forget();
   drawShadowPass();
-  EXPECT_TRUE(dev_->drawn.empty());
+  EXPECT_EQ(dev_->drawn.size(), 2u);
   ASSERT_GE(dev_->calls.size(), 2u);
   const PlatGlideCall& combine = dev_->calls[dev_->calls.size() - 2];
   const PlatGlideCall& mask = dev_->calls.back();

@@ -9,7 +9,13 @@
 #include <vector>
 
 #include "render/glide/glide_internal.h"
+#include "core/sound/sound.h"
+#include "core/sound/sound_internal.h"
+#include "platform/sound_device.h"
 #include "robots/parts.h"
+#include "robots/production.h"
+#include "tests/support/test_support.h"
+#include "tools/formats/wav_writer.h"
 #include "ui/overlay_marks.h"
 #include "tests/render_glide/back_buffer_fill.h"
 #include "tests/engine3d/engine_fixture.h"
@@ -179,6 +185,44 @@ TEST_F(GlideShop, TheNoDrawModeDrawsAndSwapsNothing) {
   gGlide->recording = false;
   gGlide->calls.clear();
   leaveShop();
+}
+
+// The build-progress sample closes the second 2D pass: a pass in the background plays nothing however far
+// production went, and the first pass back plays the step reached.
+TEST_F(GlideShop, TheProgressSampleWaitsForTheFirstPassBackInTheForeground) {
+  platSetSoundDeviceOpener([](SoundBackend) { return platOpenSoundDeviceDirect(SoundBackend::Loopback); });
+  resetSoundForTests();
+  ASSERT_EQ(InitSound(0, 44100, 8), 0);
+  ASSERT_EQ(InitSampleManager(8, 255), 0);
+  {
+    // The sample is read from a directory of its own, which is left before the shop reads its pictures.
+    ScopedTempDir dir;
+    const std::vector<uint8_t> wav = makeWavMono(std::vector<float>(4410, 0.25f), 22050, 16);
+    dir.write("teksty.wav", std::string(wav.begin(), wav.end()));
+    ASSERT_EQ(loadSample(SND_TEKSTY, "teksty.wav", 1, true, false), SAMPLE_OK);
+  }
+  SoundDevice* device = soundDevice();
+  ASSERT_NE(device, nullptr);
+  const uint32_t voice = sound_state::sampleVoices[SND_TEKSTY];
+
+  placeMainBase(0, 10, 10, 1000, 0);
+  gPlayers[0]->funds = 5000;
+  shopFrames(1);
+  ASSERT_TRUE(enqueueRobot(0, gShopHeadDef, gShopLegsDef, gShopBooster));
+  ProductionQueue& q = gProductionQueues[0];
+  ASSERT_GT(q.total[q.head], 4);
+  q.remaining[q.head] = q.total[q.head] / 2;  // half way: a step the shop has not played yet
+  device->stop(voice);
+  gAppActive = 0;
+  for (int i = 0; i < 3; ++i) drawShopScreen();
+  EXPECT_FALSE(device->isPlaying(voice)) << "in the background";
+  gAppActive = 1;
+  drawShopScreen();
+  EXPECT_TRUE(device->isPlaying(voice)) << "the first pass back";
+  leaveShop();
+  clearProductionQueues();
+  resetSoundForTests();
+  platSetSoundDeviceOpener(nullptr);
 }
 
 // The shop's screenshot key on the recording fake alone: it needs no shop drawn, only a back buffer.
