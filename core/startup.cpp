@@ -250,7 +250,7 @@ bool accessCodeSetting(int32_t* code) {
     *code = static_cast<int32_t>(n);
     return true;
   }
-  // Said once for each value met, not at every key the lock is asked about.
+  // Said when the value differs from the one refused before, not at every key the lock is asked about.
   static std::mutex lock;
   static std::string refused;
   std::lock_guard<std::mutex> hold(lock);
