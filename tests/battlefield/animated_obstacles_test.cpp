@@ -1025,8 +1025,10 @@ TEST(ObstacleSounds, NearLikeObstaclesShareOneSoundFromTheirCentre) {
     o[k].soundPos[0] = xs[k], o[k].soundPos[1] = 500.0f, o[k].soundPos[2] = -100.0f;
     o[k].next = k < 2 ? &o[k + 1] : nullptr;
   }
+  const float savedDist = static_sound_identity_dist;
   static_sound_identity_dist = 500.0f;
   optimizeObstacleSounds();
+  static_sound_identity_dist = savedDist;
   // The first two, 300 apart, form one group heard from their midpoint; the third is alone.
   EXPECT_EQ(o[0].soundOff, 0);
   EXPECT_EQ(o[0].soundPos[0], 1150.0f);
