@@ -745,11 +745,13 @@ void optimizeObstacleSounds() {
     for (Obstacle* o : cand) o->soundOff = 0;
     int groups = 0;
     const float limit2 = static_sound_identity_dist * static_sound_identity_dist;
+    // Squared, a negative distance would join everything within its size: no distance is below it.
+    const bool anyNear = static_sound_identity_dist >= 0;
     while (!cand.empty()) {
       std::vector<Obstacle*> group{cand[0]};
       cand[0]->soundOff = 1;
       for (size_t k = 1; k < cand.size(); ++k) {
-        bool near = true;
+        bool near = anyNear;
         for (Obstacle* m : group) {
           const float dx = cand[k]->soundPos[0] - m->soundPos[0], dy = cand[k]->soundPos[1] - m->soundPos[1],
                       dz = cand[k]->soundPos[2] - m->soundPos[2];

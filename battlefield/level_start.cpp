@@ -68,6 +68,9 @@ bool startLevel() {
     netLogClose();
     // The peers' tables and counters come with networking; the bases of absent players go now.
     removeAbsentBases(gMpPlayerCount);
+    // The statistics screen at the end shows this level's figures only: the robots the level placed
+    // itself are none of the players' doing.
+    resetRobotStatistics();
     applyMpUnits(gMpUnits);
   }
   loadBoosterSpots(path.c_str());
@@ -163,8 +166,6 @@ int StartNetworkGame() {
     gPlayers[i]->side = sessionPlayerSide(i);
   }
   for (bool& noticed : gOutNoticed) noticed = false;
-  // The statistics screen at the end shows this level's figures only.
-  resetRobotStatistics();
   if (!startLevel()) {
     // The handshake may have marked the logic running meanwhile; ended with the session, it marks nothing
     // more.

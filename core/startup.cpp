@@ -233,15 +233,46 @@ void echoFatalError(const std::string& facts, const char* message) {
 
 }  // namespace
 
-int32_t qyAccessCode() {
-  // The built-in code is only the default: KV_QY_CODE replaces it, so a build handed out need not
-  // carry an unlock that everyone knows.
+namespace {
+// The built-in code is only the default: KV_QY_CODE replaces it, so a build handed out need not carry
+// an unlock that everyone knows. False when the variable holds anything but a whole number of 32 bits:
+// read as a number regardless, a mistyped code would become 0, the lock's own default, and unlock
+// everything for everyone.
+bool accessCodeSetting(int32_t* code) {
+  *code = 2860521;
   const char* v = platGetEnv("KV_QY_CODE");
-  if (v && *v) return static_cast<int32_t>(std::strtol(v, nullptr, 10));
-  return 2860521;
+  if (!v || !*v) return true;
+  const char* digits = (*v == '-' || *v == '+') ? v + 1 : v;
+  bool whole = *digits != 0 && std::strlen(digits) <= 10;
+  for (const char* c = digits; whole && *c; ++c) whole = *c >= '0' && *c <= '9';
+  const long long n = whole ? std::strtoll(v, nullptr, 10) : 0;
+  if (whole && n >= INT32_MIN && n <= INT32_MAX) {
+    *code = static_cast<int32_t>(n);
+    return true;
+  }
+  // Said when the value differs from the one refused before, not at every key the lock is asked about.
+  static std::mutex lock;
+  static std::string refused;
+  std::lock_guard<std::mutex> hold(lock);
+  if (refused != v) {
+    refused = v;
+    debugLog("KV_QY_CODE \"%.40s\" is not a whole number: the developer console, keys and editor stay locked\n", v);
+  }
+  *code = 0;
+  return false;
+}
+}  // namespace
+
+int32_t qyAccessCode() {
+  int32_t code = 0;
+  accessCodeSetting(&code);
+  return code;
 }
 
-bool qyUnlocked() { return qy_lock == qyAccessCode(); }
+bool qyUnlocked() {
+  int32_t code = 0;
+  return accessCodeSetting(&code) && qy_lock == code;
+}
 
 std::string joinCommandLine(int argc, char** argv) {
   std::string s;

@@ -56,7 +56,8 @@ struct FadePicture {
 };
 extern FadePicture gFadePicture;
 
-// The access code qy_lock must hold to unlock the developer console and keys.
+// The access code qy_lock must hold to unlock the developer console and keys. A KV_QY_CODE that is not a
+// whole number is refused (logged): qyAccessCode then gives 0 and qyUnlocked is false whatever qy_lock holds.
 int32_t qyAccessCode();
 bool qyUnlocked();
 

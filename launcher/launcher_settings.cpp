@@ -146,11 +146,14 @@ LauncherIniFile::~LauncherIniFile() {
   std::free(buffer_);
 }
 
-// A line that would not fit before the reserve at the buffer's end is not stored, and neither is any
-// line after it (the section is read up to there).
-bool LauncherIniFile::Store(const std::string& text) {
+// A section of the bracket form is stored until the write position reaches the reserve at the buffer's
+// end; the one-line form has no reserve. In both, a line that does not fit in the buffer is not stored,
+// and neither is any line after it (the section is read up to there): the reserve is no room for a
+// 1024-character line.
+bool LauncherIniFile::Store(const std::string& text, bool keepReserve) {
+  if (keepReserve && used_ >= BUFFER_SIZE - BUFFER_RESERVE) return false;
   const int need = static_cast<int>(std::strlen(text.c_str())) + 1;
-  if (used_ + need > BUFFER_SIZE - BUFFER_RESERVE) return false;
+  if (used_ + need > BUFFER_SIZE) return false;
   std::memcpy(buffer_ + used_, text.c_str(), static_cast<size_t>(need));
   used_ += need;
   ++lineCount_;
@@ -171,7 +174,7 @@ void LauncherIniFile::SelectSection(const char* name) {
         std::string s = trimmedText(line);
         if (s.empty()) continue;
         if (s[0] == '[') break;
-        if (!Store(s)) break;
+        if (!Store(s, true)) break;
       }
       return;
     }
@@ -182,7 +185,7 @@ void LauncherIniFile::SelectSection(const char* name) {
         size_t semi = rest.find(';', pos);
         if (semi == std::string::npos) semi = rest.size();
         std::string piece = trimmedText(rest.substr(pos, semi - pos));
-        if (!piece.empty() && !Store(piece)) break;
+        if (!piece.empty() && !Store(piece, false)) break;
         pos = semi + 1;
       }
       return;
@@ -368,7 +371,12 @@ void saveLauncherSettings() {
 
 int renderingModeChoice(int stored) { return ((stored % 3) + 3) % 3; }
 int mixRateChoice(int stored) { return stored >= 0 && stored < 3 ? stored : 0; }
-int mixRateShown(int stored) { return ((stored % 3) + 3) % 3; }
+// The stored value's remainder modulo 3 (-3 shows the first rate); a negative remainder selects no rate,
+// and the page then reads -1 back.
+int mixRateShown(int stored) {
+  const int r = stored % 3;
+  return r < 0 ? -1 : r;
+}
 int optimizationChoice(int stored) { return stored >= 0 && stored < OPTIMIZATION_MODES ? stored : 0; }
 
 const char* gameProgramName(int mode) {

@@ -23,11 +23,11 @@ class LauncherIniFile {
   int LineCount() const { return lineCount_; }
 
   static constexpr int BUFFER_SIZE = 32768;
-  // Storing stops this close to the buffer's end.
+  // A section of the bracket form stops storing once the write position is this close to the buffer's end.
   static constexpr int BUFFER_RESERVE = 100;
 
  private:
-  bool Store(const std::string& text);
+  bool Store(const std::string& text, bool keepReserve);
   char* buffer_ = nullptr;
   int used_ = 0;
   int lineCount_ = 0;
@@ -77,7 +77,7 @@ void setLauncherAllocFunction(LauncherAllocFunction fn);
 
 // What the sheet's choices mean for the game: the rendering mode as the radios show it (values outside
 // 0..2 are taken modulo 3), the mixing rate and optimisation passed as 0 when out of range (the rate
-// table has three entries). The rate list shows a stored rate modulo 3.
+// table has three entries). The rate list shows a stored rate's remainder modulo 3, none for a negative one.
 int renderingModeChoice(int stored);
 int mixRateChoice(int stored);
 int mixRateShown(int stored);

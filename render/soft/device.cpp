@@ -107,7 +107,8 @@ void openDisplay() {
   clearFrame();
   debugLog("Clear z-buffer\n");
   clearDepth();
-  debugLog("Done\n");
+  // As the game has always written it: no line feed, so the next line follows on the same line.
+  debugLog("Done");
   gScreenPitch = FRAME_WIDTH * 2;
   gScreenPtr = gFrameBuffer;
   // Flips wait for the retrace unless the frame goes straight to the visible surface.

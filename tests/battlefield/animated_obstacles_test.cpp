@@ -973,21 +973,24 @@ struct SoundDef : ObstacleDef {
   SoundDef() { sound = 45; }
 };
 
-// Two like obstacles share a sound when their 3D distance is at most static_sound_identity_dist.
+// Two like obstacles share a sound when their 3D distance is at most static_sound_identity_dist; with a
+// negative distance no two are that near, so each keeps its own.
 TEST(ObstacleSounds, TheGroupingDistanceIsInclusiveAndThreeDimensional) {
   SoundDef def;
   ASSERT_LT(gObstacleDefCount, MAX_OBSTACLE_DEFS);
   const int entry = gObstacleDefCount;
   gObstacleDefs[gObstacleDefCount++] = &def;
   Obstacle* const savedList = gObstacleList;
-  static_sound_identity_dist = 500.0f;
+  const float savedDist = static_sound_identity_dist;
   const struct {
-    float dx, dy, dz;
+    float dist, dx, dy, dz;
     bool shared;
-  } cases[] = {{500, 0, 0, true}, {501, 0, 0, false}, {300, 400, 0, true}, {300, 401, 0, false},
-               {0, 0, 500, true}, {0, 300, 401, false}};
+  } cases[] = {{500, 500, 0, 0, true},   {500, 501, 0, 0, false}, {500, 300, 400, 0, true},
+               {500, 300, 401, 0, false}, {500, 0, 0, 500, true},  {500, 0, 300, 401, false},
+               {0, 0, 0, 0, true},        {-500, 300, 0, 0, false}, {-500, 0, 0, 0, false}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy << "," << c.dz);
+    SCOPED_TRACE(testing::Message() << c.dist << ": " << c.dx << "," << c.dy << "," << c.dz);
+    static_sound_identity_dist = c.dist;
     Obstacle o[2];
     for (int k = 0; k < 2; ++k) {
       o[k].def = &def;
@@ -1001,6 +1004,7 @@ TEST(ObstacleSounds, TheGroupingDistanceIsInclusiveAndThreeDimensional) {
     EXPECT_EQ(o[1].soundOff, c.shared ? 1 : 0);
     for (Obstacle& x : o) x.def = nullptr, x.next = nullptr;
   }
+  static_sound_identity_dist = savedDist;
   gObstacleList = savedList;
   gObstacleDefs[entry] = nullptr;
   gObstacleDefCount = entry;
@@ -1021,8 +1025,10 @@ TEST(ObstacleSounds, NearLikeObstaclesShareOneSoundFromTheirCentre) {
     o[k].soundPos[0] = xs[k], o[k].soundPos[1] = 500.0f, o[k].soundPos[2] = -100.0f;
     o[k].next = k < 2 ? &o[k + 1] : nullptr;
   }
+  const float savedDist = static_sound_identity_dist;
   static_sound_identity_dist = 500.0f;
   optimizeObstacleSounds();
+  static_sound_identity_dist = savedDist;
   // The first two, 300 apart, form one group heard from their midpoint; the third is alone.
   EXPECT_EQ(o[0].soundOff, 0);
   EXPECT_EQ(o[0].soundPos[0], 1150.0f);

@@ -150,6 +150,45 @@ TEST_F(StartupTest, AccessCodeSettingAndMmxFromTheProcessor) {
 }
 
 // A level ID longer than 31 characters is cut, and the cut is logged; one that fits logs no cut.
+// An access code setting that is not a whole number of 32 bits is refused with a logged line and
+// unlocks nothing, whatever qy_lock holds (read as a number, "secret" became 0, the lock's default).
+TEST_F(StartupTest, AccessCodeThatIsNotAWholeNumberLocksEverything) {
+  const int32_t savedLock = qy_lock;
+  const struct {
+    const char* setting;
+    bool accepted;
+    int32_t code;
+  } cases[] = {{"secret", false, 0},          {" ", false, 0},           {"12ab", false, 0},
+               {"1.5", false, 0},             {"-", false, 0},           {"0x10", false, 0},
+               {"2147483648", false, 0},      {"99999999999", false, 0}, {"1234", true, 1234},
+               {"-7", true, -7},              {"+42", true, 42},         {"0", true, 0},
+               {"2147483647", true, 2147483647}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setting);
+    // Another refused value first: each value's line is written when it is met anew.
+    setenv("KV_QY_CODE", "~", 1);
+    (void)qyUnlocked();
+    ScopedTempDir dir;
+    openDebugLogs();
+    setenv("KV_QY_CODE", c.setting, 1);
+    const int32_t code = qyAccessCode();
+    qy_lock = 0;
+    const bool zeroOpens = qyUnlocked();
+    qy_lock = code;
+    const bool ownCodeOpens = qyUnlocked();
+    closeDebugLogsForTests();
+    const std::string log = dir.read("DEBUG.LOG");
+    EXPECT_EQ(code, c.code);
+    EXPECT_EQ(ownCodeOpens, c.accepted);
+    EXPECT_EQ(zeroOpens, c.accepted && c.code == 0);
+    const std::string line =
+        "KV_QY_CODE \"" + std::string(c.setting) + "\" is not a whole number: the developer console, keys and editor stay locked\n";
+    EXPECT_EQ(log.find(line) != std::string::npos, !c.accepted) << log;
+  }
+  unsetenv("KV_QY_CODE");
+  qy_lock = savedLock;
+}
+
 TEST_F(StartupTest, LongOptionValuesAreBounded) {
   ScopedTempDir dir;
   openDebugLogs();

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -226,6 +227,50 @@ TEST_F(LauncherFiles, StoringStopsBeforeTheBufferEnds) {
   LauncherIniFile huge("u.ini");
   huge.SelectSection("big");
   EXPECT_EQ(huge.LineCount(), 0);
+}
+
+// A bracket section is stored until the write position reaches 100 bytes before the buffer's end: a
+// line that starts before that mark is stored when it fits, even reaching into the last 100 bytes, and
+// none after the mark is. The one-line form keeps no such reserve.
+TEST_F(LauncherFiles, TheReserveAtTheBufferEndStopsOnlyBracketSections) {
+  // 32 stored lines of 1,000 characters (1,001 bytes each) and one that ends at `start`.
+  auto lines = [](int start) {
+    std::vector<std::string> v;
+    for (int i = 0; i < 32; ++i) v.push_back("k" + std::to_string(100 + i) + "=" + std::string(995, 'a'));
+    v.push_back("pad=" + std::string(static_cast<size_t>(start - 32 * 1001 - 5), 'p'));
+    return v;
+  };
+  const std::string last = "last=" + std::string(40, 'x');  // 46 bytes with its terminator
+  const struct {
+    bool oneLine;
+    int start;       // where the line "last" is written
+    bool lastKept;   // "last" is stored
+    bool afterKept;  // "after=1", the line after it, is stored
+  } cases[] = {{false, 32648, true, false},  // the design's example: 32,694 is past the mark
+               {false, 32560, true, true},   // 32,606 is still before the mark
+               {false, 32668, false, false}, // at the mark nothing more is stored
+               {false, 32740, false, false}, // past the mark; would not fit either
+               {true, 32700, true, true},    // the one-line form fills the buffer...
+               {true, 32730, false, false}}; // ...but stores nothing that does not fit
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.oneLine ? "one-line " : "bracket ") << c.start);
+    std::string text;
+    if (c.oneLine) {
+      text = "[s:";
+      for (const std::string& l : lines(c.start)) text += l + ";";
+      text += last + ";after=1\n";
+    } else {
+      text = "[s]\n";
+      for (const std::string& l : lines(c.start)) text += l + "\n";
+      text += last + "\nafter=1\n";
+    }
+    write("r.ini", text);
+    LauncherIniFile ini("r.ini");
+    ini.SelectSection("s");
+    EXPECT_NE(ini.GetString("pad"), nullptr);
+    EXPECT_EQ(ini.GetString("last") != nullptr, c.lastKept);
+    EXPECT_EQ(ini.GetInt("after", 0), c.afterKept ? 1 : 0);
+  }
 }
 
 TEST_F(LauncherFiles, SelectSectionStartsAfresh) {
@@ -465,6 +510,14 @@ TEST(GameCommand, EdgeCasesAsTheyStand) {
   s.MixRate = -1;
   s.OptimizationMode = -2;
   EXPECT_EQ(buildGameCommand("d", 2, kDevice, s).arguments, "");
+}
+
+// The rate list selects the stored rate's remainder modulo 3; a negative remainder selects none (-1).
+TEST(GameCommand, TheRateListShowsTheStoredRatesRemainder) {
+  const struct {
+    int stored, shown;
+  } cases[] = {{0, 0}, {2, 2}, {3, 0}, {5, 2}, {-3, 0}, {-6, 0}, {-1, -1}, {-2, -1}, {-4, -1}, {INT_MIN, -1}, {INT_MAX, 1}};
+  for (const auto& c : cases) EXPECT_EQ(mixRateShown(c.stored), c.shown) << c.stored;
 }
 
 // Every combination of the sheet's choices: the build, and each switch present exactly when chosen, in

@@ -459,6 +459,21 @@ TEST_F(LauncherSheet, PagesNeverOpenedKeepTheirSettings) {
   EXPECT_NE(settings().find("OptimizationMode=0"), std::string::npos) << settings();
 }
 
+// A negative stored rate whose remainder is negative selects no rate on the sound page; OK saves the
+// page's "nothing chosen" (-1) and passes no rate, since the rate table has no entry before its first.
+TEST_F(LauncherSheet, ANegativeRateShowsNoRate) {
+  std::ofstream(data_ / LAUNCHER_INI) << "[display]\nRenderingMode=2\n\n[sound]\nMixRate=-2\n\n";
+  Lines started = run(
+      [](GtkWidget* d) {
+        openPage(d, 1);
+        EXPECT_EQ(selected(d, "mix_rate_combo"), -1);
+        click(d, "ok_button");
+      },
+      kDevices);
+  EXPECT_EQ(started, (Lines{"kv_soft", "-nomixhwd"}));
+  EXPECT_NE(settings().find("MixRate=-1"), std::string::npos) << settings();
+}
+
 // The error names the command as it was run: the program, then its switches if it has any.
 TEST_F(LauncherSheet, ABuildThatCannotStartIsReported) {
   fs::permissions(data_ / "kv_soft", fs::perms::owner_read | fs::perms::owner_write);

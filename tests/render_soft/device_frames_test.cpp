@@ -67,15 +67,16 @@ TEST_F(SoftRender, OpeningFillsBothSurfacesWithBlack) {
   EXPECT_TRUE(black()) << "the back surface";
 }
 
-// The opening lines of DEBUG.LOG: the steps' lines in order, each on a line of its own, in the game
-// without a stretching blitter and with the one a test may switch on.
+// The opening lines of DEBUG.LOG: the steps' lines in order, each on a line of its own but for "Done",
+// which the closing line follows on the same line, in the game without a stretching blitter and with
+// the one a test may switch on.
 TEST_F(SoftRender, OpeningTheDisplayLogsItsStepsInDebugLog) {
   const std::string head =
       "Creating DirectDraw object\nCreating DirectDraw2 object\nSetting cooperative level\nCreating primary surface\n"
       "Retrieving back buffer\nBack buffer located in system memory\nFormat: RGB565  (11,3) (5,2) (0,3)\n";
   const std::string tail =
       "_rbMask = 0\n007c007c007c007c\n00007e0000007e00\n_bigShift = 4\n_add = 536870916\n"
-      "Clear buffer\nClear z-buffer\nDone\nInitialization complete\n";
+      "Clear buffer\nClear z-buffer\nDoneInitialization complete\n";
   for (bool stretch : {false, true}) {
     SCOPED_TRACE(stretch);
     softSetCanStretch(stretch);
