@@ -380,7 +380,8 @@ void Scene::Update(int frame, int first, int last) {
     for (int o = 0; o < objectCount; ++o) objects[o]->Render();
     return;
   }
-  if (last < 0) last = objectCount - 1;
+  // -1 stands for the last object; any other negative end leaves the range empty.
+  if (last == -1) last = objectCount - 1;
   if (first < 0) first = 0;
   if (last >= objectCount) last = objectCount - 1;
   int f = frame % anim->frameCount;

@@ -294,6 +294,35 @@ TEST_F(SceneTest, AnimationsBindByNameAndWrapFrames) {
   EXPECT_FLOAT_EQ(y1, y0);
 }
 
+// With an animation the objects from `first` to `last` are drawn, -1 standing for the last object; any
+// other negative `last` ends the range before it starts, and nothing is drawn.
+TEST_F(SceneTest, AnimatedObjectRanges) {
+  MeshFileDesc d;
+  MsaDesc m;
+  m.names = {"one", "two", "three"};
+  m.frames.resize(1);
+  for (size_t i = 0; i < m.names.size(); ++i) {
+    d.sections.push_back(square(m.names[i], 10, 0));
+    m.frames[0].push_back(MsaRecord{});
+    m.frames[0].back().nameIndex = static_cast<int>(i);
+  }
+  write("g.msh", writeTextMesh(d));
+  write("g.msa", writeMsa(m));
+  Scene* s = scene("g.msh");
+  ASSERT_TRUE(s->SetAnimation(0, "g.msa")) << log();
+  struct Case {
+    int first, last, triangles;
+  };
+  const Case cases[] = {{0, -1, 6}, {1, -1, 4}, {0, 0, 2}, {1, 2, 4}, {-3, 1, 4}, {2, 9, 2},
+                        {0, -2, 0}, {0, -3, 0}, {2, 1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.first << ".." << c.last);
+    gSceneTriangles = 0;
+    s->Update(0, c.first, c.last);
+    EXPECT_EQ(gSceneTriangles, c.triangles);
+  }
+}
+
 // A scene animation reads its records and leaves any bytes after them alone; one cut inside its records
 // is refused.
 TEST_F(SceneTest, AnimationBytesAfterTheRecordsAreIgnored) {
