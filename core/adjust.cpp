@@ -100,16 +100,16 @@ bool fileColourComponent(const std::string& token, int* value) {
 
 void setError(char* message, size_t size) { std::snprintf(message, size, "Error!\n"); }
 
-// Splits at ',' into at most three tokens; returns their count (an empty text has none).
+// Splits at every ',' into at most three tokens: an empty piece between or after commas is a token (it
+// reads 0). An empty text has none.
 int colourTokens(const char* text, std::string tokens[3]) {
-  std::string s = text;
+  if (!*text) return 0;
+  const std::string s = text;
   int count = 0;
   size_t pos = 0;
   while (count < 3) {
-    size_t comma = s.find(',', pos);
-    std::string tok = s.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
-    if (tok.empty() && comma == std::string::npos && (pos >= s.size())) break;
-    tokens[count++] = tok;
+    const size_t comma = s.find(',', pos);
+    tokens[count++] = s.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
     if (comma == std::string::npos) break;
     pos = comma + 1;
   }

@@ -38,8 +38,9 @@ int clampTo(int v, int hi) { return v < 0 ? 0 : (v > hi ? hi : v); }
 
 bool inside(int x, int y, int x1, int y1, int x2, int y2) { return x >= x1 && x <= x2 && y >= y1 && y <= y2; }
 
-// Copies the cells of the rectangle from the copies to their moved places. Targets that leave the
-// grids' arrays (corners given the wrong way round) are skipped.
+// Copies the cells of the rectangle from the copies to their moved places. The command's clamps of the
+// corners and the offset keep every target on the map, inside the arrays; the bound on the arrays is only
+// a last stop, and never skips a cell for a call that went through those clamps.
 template <typename Cell>
 void moveCells(Cell (*grid)[MAX_MAP_SIZE], const Cell (*copy)[MAX_MAP_SIZE], int x1, int y1, int x2, int y2, int dx,
                int dy) {

@@ -136,6 +136,45 @@ TEST_F(AdjustTest, FloatAndColourValues) {
   EXPECT_STREQ(line, "test_colour_value=44,2,3\n");
 }
 
+// The text is split at every ',': an empty piece between or after commas is a token of its own and
+// reads 0; only an empty text has no tokens.
+TEST_F(AdjustTest, ColourTokensAreThePiecesBetweenCommas) {
+  struct Case {
+    const char* text;
+    bool ok;
+    uint8_t r, g, b;
+  } cases[] = {{"10,20,", true, 10, 20, 0}, {"10,,20", true, 10, 0, 20}, {",,", true, 0, 0, 0},
+               {"1,2,3,4", true, 1, 2, 3},  {"10,20", false, 9, 9, 9},  {"10", false, 9, 9, 9},
+               {",", false, 9, 9, 9},       {"", false, 9, 9, 9}};
+  for (const Case& c : cases) {
+    std::memset(test_colour_value, 9, 3);
+    char message[32] = "";
+    adj_test_colour.SetValue(c.text, message, sizeof message);
+    EXPECT_STREQ(message, c.ok ? "" : "Error!\n") << c.text;
+    EXPECT_EQ(test_colour_value[0], c.r) << c.text;
+    EXPECT_EQ(test_colour_value[1], c.g) << c.text;
+    EXPECT_EQ(test_colour_value[2], c.b) << c.text;
+  }
+}
+
+TEST_F(AdjustTest, ColourRowsStoreEachTokenThatExists) {
+  struct Case {
+    const char* row;
+    uint8_t r, g, b;
+  } cases[] = {{"test_colour_value=10,20,\n", 10, 20, 0}, {"test_colour_value=10,,30\n", 10, 0, 30},
+               {"test_colour_value=10,20\n", 10, 20, 7},  {"test_colour_value=5,\n", 5, 0, 7},
+               {"test_colour_value=\n", 7, 7, 7},         {"test_colour_value=1,2,3\n", 1, 2, 3}};
+  for (const Case& c : cases) {
+    resetAdjustablesLoadedForTests();
+    dir.write("adjust.ini", std::string("[Adjustables]\n") + c.row);
+    std::memset(test_colour_value, 7, 3);
+    loadAdjustables(ADJUST_WRITE_AT_EXIT);
+    EXPECT_EQ(test_colour_value[0], c.r) << c.row;
+    EXPECT_EQ(test_colour_value[1], c.g) << c.row;
+    EXPECT_EQ(test_colour_value[2], c.b) << c.row;
+  }
+}
+
 TEST_F(AdjustTest, LoadingFromAdjustIni) {
   dir.write("adjust.ini",
             "# other sections and comments are skipped\n[Other]\ntest_int_value=99\n"
