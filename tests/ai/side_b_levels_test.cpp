@@ -10,6 +10,7 @@
 #include "ai/levels/level_hooks.h"
 #include "ai/levels/script_kit.h"
 #include "battlefield/grid.h"
+#include "logic/logic_rand.h"
 #include "robots/legs.h"
 #include "tests/ai/level_world_fixture.h"
 
@@ -271,6 +272,27 @@ TEST_F(SideBLevelsTest, FourthLevelMainForceWaitsAtHomeWhileTheGatewayIsTaken) {
   gTrace.clear();
   thinkB4(0);
   EXPECT_TRUE(traced("ai: robot " + id(home) + " move 22,12\n"));
+}
+
+TEST_F(SideBLevelsTest, FourthLevelFlankersDrawTheirFirstCellFromTheWholeEdgeRectangle) {
+  gdata.level = 3;
+  requestRobot(0, 0, 0, -1);  // keeps production out of the way
+  bool edge = false;
+  for (uint32_t seed = 0; seed < 24; ++seed) {
+    // Each flanker is new: the earlier ones walk already and are not sent again.
+    Robot* r = robotAt(0, 10 + static_cast<int>(seed), 30, 0, 2);  // legs Desc 202
+    r->ai_data->phase = 4;
+    gLogicRandState = seed * 7919u;
+    const int x = static_cast<int>(LogicRand() % 3), y = 13 + static_cast<int>(LogicRand() % 3);
+    gLogicRandState = seed * 7919u;
+    gTrace.clear();
+    thinkB4(0);
+    EXPECT_TRUE(traced("ai: robot " + id(r) + " move " + std::to_string(x) + "," + std::to_string(y) + "\n"))
+        << "seed " << seed;
+    edge = edge || x == 0;
+  }
+  // The map's first column is one of the rectangle's three.
+  EXPECT_TRUE(edge);
 }
 
 TEST_F(SideBLevelsTest, SeventhLevelSendsTheWholeSquadAlongOneApproachAndNeverBuysCamouflage) {
