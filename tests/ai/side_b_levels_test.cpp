@@ -151,6 +151,40 @@ TEST_F(SideBLevelsTest, SecondLevelSendsOneLaneRobotPerCall) {
   EXPECT_TRUE(traced("ai: robot " + id(east) + " move 27,16\n"));
 }
 
+TEST_F(SideBLevelsTest, SecondLevelLaneMovesAreOneCellSendsThatDrawTwice) {
+  gdata.level = 1;
+  setMapSize(42, 40);
+  requestRobot(0, 0, 0, -1);  // keeps production out of the way
+  struct Case {
+    int x, y;                      // the lane robot
+    bool blockFirst, blockSecond;  // a human robot on the waiting cell (11, 16) or (11, 25)
+    const char* move;
+  };
+  const Case cases[] = {
+      {8, 8, false, false, "11,16"},   // to the first waiting cell
+      {8, 20, true, false, "11,25"},   // the first taken: to the second
+      {11, 16, false, true, "10,32"},  // on the first with the second taken: to the relay column's foot
+  };
+  for (const Case& c : cases) {
+    std::vector<Robot*> placed = {robotAt(0, c.x, c.y, 2)};
+    if (c.blockFirst) placed.push_back(robotAt(1, 11, 16));
+    if (c.blockSecond) placed.push_back(robotAt(1, 11, 25));
+    const uint32_t before = gLogicRandState;
+    LogicRand();
+    LogicRand();
+    const uint32_t after = gLogicRandState;
+    gLogicRandState = before;
+    gTrace.clear();
+    thinkB2(0);
+    EXPECT_TRUE(traced("ai: robot " + id(placed[0]) + " move " + c.move + "\n")) << c.move;
+    EXPECT_EQ(gLogicRandState, after) << c.move;
+    for (Robot* r : placed) {
+      r->legs->Hide();
+      r->to_be_removed = 1;
+    }
+  }
+}
+
 TEST_F(SideBLevelsTest, EighthLevelColumnMovesUpOnlyIntoAFreeCell) {
   gdata.level = 7;
   setupB8();
