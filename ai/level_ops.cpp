@@ -50,13 +50,14 @@ void sendRobotToRandomCell(Robot* robot, int x1, int y1, int x2, int y2) {
   if (!robot) return;
   if (x2 < x1) std::swap(x1, x2);
   if (y2 < y1) std::swap(y1, y2);
-  // The outermost rows and columns are the blocked border: a goal there could never be reached.
-  const int maxX = std::max(1, std::min(map_size_x, MAX_MAP_SIZE) - 2);
-  const int maxY = std::max(1, std::min(map_size_y, MAX_MAP_SIZE) - 2);
-  x1 = std::clamp(x1, 1, maxX);
-  x2 = std::clamp(x2, 1, maxX);
-  y1 = std::clamp(y1, 1, maxY);
-  y2 = std::clamp(y2, 1, maxY);
+  // The scripts' rectangles are constants written for their own maps: keep them on this one, so a
+  // smaller map's file cannot send a robot off it.
+  const int maxX = std::max(0, std::min(map_size_x, MAX_MAP_SIZE) - 1);
+  const int maxY = std::max(0, std::min(map_size_y, MAX_MAP_SIZE) - 1);
+  x1 = std::clamp(x1, 0, maxX);
+  x2 = std::clamp(x2, 0, maxX);
+  y1 = std::clamp(y1, 0, maxY);
+  y2 = std::clamp(y2, 0, maxY);
   const int x = x1 + LogicRand() % (x2 - x1 + 1);
   const int y = y1 + LogicRand() % (y2 - y1 + 1);
   aiOrderMove(robot, x, y);

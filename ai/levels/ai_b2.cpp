@@ -53,15 +53,15 @@ bool laneRules(Robot* r, int lane, const Survey& s) {
   const bool onFirst = x == l.waitX && y == l.firstY, onSecond = x == l.waitX && y == l.secondY;
   if (isRobotInRect(r, 1, 1, 40, 15) && !s.routeTo[lane][0] && !s.blocked[lane][0] && !onFirst && !onSecond &&
       !isShootingGround(r)) {
-    aiOrderMove(r, l.waitX, l.firstY);
+    sendRobotToRandomCell(r, l.waitX, l.firstY, l.waitX, l.firstY);
     return true;
   }
   if (s.blocked[lane][0] && !s.blocked[lane][1] && !s.routeTo[lane][1] && !onFirst && !onSecond) {
-    aiOrderMove(r, l.waitX, l.secondY);
+    sendRobotToRandomCell(r, l.waitX, l.secondY, l.waitX, l.secondY);
     return true;
   }
   if (onFirst && s.blocked[lane][1]) {
-    aiOrderMove(r, l.relayX, 32);
+    sendRobotToRandomCell(r, l.relayX, 32, l.relayX, 32);
     return true;
   }
   if (isRobotInRect(r, l.relayX, 26, l.relayX, 32)) {

@@ -49,7 +49,7 @@ class LevelOpsTest : public aitest::LevelWorldTest {
   }
 };
 
-TEST_F(LevelOpsTest, SendToRandomCellNormalisesAndClampsTheRectangle) {
+TEST_F(LevelOpsTest, SendToRandomCellNormalisesTheRectangleAndHoldsItOnTheMap) {
   setMapSize(20, 16);
   struct Case {
     int x1, y1, x2, y2;
@@ -58,8 +58,9 @@ TEST_F(LevelOpsTest, SendToRandomCellNormalisesAndClampsTheRectangle) {
   const Case cases[] = {
       {5, 6, 5, 6, 5, 6, 5, 6},        // one cell
       {9, 9, 4, 3, 4, 3, 9, 9},        // corners given the other way round
-      {-7, -2, 40, 0, 1, 1, 18, 1},    // outside the map: the inner cells only
-      {19, 15, 19, 15, 18, 14, 18, 14},  // the border cell itself
+      {-7, -2, 40, 0, 0, 0, 19, 0},    // reaching off the map: the map's cells only
+      {19, 15, 19, 15, 19, 15, 19, 15},  // the last cell of the map
+      {25, 20, 30, 22, 19, 15, 19, 15},  // wholly off the map: its nearest cell
       {3, 4, 2, 4, 2, 4, 3, 4},        // one column short: no division by zero
   };
   Robot* r = robotAt(1, 2, 2);

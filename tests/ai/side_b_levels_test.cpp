@@ -10,6 +10,7 @@
 #include "ai/levels/level_hooks.h"
 #include "ai/levels/script_kit.h"
 #include "battlefield/grid.h"
+#include "logic/logic_rand.h"
 #include "robots/legs.h"
 #include "tests/ai/level_world_fixture.h"
 
@@ -150,6 +151,40 @@ TEST_F(SideBLevelsTest, SecondLevelSendsOneLaneRobotPerCall) {
   EXPECT_TRUE(traced("ai: robot " + id(east) + " move 27,16\n"));
 }
 
+TEST_F(SideBLevelsTest, SecondLevelLaneMovesAreOneCellSendsThatDrawTwice) {
+  gdata.level = 1;
+  setMapSize(42, 40);
+  requestRobot(0, 0, 0, -1);  // keeps production out of the way
+  struct Case {
+    int x, y;                      // the lane robot
+    bool blockFirst, blockSecond;  // a human robot on the waiting cell (11, 16) or (11, 25)
+    const char* move;
+  };
+  const Case cases[] = {
+      {8, 8, false, false, "11,16"},   // to the first waiting cell
+      {8, 20, true, false, "11,25"},   // the first taken: to the second
+      {11, 16, false, true, "10,32"},  // on the first with the second taken: to the relay column's foot
+  };
+  for (const Case& c : cases) {
+    std::vector<Robot*> placed = {robotAt(0, c.x, c.y, 2)};
+    if (c.blockFirst) placed.push_back(robotAt(1, 11, 16));
+    if (c.blockSecond) placed.push_back(robotAt(1, 11, 25));
+    const uint32_t before = gLogicRandState;
+    LogicRand();
+    LogicRand();
+    const uint32_t after = gLogicRandState;
+    gLogicRandState = before;
+    gTrace.clear();
+    thinkB2(0);
+    EXPECT_TRUE(traced("ai: robot " + id(placed[0]) + " move " + c.move + "\n")) << c.move;
+    EXPECT_EQ(gLogicRandState, after) << c.move;
+    for (Robot* r : placed) {
+      r->legs->Hide();
+      r->to_be_removed = 1;
+    }
+  }
+}
+
 TEST_F(SideBLevelsTest, EighthLevelColumnMovesUpOnlyIntoAFreeCell) {
   gdata.level = 7;
   setupB8();
@@ -271,6 +306,27 @@ TEST_F(SideBLevelsTest, FourthLevelMainForceWaitsAtHomeWhileTheGatewayIsTaken) {
   gTrace.clear();
   thinkB4(0);
   EXPECT_TRUE(traced("ai: robot " + id(home) + " move 22,12\n"));
+}
+
+TEST_F(SideBLevelsTest, FourthLevelFlankersDrawTheirFirstCellFromTheWholeEdgeRectangle) {
+  gdata.level = 3;
+  requestRobot(0, 0, 0, -1);  // keeps production out of the way
+  bool edge = false;
+  for (uint32_t seed = 0; seed < 24; ++seed) {
+    // Each flanker is new: the earlier ones walk already and are not sent again.
+    Robot* r = robotAt(0, 10 + static_cast<int>(seed), 30, 0, 2);  // legs Desc 202
+    r->ai_data->phase = 4;
+    gLogicRandState = seed * 7919u;
+    const int x = static_cast<int>(LogicRand() % 3), y = 13 + static_cast<int>(LogicRand() % 3);
+    gLogicRandState = seed * 7919u;
+    gTrace.clear();
+    thinkB4(0);
+    EXPECT_TRUE(traced("ai: robot " + id(r) + " move " + std::to_string(x) + "," + std::to_string(y) + "\n"))
+        << "seed " << seed;
+    edge = edge || x == 0;
+  }
+  // The map's first column is one of the rectangle's three.
+  EXPECT_TRUE(edge);
 }
 
 TEST_F(SideBLevelsTest, SeventhLevelSendsTheWholeSquadAlongOneApproachAndNeverBuysCamouflage) {
