@@ -1,5 +1,6 @@
 // The scattered draw of the Glide-style build: each part's alpha goes to the board as the constant
-// colour's alpha, not into the vertices, and each part goes through the clipper under its own constant.
+// colour's alpha, not into the vertices; the constants are set in part order and the whole model then
+// goes through the clipper once, under the last part's constant.
 #include "engine3d/animat.h"
 #include "engine3d/animat_scattered.h"
 #include "engine3d/camera.h"

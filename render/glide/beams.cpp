@@ -122,7 +122,7 @@ void drawEraserBolt(const float from[3], const float to[3]) {
   eraserShape(&width, &tOne, &tTwo);
   const float d[3] = {to[0] - from[0], to[1] - from[1], to[2] - from[2]};
   // The two inner points jump sideways each frame, across the beam on the ground's plane, in opposite
-  // directions, by up to half a sixteenth of its horizontal extent.
+  // directions, by up to a twentieth of its horizontal extent.
   const float r1 = static_cast<float>((cosmeticRand() & 15) - 8) / 160.0f;
   const float r2 = static_cast<float>((cosmeticRand() & 15) - 8) / 160.0f;
   const float across[2] = {-d[1], d[0]};

@@ -201,11 +201,11 @@ void closeDisplay() {
 }
 
 // A change of activation tells the board first (it gives up or takes back the screen), as the window
-// procedure then shows or minimises the window.
+// procedure then shows or minimises the window. The board loses none of its buffers meanwhile, so
+// nothing is marked for repainting.
 void setAppActive(int active) {
   const uint8_t now = active ? 1 : 0;
   if (now != gAppActive && gGlide) gGlide->SstControl(now ? PGR_CONTROL_ACTIVATE : PGR_CONTROL_DEACTIVATE);
-  if (now && !gAppActive) gRendererRestored = 1;
   gAppActive = now;
 }
 

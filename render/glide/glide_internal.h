@@ -28,7 +28,8 @@ extern int32_t glide_disable_pixel_pipeline, disable_voodoo2;
 struct TmuResidency {
   uint32_t tmu0Address, tmu1Address;
   float sScale, tScale, sOffset, tOffset;
-  // A dynamic texture's one level lies whole in each unit (the levels are not split odd/even).
+  // The texture's levels lie whole in each unit rather than split odd/even: a dynamic texture's one
+  // level, and on a two-unit board a file texture whose chain has only one level.
   bool whole;
 };
 extern TmuResidency gTmuResidency[512];

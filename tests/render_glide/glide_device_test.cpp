@@ -549,10 +549,13 @@ TEST(GlideGammaFile, ReadsThreeLines) {
 }  // namespace
 
 // Activation from the window procedure: the board hears of each change once, before the window does,
-// and the back-buffer lock waits while the application is inactive.
+// and the back-buffer lock waits while the application is inactive. The board keeps its buffers, so
+// coming back asks the shop for no whole repaint.
 TEST_F(GlideRecording, ActivationChangesGoToTheBoard) {
   const uint8_t savedIgnore = gIgnoreActivation;
+  const int32_t savedRestored = gRendererRestored;
   gIgnoreActivation = 0;
+  gRendererRestored = 0;
   mainWndProc(InputMessage{MSG_ACTIVATEAPP, 0, 0, 0, 0});
   mainWndProc(InputMessage{MSG_ACTIVATEAPP, 0, 0, 0, 0});  // no change: the board hears nothing
   EXPECT_EQ(gAppActive, 0);
@@ -563,7 +566,9 @@ TEST_F(GlideRecording, ActivationChangesGoToTheBoard) {
   ASSERT_EQ(controls.size(), 2u);
   EXPECT_EQ(controls[0].args, std::vector<int64_t>{PGR_CONTROL_DEACTIVATE});
   EXPECT_EQ(controls[1].args, std::vector<int64_t>{PGR_CONTROL_ACTIVATE});
+  EXPECT_EQ(gRendererRestored, 0);
   gIgnoreActivation = savedIgnore;
+  gRendererRestored = savedRestored;
 }
 
 // The Glide-style build reports device failures with the engine's error names: the texture-locked code
