@@ -63,7 +63,9 @@ void computePixelPacking() {
   p.rbMask = ((static_cast<uint64_t>(m) << 32) | m) >> 1;
   const uint32_t gm = ((0xffu >> gs) << gs) << 8;
   p.greenMask = ((static_cast<uint64_t>(gm) << 32) | gm) >> 1;
-  p.add = (1u << (32 - rs)) | (1u << gs);
+  // Worked in 64 bits: a red channel that loses nothing puts its bit at 32, past the word, so it is 0
+  // (a 32-bit shift by 32 is undefined).
+  p.add = static_cast<uint32_t>(uint64_t{1} << (32 - rs)) | (1u << gs);
   p.bigShift = bs + gs - 1;
 }
 

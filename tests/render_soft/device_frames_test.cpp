@@ -1,6 +1,7 @@
 // The display device and the frame operations: constants, clears, presentation, half resolution.
 #include "soft_fixture.h"
 
+#include "core/screen_pixel.h"
 #include "logic/bitmap.h"
 #include "platform/window.h"
 #include "ui/main_window.h"
@@ -32,6 +33,28 @@ TEST_F(SoftRender, PixelPackingConstantsOfBothFormats) {
     EXPECT_EQ(gPacking.add, c.add);
     EXPECT_EQ(gPacking.bigShift, c.bigShift);
   }
+}
+
+TEST_F(SoftRender, PixelPackingOfFullByteChannels) {
+  // A channel of eight bits or more loses nothing: red's carry bit would sit at bit 32, past the word.
+  const int32_t saved[3] = {gRedLoss, gGreenLoss, gBlueLoss};
+  const struct {
+    int rl, gl, bl;
+    uint32_t add;
+    int bigShift;
+  } cases[] = {{0, 0, 0, 0x00000001, -1}, {0, 2, 3, 0x00000004, 4}, {1, 0, 0, 0x80000001, -1}};
+  for (const auto& c : cases) {
+    gRedLoss = c.rl;
+    gGreenLoss = c.gl;
+    gBlueLoss = c.bl;
+    computePixelPacking();
+    EXPECT_EQ(gPacking.add, c.add) << c.rl << c.gl << c.bl;
+    EXPECT_EQ(gPacking.bigShift, c.bigShift) << c.rl << c.gl << c.bl;
+  }
+  gRedLoss = saved[0];
+  gGreenLoss = saved[1];
+  gBlueLoss = saved[2];
+  computePixelPacking();
 }
 
 TEST_F(SoftRender, OpenLeavesTheScreenOnTheClearedMemoryFrame) {
