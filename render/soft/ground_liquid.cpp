@@ -83,7 +83,8 @@ void surfaceLayer(int r, int c, bool clipped, int slot, const float (*uv)[2], La
 }
 
 // The ramp of a batch follows its slot: the water, acid and ice tiles' frame ranges come from the
-// catalogue. A tile of one frame (count -1) still owns its first slot.
+// catalogue. A record whose frame count is 0 or below (the table's form for one fixed frame, which the
+// catalogue loader never stores) still owns its first slot.
 void updateLiquidSlots() {
   const int32_t tiles[3] = {gWaterTile, gAcidTile, gIceTile};
   for (int i = 0; i < 3; ++i) {

@@ -517,7 +517,8 @@ TEST_F(Ground, AnAnimatedLiquidInsideTheViewCountsDownItsSlots) {
 }
 
 TEST_F(Ground, ALiquidOfOneFrameStillChoosesItsRamp) {
-  // Acid: one frame (count -1) in slot 118; the water tile keeps 120, 119, 118 out of the way here.
+  // Acid: a record of count -1 (the table's form for one fixed frame) in slot 118; the water tile keeps
+  // 120, 119, 118 out of the way here.
   gTileCatalogue[5] = TILE_DATA{118, -1, {'A', 'C', 'I', 'D'}, 1, {}};
   gAcidTile = 5;
   gTileCatalogue[4].firstSlot = 200;
