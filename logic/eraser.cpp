@@ -103,8 +103,8 @@ void Eraser::FlyStep() {
   const bool stuck = hSpeed <= 0.0f && eraser_speed_increase <= 0;
   if (progress > D || !(D > 0.0f) || stuck) {
     progress = D;
-    float p[3] = {pos[0], pos[1], -pos[2]};
-    HitTheGround(p);
+    pos[2] = -pos[2];
+    HitTheGround(pos);
     deleteCountdown = 1;
     return;
   }

@@ -127,7 +127,8 @@ void deployFinishedRobot(int p) {
   r->pos[1] = static_cast<float>(y * 200 + 100);
   r->pos[2] = -5.0f;
   robotIndexMoved(r);
-  for (int i = 0; i < 3; ++i) r->prev_pos[i] = r->pos[i];
+  // prev_pos keeps the constructor's point: the first update sees the robot arrive at its cell, so a
+  // trigger there (and the level's trigger hook) hears it come, and water there splashes.
   r->legs->Show();
   if (p == human_player_nr) ++gRobotsProducedHuman;
   else ++gRobotsProducedOther;

@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "ai/computer_player.h"
+#include "battlefield/obstacles.h"
+#include "battlefield/triggers.h"
 
 #include "core/startup.h"
 #include "logic/alien_weapons.h"
@@ -135,6 +137,47 @@ TEST_F(LoopTest, FinishedRobotsDeployOnTheRingAroundTheBase) {
   EXPECT_TRUE((std::abs(dx) == 2 && std::abs(dy) <= 2) || (std::abs(dy) == 2 && std::abs(dx) <= 2));
   EXPECT_EQ(gPlayers[0]->robotsAlive, 1);
   EXPECT_EQ(gStatRobotsPlaced[0], 1);
+}
+
+// A plate that notes each press and release it is given.
+class NotingPlate : public Obstacle {
+ public:
+  void OnTrigger(int release) override { (release ? released : pressed) += 1; }
+  int pressed = 0, released = 0;
+};
+
+// A deployed robot arrives from the constructor's point (cell 0, 0): its first update steps onto the
+// ring cell's trigger and off the one at the map's corner, in the frame it was placed.
+TEST_F(LoopTest, ADeployedRobotPressesTheTriggerOfItsCell) {
+  static const int ring[16][2] = {{-2, -2}, {-1, -2}, {0, -2}, {1, -2}, {2, -2}, {2, -1}, {2, 0}, {2, 1},
+                                  {2, 2},   {1, 2},   {0, 2},  {-1, 2}, {-2, 2}, {-2, 1}, {-2, 0}, {-2, -1}};
+  struct Cleanup {
+    ~Cleanup() {
+      clearTriggers();
+      clearSwitchObjects();
+    }
+  } cleanup;
+  clearTriggers();
+  NotingPlate plates[16], corner;
+  for (int k = 0; k < 16; ++k) addTriggerObject(10 + ring[k][0], 10 + ring[k][1], &plates[k], 0);
+  addTriggerObject(0, 0, &corner, 0);
+  placeMainBase(0, 10, 10, 1000, 0);
+  immediate_production = 1;
+  ASSERT_TRUE(enqueueRobot(0, 0, 0, -1));
+  logicFrame();
+  ASSERT_EQ(gRobots, nullptr);
+  logicFrame();
+  ASSERT_NE(gRobots, nullptr);
+  const int dx = gRobots->legs->cell.x - 10, dy = gRobots->legs->cell.y - 10;
+  for (int k = 0; k < 16; ++k) {
+    const bool here = ring[k][0] == dx && ring[k][1] == dy;
+    EXPECT_EQ(plates[k].pressed, here ? 1 : 0) << k;
+    EXPECT_EQ(plates[k].released, 0) << k;
+  }
+  EXPECT_EQ(corner.pressed, 0);
+  EXPECT_EQ(corner.released, 1);
+  EXPECT_FLOAT_EQ(gRobots->prev_pos[0], gRobots->pos[0]);
+  EXPECT_FLOAT_EQ(gRobots->prev_pos[1], gRobots->pos[1]);
 }
 
 TEST_F(LoopTest, ARobotWithNoFreeRingCellStaysQueued) {

@@ -388,6 +388,29 @@ TEST_F(WorldTest, TheLongLaserHurtsOnlyWithinItsHitRadius) {
   }
 }
 
+// At the flight's end the shot itself turns to the world's sign and takes the explosion's jitter: it
+// stands where its explosion does.
+TEST_F(WorldTest, AnErasersFlightEndsAtItsExplosionsPoint) {
+  SampleSettings settings;
+  const float start[3] = {1100.0f, 2100.0f, -60.0f}, target[3] = {1900.0f, 2100.0f, 0.0f};
+  Eraser comet(nullptr, 0, start, 64, target, 0);
+  comet.UpdatePos();  // the flight starts
+  ASSERT_LT(comet.deleteCountdown, 0);
+  const float savedDisplacement = rocket_explosion_displacement;
+  rocket_explosion_displacement = 0.01f;
+  comet.progress = comet.pathLength;  // the next step runs past the end
+  const float before[3] = {comet.pos[0], comet.pos[1], comet.pos[2]};
+  const uint32_t state = gLogicRandState;
+  const int r1 = LogicRand(), r2 = LogicRand();
+  gLogicRandState = state;
+  comet.FlyStep();
+  EXPECT_EQ(comet.deleteCountdown, 1);
+  EXPECT_FLOAT_EQ(comet.pos[0], before[0] + static_cast<float>(r1 - 32768) * 0.01f);
+  EXPECT_FLOAT_EQ(comet.pos[1], before[1] + static_cast<float>(r2 - 32768) * 0.01f);
+  EXPECT_FLOAT_EQ(comet.pos[2], -before[2]);
+  rocket_explosion_displacement = savedDisplacement;
+}
+
 // A comet runs 8 flight sub-steps a frame on a path shorter than eraser_small_threshold, 4 on a longer
 // one; each sub-step speeds it up by eraser_speed_increase.
 TEST_F(WorldTest, ShortCometPathsTakeEightSubStepsAFrame) {
