@@ -580,6 +580,38 @@ TEST_F(NetSession, SilentPlayerIsDroppedOnlyWhenTheOthersAgree) {
   EXPECT_EQ(t1.cell[2][0], ACTION_NONE);
 }
 
+// Four players; players 2 and 3 never send. An expired wait votes out one player only, the highest
+// number first: the vote against player 2 waits for the next expired wait.
+TEST_F(NetSession, AnExpiredWaitVotesOutOnePlayerAtATime) {
+  net_port_base = 25340;
+  net_drop_seconds = 1;
+  constexpr uint32_t LOCAL4 = 0x7F000004u;
+  const uint32_t four[4] = {LOCAL1, LOCAL2, LOCAL3, LOCAL4};
+  FakePeer peer1(1, LOCAL2), peer2(2, LOCAL3), peer3(3, LOCAL4);
+  ASSERT_TRUE(peer1.socket && peer2.socket && peer3.socket);
+  ASSERT_TRUE(startNetworkSession(four, 4, 0));
+  peer1.echoNewGame();
+  peer2.echoNewGame();
+  peer3.echoNewGame();
+  createNetLogic();
+  pollUntil(10000, [] { return handshakeState() != 1; });
+  ASSERT_EQ(handshakeState(), 0);
+  startFrameThread();
+  const NetAddress machine{LOCAL1, 25340};
+  peer1.sendFrame(0, 0, machine);
+  // The vote bytes of this machine's packets of turn 0 to player 1, in order, until both are voted.
+  std::vector<uint8_t> votes;
+  const uint32_t end = netRealTicks() + 10000;
+  while ((votes.empty() || votes.back() != 12) && static_cast<int32_t>(netRealTicks() - end) < 0) {
+    const std::vector<uint8_t> d = peer1.receive(100);
+    if (d.size() >= FRAME_HEADER_SIZE && d[0] == PACKET_FRAME && loadBig32(d.data() + 1) == 0 && (d[9] & 15))
+      votes.push_back(static_cast<uint8_t>(d[9] & 15));
+  }
+  ASSERT_FALSE(votes.empty());
+  EXPECT_EQ(votes.front(), 8) << "player 3 alone at the first vote";
+  EXPECT_EQ(votes.back(), 12) << "player 2 at a later wait";
+}
+
 // This machine as player 0 of three with two FakePeers, the handshake done and the frame thread running.
 ::testing::AssertionResult startAsFirstOfThree(FakePeer& peer1, FakePeer& peer2) {
   const uint32_t three[3] = {LOCAL1, LOCAL2, LOCAL3};
