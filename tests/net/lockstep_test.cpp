@@ -529,6 +529,26 @@ TEST_F(NetSession, AnotherMachineHoldingPlayerZeroPausesTheHandshakeAndEmptiesTh
   EXPECT_EQ(gNetSocket->WaitReadable(0), NET_WAIT_TIMEOUT) << "what came during the pause was taken out";
 }
 
+// The pause after a second player 0 lasts until the wall clock's seconds have gained three, slept a
+// second at a time: three whole seconds from whatever fraction of a second it starts at.
+int64_t gPauseNowMs = 0;
+std::time_t pauseSeconds() { return static_cast<std::time_t>(gPauseNowMs / 1000); }
+void pauseSleep(int ms) { gPauseNowMs += ms; }
+
+TEST(NetHandshakePause, LastsThreeWholeSecondsFromAnyFractionOfASecond) {
+  // An ended session leaves its stop request set, which cuts the pause short.
+  const bool stopped = stopRequested();
+  clearStopRequest();
+  setHandshakePauseClock(pauseSeconds, pauseSleep);
+  for (const int64_t startMs : {5000, 5001, 5500, 5900, 5999}) {
+    gPauseNowMs = startMs;
+    logAndWait("Error: Another player (2) thinks they are player 1!\r\n");
+    EXPECT_EQ(gPauseNowMs - startMs, 3000) << "from " << startMs << " ms";
+  }
+  setHandshakePauseClock(nullptr, nullptr);
+  if (stopped) stopFrameThreadOnly();
+}
+
 // Three players; player 2 never sends. This machine (player 0) votes it out after the silence; the turn
 // completes only once player 1's packet of the turn carries the same vote, and then every seat gets
 // the dead notice for player 2 at that turn. Malformed and repeated datagrams on the way change nothing.
