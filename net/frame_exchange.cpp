@@ -395,7 +395,7 @@ int syncFrame() {
       const int n = gNetSocket->ReceiveFrom(buffer, sizeof buffer, &from, &truncated);
       if (n < 0) {
         const int e = gNetSocket->lastError;
-        if (e == EINTR || e == EAGAIN || e == EWOULDBLOCK || e == ECONNREFUSED) continue;
+        if (e == EINTR || e == EAGAIN || e == EWOULDBLOCK) continue;
         reportNetError("Network error: recvfrom()", e);
         return -1;
       }
