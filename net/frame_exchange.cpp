@@ -255,8 +255,8 @@ void finishTurn(int P) {
   gTurnBegun = false;
 }
 
-// An expired wait: start or advance the silence count of each missing player, vote out the ones silent
-// too long, show the countdown, and send the packet again.
+// An expired wait: start or advance the silence count of each missing player, vote out the first one
+// (highest number first) silent too long, show the countdown, and send the packet again.
 void waitExpired(int P) {
   const char* head = languageText(1123);
   std::snprintf(gNetWaitText, sizeof gNetWaitText, "%s", head);
@@ -271,6 +271,8 @@ void waitExpired(int P) {
     } else if (!(gMyVotes & (1u << p))) {
       gMyVotes = static_cast<uint8_t>(gMyVotes | (1u << p));
       debugLog("Player %d silent for %d s at turn %u: voting it out\n", p, limit, gNetFrame.load());
+      // One player a wait: the players below it are looked at when the next wait expires.
+      break;
     }
   }
   gNetStatusText = gNetWaitText;
@@ -393,7 +395,7 @@ int syncFrame() {
       const int n = gNetSocket->ReceiveFrom(buffer, sizeof buffer, &from, &truncated);
       if (n < 0) {
         const int e = gNetSocket->lastError;
-        if (e == EINTR || e == EAGAIN || e == EWOULDBLOCK || e == ECONNREFUSED) continue;
+        if (e == EINTR || e == EAGAIN || e == EWOULDBLOCK) continue;
         reportNetError("Network error: recvfrom()", e);
         return -1;
       }

@@ -45,8 +45,8 @@ void replierBody(const std::shared_ptr<DatagramSocket>& socket) {
     NetAddress from;
     bool truncated = false;
     const int n = socket->ReceiveFrom(buffer, sizeof buffer, &from, &truncated);
-    if (n < 1) continue;
     receiving = false;
+    if (n < 1) continue;
     if (truncated) {
       note("Replier: datagram over 256 bytes ignored\n");
       continue;

@@ -3,6 +3,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -92,6 +93,11 @@ bool localPlayerOut();
 // True once every other player still in the game has shown (by a packet of a later turn) that it holds
 // every packet of this machine up to the turn at which the local player went out.
 bool othersHaveOurLastTurn();
+// Logs the text to DEBUG.LOG and pauses until the wall clock's seconds have advanced by three (the
+// handshake's pause after another machine answers as player 0).
+void logAndWait(const char* text);
+// The wall clock (whole seconds) and the sleep that logAndWait uses; null restores the system's. For tests.
+void setHandshakePauseClock(std::time_t (*wallSeconds)(), void (*sleepMs)(int));
 // The handshake's outcome once it ended: 0 done, -1 failed or timed out; 1 while it runs. The frame
 // thread waits for it before its first exchange.
 int handshakeState();

@@ -37,6 +37,29 @@ static IntAdjustable adj_multiplayer_sync_every("multiplayer_sync_every", &multi
 static IntAdjustable adj_enable_net_log("enable_net_log", &enable_net_log);
 
 namespace {
+std::time_t systemWallSeconds() { return std::time(nullptr); }
+void systemSleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+std::atomic<std::time_t (*)()> gPauseSeconds{systemWallSeconds};
+std::atomic<void (*)(int)> gPauseSleep{systemSleepMs};
+}  // namespace
+
+void setHandshakePauseClock(std::time_t (*wallSeconds)(), void (*sleepMs)(int)) {
+  gPauseSeconds = wallSeconds ? wallSeconds : systemWallSeconds;
+  gPauseSleep = sleepMs ? sleepMs : systemSleepMs;
+}
+
+// Logs the text, then sleeps a second at a time until the wall clock's seconds have advanced by three:
+// three whole seconds, from whatever fraction of a second it starts at. Each second is slept in 100 ms
+// steps so that a stop is seen at once.
+void logAndWait(const char* text) {
+  debugLog("%s\n", text);
+  const std::time_t start = gPauseSeconds.load()();
+  do {
+    for (int step = 0; step < 10 && !stopRequested(); ++step) gPauseSleep.load()(100);
+  } while (!stopRequested() && gPauseSeconds.load()() - start < 3);
+}
+
+namespace {
 PlatThread gHandshakeThread;
 std::atomic<int> gHandshakeState{0};
 // The logic's view of who is out: changed only by the dead notices that the turns carry.
@@ -68,12 +91,6 @@ void sleepUntil(uint32_t end) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
-// Logs the text, then pauses until the wall clock's seconds have advanced by three.
-void logAndWait(const char* text) {
-  debugLog("%s\n", text);
-  const std::time_t start = std::time(nullptr);
-  while (!stopRequested() && std::time(nullptr) - start < 3) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-}
 
 // Player 0's side: NEW_GAME to everyone, itself included, until each has echoed it or time runs out.
 int sendNewGame() {

@@ -1237,6 +1237,32 @@ TEST_F(LoggedLobby, ReplierAndSearchWriteTheirLines) {
 #endif
 
 #ifndef KV_NET_DOUBLES
+// A receive that yields nothing (an empty datagram) is a receive like any other: the next one is
+// announced too.
+TEST_F(LoggedLobby, TheReplierAnnouncesTheReceiveAfterAnEmptyDatagram) {
+  Use(26265);
+  ASSERT_TRUE(startReplier());
+  const auto runs = [&] {
+    const std::string log = Log();
+    size_t count = 0;
+    for (size_t at = log.find("ReplierThread running"); at != std::string::npos; at = log.find("ReplierThread running", at + 1))
+      ++count;
+    return count;
+  };
+  ASSERT_TRUE(eventually([&] { return runs() == 1; }));
+  Udp u;
+  uint8_t reply[512];
+  EXPECT_EQ(u.Ask({}, 26264, reply, 100), -1);
+  // The replier takes its datagrams in order: once the echo is back, the empty one was received.
+  ASSERT_EQ(u.Ask(std::vector<uint8_t>(16, 5), 26264, reply, 5000), 16);
+  // Before the empty datagram, before the echo and after it.
+  EXPECT_TRUE(eventually([&] { return runs() == 3; })) << Log();
+  stopReplier();
+  EXPECT_EQ(runs(), 3u) << Log();
+}
+#endif
+
+#ifndef KV_NET_DOUBLES
 // The host's own client says each step of its start, the first PARM carries the host's settings text
 // as it stands, each message from the server is named as it comes, and the server names every empty entry
 // of the list it sends.

@@ -529,6 +529,26 @@ TEST_F(NetSession, AnotherMachineHoldingPlayerZeroPausesTheHandshakeAndEmptiesTh
   EXPECT_EQ(gNetSocket->WaitReadable(0), NET_WAIT_TIMEOUT) << "what came during the pause was taken out";
 }
 
+// The pause after a second player 0 lasts until the wall clock's seconds have gained three, slept a
+// second at a time: three whole seconds from whatever fraction of a second it starts at.
+int64_t gPauseNowMs = 0;
+std::time_t pauseSeconds() { return static_cast<std::time_t>(gPauseNowMs / 1000); }
+void pauseSleep(int ms) { gPauseNowMs += ms; }
+
+TEST(NetHandshakePause, LastsThreeWholeSecondsFromAnyFractionOfASecond) {
+  // An ended session leaves its stop request set, which cuts the pause short.
+  const bool stopped = stopRequested();
+  clearStopRequest();
+  setHandshakePauseClock(pauseSeconds, pauseSleep);
+  for (const int64_t startMs : {5000, 5001, 5500, 5900, 5999}) {
+    gPauseNowMs = startMs;
+    logAndWait("Error: Another player (2) thinks they are player 1!\r\n");
+    EXPECT_EQ(gPauseNowMs - startMs, 3000) << "from " << startMs << " ms";
+  }
+  setHandshakePauseClock(nullptr, nullptr);
+  if (stopped) stopFrameThreadOnly();
+}
+
 // Three players; player 2 never sends. This machine (player 0) votes it out after the silence; the turn
 // completes only once player 1's packet of the turn carries the same vote, and then every seat gets
 // the dead notice for player 2 at that turn. Malformed and repeated datagrams on the way change nothing.
@@ -578,6 +598,38 @@ TEST_F(NetSession, SilentPlayerIsDroppedOnlyWhenTheOthersAgree) {
   ASSERT_TRUE(nextTurn(&t1));
   EXPECT_EQ(t1.cell[1][0], ACTION_NOTHING);
   EXPECT_EQ(t1.cell[2][0], ACTION_NONE);
+}
+
+// Four players; players 2 and 3 never send. An expired wait votes out one player only, the highest
+// number first: the vote against player 2 waits for the next expired wait.
+TEST_F(NetSession, AnExpiredWaitVotesOutOnePlayerAtATime) {
+  net_port_base = 25340;
+  net_drop_seconds = 1;
+  constexpr uint32_t LOCAL4 = 0x7F000004u;
+  const uint32_t four[4] = {LOCAL1, LOCAL2, LOCAL3, LOCAL4};
+  FakePeer peer1(1, LOCAL2), peer2(2, LOCAL3), peer3(3, LOCAL4);
+  ASSERT_TRUE(peer1.socket && peer2.socket && peer3.socket);
+  ASSERT_TRUE(startNetworkSession(four, 4, 0));
+  peer1.echoNewGame();
+  peer2.echoNewGame();
+  peer3.echoNewGame();
+  createNetLogic();
+  pollUntil(10000, [] { return handshakeState() != 1; });
+  ASSERT_EQ(handshakeState(), 0);
+  startFrameThread();
+  const NetAddress machine{LOCAL1, 25340};
+  peer1.sendFrame(0, 0, machine);
+  // The vote bytes of this machine's packets of turn 0 to player 1, in order, until both are voted.
+  std::vector<uint8_t> votes;
+  const uint32_t end = netRealTicks() + 10000;
+  while ((votes.empty() || votes.back() != 12) && static_cast<int32_t>(netRealTicks() - end) < 0) {
+    const std::vector<uint8_t> d = peer1.receive(100);
+    if (d.size() >= FRAME_HEADER_SIZE && d[0] == PACKET_FRAME && loadBig32(d.data() + 1) == 0 && (d[9] & 15))
+      votes.push_back(static_cast<uint8_t>(d[9] & 15));
+  }
+  ASSERT_FALSE(votes.empty());
+  EXPECT_EQ(votes.front(), 8) << "player 3 alone at the first vote";
+  EXPECT_EQ(votes.back(), 12) << "player 2 at a later wait";
 }
 
 // This machine as player 0 of three with two FakePeers, the handshake done and the frame thread running.
