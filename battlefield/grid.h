@@ -79,7 +79,8 @@ extern Robot* RobotMap[2][MAX_MAP_SIZE][MAX_MAP_SIZE];
 extern uint8_t OilMap[MAX_MAP_SIZE][MAX_MAP_SIZE];
 extern uint8_t OilSlickBits[MAX_MAP_SIZE][MAX_MAP_SIZE];
 // One projected grid vertex, written by the ground renderer's pass; valid only while the vertex's
-// groundClip is 0 this frame. Zeroed with the other grids at a level's start.
+// groundClip is 0 this frame. Zeroed once with the other grids at start-up (initBattlefieldGrids), not
+// at a level's start.
 struct GroundScreenVertex {
   float w;  // K / depth, what the rasterizer takes as 1/w
   float x, y;

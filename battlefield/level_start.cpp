@@ -216,9 +216,8 @@ void InitGameCamera() {
   second.z = camera_z * 1.5f;
   gInitialCameraViews[0] = first;
   gInitialCameraViews[1] = second;
-  // The level opens with a flight from above the own base out over the map's centre; until its first
-  // step the camera stands where the flight starts.
-  view = first;
+  // The level opens with a flight from above the own base out over the map's centre. The view itself
+  // keeps what it held until the flight's first step.
   gCameraFlight.progress = 0.0f;
   gCameraFlight.start = first;
   gCameraFlight.target = second;

@@ -383,11 +383,13 @@ TEST_F(LevelLists, TheGameCameraStartsAboveTheBaseAndLooksAtTheCentre) {
   gMainBases[1].position[3] = 2.5f;  // its bits go into the word of the view above the base
   setMousePosition(5, 7);
   platSetCursor(5, 7);
+  const ViewParams savedView = view;
+  // Where the camera stood before the level (the menu's camera, the last level's).
+  view = ViewParams{77, -20, 4200.0f, 300.0f, -900.0f, 13};
   InitGameCamera();
   gMainBases[1].position[3] = fourth;
   EXPECT_EQ(gInitialCameraViews[0].word, 0x40200000);
   EXPECT_EQ(gCameraFlight.start.word, 0x40200000);
-  EXPECT_EQ(view.word, 0x40200000);
   EXPECT_EQ(gInitialCameraViews[1].word, 0);
   const ViewParams expected[2] = {{0, 30, 900.0f, 1300.0f, -1750.0f}, {128, -45, 2000.0f, 1400.0f, -3000.0f}};
   for (int k = 0; k < 2; ++k) {
@@ -409,10 +411,13 @@ TEST_F(LevelLists, TheGameCameraStartsAboveTheBaseAndLooksAtTheCentre) {
   EXPECT_EQ(gCameraFlight.target.tilt, -45);
   EXPECT_EQ(gCameraFlight.target.x, 2000.0f);
   EXPECT_EQ(gCameraFlight.target.y, 1400.0f);
-  // Until the flight's first step the camera stands where it starts.
-  EXPECT_EQ(view.rotation, 0);
-  EXPECT_EQ(view.x, 900.0f);
-  EXPECT_EQ(view.y, 1300.0f);
+  // The view itself is the flight's to move: until its first step it keeps what it held.
+  EXPECT_EQ(view.rotation, 77);
+  EXPECT_EQ(view.tilt, -20);
+  EXPECT_EQ(view.x, 4200.0f);
+  EXPECT_EQ(view.y, 300.0f);
+  EXPECT_EQ(view.z, -900.0f);
+  EXPECT_EQ(view.word, 13);
   int mx = 0, my = 0, cx = 0, cy = 0;
   getMousePosition(&mx, &my);
   platGetCursor(&cx, &cy);
@@ -421,6 +426,7 @@ TEST_F(LevelLists, TheGameCameraStartsAboveTheBaseAndLooksAtTheCentre) {
   EXPECT_EQ(cx, 320);
   EXPECT_EQ(cy, 240);
   resetCameraControl();
+  view = savedView;
   camera_view_angle = angle;
   camera_z = z;
   human_player_nr = 0;

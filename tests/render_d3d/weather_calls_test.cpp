@@ -10,6 +10,7 @@
 #include "battlefield/grid.h"
 #include "battlefield/main_bases.h"
 #include "battlefield/weather.h"
+#include "core/cosmetic_rand.h"
 #include "engine3d/camera.h"
 #include "engine3d/clip.h"
 #include "logic/beam_graphics.h"
@@ -449,5 +450,46 @@ TEST_F(D3dWeather, RefusedWeatherCallsReportFromRainAndSnow) {
     EXPECT_NE(message.find(std::string(") ") + c.text + " Error code 450: "), std::string::npos) << message;
   }
   realIceTextureNo = savedIce;
+}
+
+// The hardware builds' wind tick brings back what a gust carried out of the view of a camera that stands
+// still (the display frame recycles only when the camera moves): on every tick whose force is at least
+// 0.05, never without a gust nor on the tick that ends a weak one.
+TEST_F(D3dWeather, AGustsTickBringsBackWhatLeftTheViewOfAStillCamera) {
+  const int32_t savedSnow = enable_snow, savedRain = enable_rain, savedCount = num_snow_drops;
+  const int32_t savedUpdate = wind_update_speed;
+  const float savedSpeed = wind_speed, savedRemove = snow_remove_dist;
+  const uint32_t savedRand = cosmeticRandState();
+  const struct {
+    bool gust;
+    float speed;
+    int32_t snow, rain;
+    bool placed;
+  } cases[] = {{false, 10.0f, 1, 0, false}, {true, 10.0f, 1, 0, true}, {true, 10.0f, 0, 1, true},
+               {true, 0.01f, 1, 0, false}, {true, 10.0f, 0, 0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "gust " << c.gust << " speed " << c.speed << " snow " << c.snow
+                                      << " rain " << c.rain);
+    gWind = WindState{};
+    enable_snow = c.snow;
+    enable_rain = c.rain;
+    num_snow_drops = 1;
+    snow_remove_dist = 0.0f;
+    wind_speed = c.speed;
+    wind_update_speed = 1;
+    gWeatherParticles[0] = WeatherParticle{};
+    gWeatherParticles[0].x = gWeatherParticles[0].y = -1.0e6f;
+    if (c.gust) startWindGustAt(0, 0);
+    updateWind();
+    EXPECT_EQ(gWeatherParticles[0].x != -1.0e6f, c.placed);
+  }
+  gWind = WindState{};
+  enable_snow = savedSnow;
+  enable_rain = savedRain;
+  num_snow_drops = savedCount;
+  wind_update_speed = savedUpdate;
+  wind_speed = savedSpeed;
+  snow_remove_dist = savedRemove;
+  seedCosmeticRand(savedRand);
 }
 }  // namespace
