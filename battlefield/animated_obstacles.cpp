@@ -724,6 +724,14 @@ void removeAnimatedObstacleDefs() {
   gAnimatedObstacleDefCount = 0;
 }
 
+void saveObstacleTuning() {
+  for (int i = 0; i < gObstacleDefCount && i < MAX_OBSTACLE_DEFS; ++i)
+    if (gObstacleDefs[i]) gObstacleDefs[i]->SaveSettings();
+  // The animated definitions are in a table of their own, not among the plain ones above.
+  for (int i = 0; i < gAnimatedObstacleDefCount && i < MAX_ANIMATED_OBSTACLE_DEFS; ++i)
+    if (gAnimatedObstacleDefs[i]) gAnimatedObstacleDefs[i]->SaveSettings();
+}
+
 void optimizeObstacleSounds() {
   debugLog("%s = %d\n", "registeredAnimatedObstacleDefsNo", gAnimatedObstacleDefCount);
   debugLog("%s = %d\n", "registeredObstacleDefsNo", gObstacleDefCount);

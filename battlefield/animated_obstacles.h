@@ -156,6 +156,8 @@ int spotTypeOfName(const char* name);
 uint8_t animatedKindOfPath(const char* path);
 
 void removeAnimatedObstacleDefs();
+// Every definition's tuning into obstcls.ini: the plain ones have none, the animated ones write their keys.
+void saveObstacleTuning();
 // One sound per cluster of like obstacles, from the cluster's centre; run once after a level is loaded.
 void optimizeObstacleSounds();
 

@@ -97,7 +97,9 @@ bool loadCameraSequence(const char* name) {
     debugLog("Camera sequence %s: %d entries, the first %d kept\n", name, count, CAMERA_SEQUENCE_MAX);
     count = CAMERA_SEQUENCE_MAX;
   }
-  CameraSequence read{};
+  // The entries past the new count keep what they held: a sequence of none still turns the menu camera
+  // to its first entry.
+  CameraSequence read = gCameraSequence;
   char line[200];
   for (int i = 0; i < count; ++i) {
     int rotation = 0, tilt = 0, timeout = 0;

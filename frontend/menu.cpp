@@ -617,6 +617,8 @@ void drawMenuBackground(float left, float top, float right, float bottom, int r,
   }
   // Blended straight into the frame: the software renderer draws no untextured translucent triangles,
   // and a rectangle in screen pixels needs no camera.
+  // Whatever the path, the panel leaves no translucency behind for the drawing after it.
+  gRenderState &= ~0xFF00u;
   if (!lockFrame()) return;
   const int x0 = std::max(0, static_cast<int>(std::lrint(left))), x1 = std::min(SCREEN_WIDTH - 1, static_cast<int>(std::lrint(right)));
   const int y0 = std::max(0, static_cast<int>(std::lrint(top))), y1 = std::min(SCREEN_HEIGHT - 1, static_cast<int>(std::lrint(bottom)));

@@ -198,8 +198,8 @@ void leftPress(int sx, int sy) {
     gHeldObstacle = -1;
     return;
   }
-  if (ctrlHeld() && gChosenObstacleDef >= 0 && gChosenObstacleDef < gObstacleDefCount) {
-    ObstacleDef* def = gObstacleDefs[gChosenObstacleDef];
+  if (ctrlHeld() && gChosenObstacleDef >= 0 && gChosenObstacleDef < gObstacleCatalogueCount) {
+    ObstacleDef* def = gObstacleCatalogue[gChosenObstacleDef];
     if (onGround && def && canPlaceObstacle(def, cx, cy, 0)) def->CreateObstacle(cx, cy, 0, 0, 0);
     return;
   }
@@ -922,8 +922,7 @@ int RunEditor() {
       drawEditorInfo();
     }
   }
-  for (int i = 0; i < gObstacleDefCount; ++i)
-    if (gObstacleDefs[i]) gObstacleDefs[i]->SaveSettings();
+  saveObstacleTuning();
   leaveEditor();
   gEditorMode = 0;
   view = gSavedEditorView;

@@ -456,13 +456,13 @@ void lightForChooser(ObstacleDef& def) {
 int obstacleChooserIndexAt(int mouseX, int mouseY) {
   if (mouseX < 0 || mouseY < 0 || mouseX >= 640 || mouseY >= 448) return -1;
   const int index = (mouseY / 64) * 10 + mouseX / 64;
-  return index < gObstacleDefCount && gObstacleDefs[index] ? index : -1;
+  return index < gObstacleCatalogueCount && gObstacleCatalogue[index] ? index : -1;
 }
 }  // namespace
 
 void chooseObstacleDef() {
-  for (int i = 0; i < gObstacleDefCount; ++i)
-    if (gObstacleDefs[i]) lightForChooser(*gObstacleDefs[i]);
+  for (int i = 0; i < gObstacleCatalogueCount; ++i)
+    if (gObstacleCatalogue[i]) lightForChooser(*gObstacleCatalogue[i]);
   const ViewParams saved = view;
   const int32_t vx = gViewX, vy = gViewY, vw = gViewWidth, vh = gViewHeight;
   bool done = gQuitWhileEditing, cancelled = gQuitWhileEditing;
@@ -503,10 +503,10 @@ void chooseObstacleDef() {
     }
     // Each definition is seen from a camera of its own: its visibility is tested for each.
     gViewChanged = 1;
-    for (int i = 0; scene && i < gObstacleDefCount && i < 70; ++i) {
+    for (int i = 0; scene && i < gObstacleCatalogueCount && i < 70; ++i) {
       gViewX = (i % 10) * 64, gViewY = (i / 10) * 64, gViewWidth = 64, gViewHeight = 64;
       setupCamera();
-      if (gObstacleDefs[i]) gObstacleDefs[i]->Draw();
+      if (gObstacleCatalogue[i]) gObstacleCatalogue[i]->Draw();
     }
     flushSpans();
     if (scene) {
@@ -516,7 +516,7 @@ void chooseObstacleDef() {
     if (scene && lockFrame()) {
       const uint16_t grey = makeScreenPixel(128, 128, 128);
       for (int row = 0; row < 7; ++row) {
-        if (row * 10 >= gObstacleDefCount) break;
+        if (row * 10 >= gObstacleCatalogueCount) break;
         for (int c = 0; c < 10; ++c) drawRect(c * 64, row * 64, c * 64 + 63, row * 64 + 63, grey);
       }
       int mx = 0, my = 0;
@@ -526,7 +526,7 @@ void chooseObstacleDef() {
         const int x = (index % 10) * 64, y = (index / 10) * 64;
         drawRect(x, y, x + 63, y + 63, makeScreenPixel(0, 255, 0));
         drawRect(x + 1, y + 1, x + 62, y + 62, makeScreenPixel(255, 255, 0));
-        gFontPlain.Print(0, 470, gObstacleDefs[index]->name, -1);
+        gFontPlain.Print(0, 470, gObstacleCatalogue[index]->name, -1);
         gChosenObstacleDef = index;
       } else {
         gChosenObstacleDef = -1;
@@ -541,8 +541,9 @@ void chooseObstacleDef() {
   // picks its cell through them, not through the last preview cell's.
   gViewX = vx, gViewY = vy, gViewWidth = vw, gViewHeight = vh;
   setupCamera();
-  if (gChosenObstacleDef >= 0 && gChosenObstacleDef < gObstacleDefCount && !cancelled) {
-    gHeldObstacle = gObstacleDefs[gChosenObstacleDef]->CreateObstacle(1, 1, 0, 0, 0);
+  if (gChosenObstacleDef >= 0 && gChosenObstacleDef < gObstacleCatalogueCount && gObstacleCatalogue[gChosenObstacleDef] &&
+      !cancelled) {
+    gHeldObstacle = gObstacleCatalogue[gChosenObstacleDef]->CreateObstacle(1, 1, 0, 0, 0);
   }
 }
 

@@ -17,6 +17,7 @@
 #include "engine3d/level_lights.h"
 #include "battlefield/ground_tiles.h"
 #include "core/console.h"
+#include "core/ini.h"
 #include "core/modes.h"
 #include "core/startup.h"
 #include "core/tables.h"
@@ -620,19 +621,32 @@ struct NotingDef : ObstacleDef {
 };
 
 // Three noting definitions in the chooser's first three cells (slots 100..102) for as long as it lives;
-// the catalogue's own come back after it.
+// the catalogue's own come back after it. The chooser shows the catalogue (obstcls.dat's definitions,
+// animated ones too): the plain definitions' own table holds three others here (companion frames and
+// the like), which it never draws nor makes.
 struct ChooserDefs {
   NotingDef defs[3];
-  ObstacleDef* saved[3] = {gObstacleDefs[0], gObstacleDefs[1], gObstacleDefs[2]};
-  int32_t savedCount = gObstacleDefCount;
+  NotingDef others[3];
+  ObstacleDef* saved[3] = {gObstacleCatalogue[0], gObstacleCatalogue[1], gObstacleCatalogue[2]};
+  int32_t savedCount = gObstacleCatalogueCount;
+  ObstacleDef* savedPlain[3] = {gObstacleDefs[0], gObstacleDefs[1], gObstacleDefs[2]};
+  int32_t savedPlainCount = gObstacleDefCount;
   ChooserDefs() {
-    for (int i = 0; i < 3; ++i) gObstacleDefs[i] = &defs[i], defs[i].slot = 100 + i;
+    for (int i = 0; i < 3; ++i) gObstacleCatalogue[i] = &defs[i], defs[i].slot = 100 + i;
+    gObstacleCatalogueCount = 3;
+    for (int i = 0; i < 3; ++i) gObstacleDefs[i] = &others[i], others[i].slot = 200 + i;
     gObstacleDefCount = 3;
   }
   ~ChooserDefs() {
-    for (int i = 0; i < 3; ++i) gObstacleDefs[i] = saved[i];
-    gObstacleDefCount = savedCount;
+    for (int i = 0; i < 3; ++i) gObstacleCatalogue[i] = saved[i], gObstacleDefs[i] = savedPlain[i];
+    gObstacleCatalogueCount = savedCount;
+    gObstacleDefCount = savedPlainCount;
     gChosenObstacleDef = -1;
+  }
+  int othersMadeOrDrawn() const {
+    int n = 0;
+    for (const NotingDef& d : others) n += d.made + d.draws;
+    return n;
   }
 };
 }  // namespace
@@ -659,6 +673,7 @@ TEST_F(EditorTest, ObstacleChooserMakesTheDefinitionUnderTheClick) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(defs[i].made, i == c.made ? 1 : 0) << "definition " << i;
     EXPECT_EQ(gHeldObstacle, c.held);
   }
+  EXPECT_EQ(chooser.othersMadeOrDrawn(), 0) << "only the catalogue's definitions are in the chooser";
 }
 
 // The obstacle chooser draws every frame, its hovered cell following the pointer, and Space leaves it
@@ -678,9 +693,33 @@ TEST_F(EditorTest, ObstacleChooserHoversThePointersCellAndSpaceMakesNothing) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(defs[i].draws, 3) << "definition " << i;
   EXPECT_EQ(gChosenObstacleDef, 2);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(defs[i].made, 0) << "definition " << i;
+  EXPECT_EQ(chooser.othersMadeOrDrawn(), 0) << "only the catalogue's definitions are in the chooser";
   EXPECT_EQ(gHeldObstacle, -1);
   // The view the chooser turned is the editor's again.
   EXPECT_EQ(view.rotation, rotation);
+}
+
+// Ctrl and a left press on the ground make the chosen catalogue definition there; it is not held.
+TEST_F(EditorTest, CtrlClickMakesTheChosenCatalogueDefinition) {
+  ChooserDefs chooser;
+  drawEditorInfo();
+  int cellX = -1, cellY = -1;
+  ASSERT_TRUE(editorPickCell(240, 300, &cellX, &cellY));
+  ASSERT_TRUE(canPlaceObstacle(&chooser.defs[1], cellX, cellY, 0));
+  InputMessage ctrl{};
+  ctrl.message = MSG_KEYDOWN;
+  ctrl.param = KEY_CONTROL;
+  trackInputState(&ctrl);
+  gHeldObstacle = -1;
+  gChosenObstacleDef = 1;
+  post(MSG_LBUTTONDOWN, 1, 240, 300);
+  pump();
+  ctrl.message = MSG_KEYUP;
+  trackInputState(&ctrl);
+  EXPECT_EQ(chooser.defs[1].made, 1);
+  EXPECT_EQ(chooser.defs[0].made + chooser.defs[2].made, 0);
+  EXPECT_EQ(chooser.othersMadeOrDrawn(), 0) << "the plain definitions' table is not the chooser's";
+  EXPECT_EQ(gHeldObstacle, -1);
 }
 
 // Leaving the obstacle chooser gives back the editor's viewport and camera: a pointer move taken before
@@ -801,6 +840,34 @@ TEST_F(EditorTest, NumpadTunesTheAnimatedDefinition) {
   EXPECT_FLOAT_EQ(d.dispY[2], -3.0f);
   EXPECT_FLOAT_EQ(d.dispX[1], -3.0f);
   EXPECT_FLOAT_EQ(d.dispX[0] + d.dispY[0] + d.dispX[3] + d.dispY[3] + d.dispY[1], 0.0f);
+}
+
+// Leaving the editor writes the animated definitions' tuning (what the numpad changed) to obstcls.ini.
+TEST_F(EditorTest, LeavingTheEditorSavesTheAnimatedDefinitionsTuning) {
+  AnimatedObstacleDef d;
+  std::snprintf(d.name, sizeof(d.name), "%s", "KVTUNED");
+  d.angle = 64;
+  d.modelLevel = 2.5f;
+  d.dispX[1] = -3.0f;
+  d.editScale = 0.5f;
+  d.loadScale = 2.0f;
+  ASSERT_LT(gAnimatedObstacleDefCount, MAX_ANIMATED_OBSTACLE_DEFS);
+  const int32_t savedCount = gAnimatedObstacleDefCount;
+  gAnimatedObstacleDefs[gAnimatedObstacleDefCount++] = &d;
+  const uint32_t f = platPresentCount();
+  const std::string script = std::to_string(f + 2) + " key ESCAPE\n" + std::to_string(f + 100000) + " quit\n";
+  platSetInputScriptText(script.c_str());
+  EXPECT_EQ(RunEditor(), 0) << "Esc left the editor";
+  gAnimatedObstacleDefs[savedCount] = nullptr;
+  gAnimatedObstacleDefCount = savedCount;
+  ASSERT_TRUE(iniFileExists("obstcls.ini"));
+  IniFile ini("obstcls.ini");
+  ini.SelectSection("KVTUNED");
+  ASSERT_TRUE(ini.SectionFound());
+  EXPECT_EQ(ini.GetInt("angle", 0), 64);
+  EXPECT_FLOAT_EQ(ini.GetFloat("level", 0.0f), 2.5f);
+  EXPECT_FLOAT_EQ(ini.GetFloat("disp_x_1", 0.0f), -3.0f);
+  EXPECT_FLOAT_EQ(ini.GetFloat("loadScale", 0.0f), 1.0f);
 }
 
 // The placed robots are drawn as their part models and turn a little every frame.

@@ -107,6 +107,15 @@ TEST_F(MenuGolden, PanelsBlendOnTheirPixels) {
   drawMenuBackground(-50.0f, 470.0f, 700.0f, 900.0f, 0, 0, 255, 255);
 }
 
+// A panel leaves no translucency bits behind for what is drawn after it; the other state bits stay.
+TEST_F(MenuGolden, APanelClearsTheTranslucencyBits) {
+  const uint32_t saved = gRenderState;
+  gRenderState = 0x30000u | 0x3300u | 0x5u;
+  drawMenuBackground(100.0f, 100.0f, 200.0f, 150.0f, 255, 0, 0, 128);
+  EXPECT_EQ(gRenderState, 0x30005u);
+  gRenderState = saved;
+}
+
 TEST_F(MenuGolden, PanelsBlendEveryPixelValueOfBothFormats) {
   const int32_t saved[6] = {gRedShift, gRedLoss, gGreenShift, gGreenLoss, gBlueShift, gBlueLoss};
   const struct {

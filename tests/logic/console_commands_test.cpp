@@ -856,6 +856,19 @@ TEST_F(ConsoleCommands, CameraSequenceRecordSaveLoadAndClear) {
   expectCase({"loadCameraSequence long.seq", {"number of segments: 64"}, [] {
                 return gCameraSequence.count == CAMERA_SEQUENCE_MAX && gCameraSequence.entries[63].timeout == 63;
               }});
+  // A shorter sequence replaces only its own entries: those past its count keep what they held, and a
+  // sequence of none still leaves the first entry for the menu camera.
+  write("one.seq", "1\n5 -10 1.0 2.0 3.0 77\n");
+  write("none.seq", "0\n");
+  expectCase({"loadCameraSequence one.seq", {"number of segments: 1"}, [] {
+                return gCameraSequence.count == 1 && gCameraSequence.entries[0].timeout == 77 &&
+                       gCameraSequence.entries[1].timeout == 1 && gCameraSequence.entries[63].timeout == 63 &&
+                       gCameraSequence.entries[63].view.rotation == 63;
+              }});
+  expectCase({"loadCameraSequence none.seq", {"number of segments: 0"}, [] {
+                return gCameraSequence.count == 0 && gCameraSequence.entries[0].timeout == 77 &&
+                       gCameraSequence.entries[0].view.z == 3.0f && gCameraSequence.entries[2].timeout == 2;
+              }});
   run("loadCameraSequence fly.seq");
   // Files that claim more than they hold, or end early, leave the sequence as it was.
   write("big.seq", "65\n1 2 3 4 5 6\n");
