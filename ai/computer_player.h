@@ -27,7 +27,8 @@ extern TriggerHook LevelTriggerTable[AI_SIDES][AI_LEVEL_SLOTS];
 extern int32_t computer_ai_every, b12_force_field_power;
 
 // The hooks of the current side and level (gdata); null for an empty entry, for a side or level outside
-// the tables (a stale or loaded value) and while the level scripts are switched off.
+// the tables (a stale or loaded value), while the level scripts are switched off and while the credits
+// run.
 ThinkHook currentThinkHook();
 SetupHook currentSetupHook();
 TriggerHook currentTriggerHook();

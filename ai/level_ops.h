@@ -5,7 +5,7 @@ class Robot;
 
 void boostRobotsInRect(int x, int y, int width, int height);
 void shieldRobotsInRect(int x, int y, int width, int height);
-// Orders a move to a random cell of the rectangle (corners in any order, clamped to the map's inner cells).
+// Orders a move to a random cell of the rectangle (corners in any order, held to the map's cells).
 void sendRobotToRandomCell(Robot* robot, int x1, int y1, int x2, int y2);
 int isRobotInRect(const Robot* robot, int x1, int y1, int x2, int y2);
 int countRobotsInRect(int player, int x1, int y1, int x2, int y2);
