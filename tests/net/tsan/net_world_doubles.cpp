@@ -60,7 +60,8 @@ void quitOnError(const char* format, ...) {
   va_end(ap);
   std::abort();
 }
-const char* languageTextOrNull(int) { return nullptr; }
+// No language texts are loaded in these tests: every number reads as the game reads a missing one.
+const char* languageText(int) { return "NO_STRING"; }
 void netLogToWriter(void (*)(const char*, int)) {}
 void netLogHostChannel(const int32_t*, void (*)(const char*, int)) {}
 
