@@ -69,6 +69,7 @@ void releaseDataAtExit() {
 }
 
 void normalEndAtExit() {
+  closeKeysLog();
   freeMouseSprite();
   debugLog("FPS: %f Min FPS %f Max FPS %f\n", gFps, gMinFps, gMaxFps);
 }

@@ -52,11 +52,9 @@ void LoadMouseSprites() {
   loadPcx("effect\\ar_rgt.pcx", &gArrowRight.pixels, &gArrowRight.width, &gArrowRight.height);
 }
 
-void freeMouseSprite() {
-  for (Picture16& p : gMouseSprites) freePicture(p);
-  freePicture(gArrowLeft);
-  freePicture(gArrowRight);
-}
+// At the normal end only the default sprite is given back; the rest go with the process. A later
+// LoadMouseSprites frees every picture it replaces.
+void freeMouseSprite() { freePicture(gMouseSprites[DEFAULT_SPRITE]); }
 
 void drawCursorSprite(int x, int y, int shape) {
   if (gDoor.active || !gScreenPtr) return;

@@ -46,7 +46,7 @@ extern Picture16 gMouseSprites[5];
 extern Picture16 gArrowLeft, gArrowRight;
 
 void LoadMouseSprites();
-void freeMouseSprite();
+void freeMouseSprite();  // the default sprite only
 // Draws the cursor at (*x, *y) (x made even); the position is fetched from the mouse first.
 void drawCursorAt(int* x, int* y, int shape);
 void drawCursor(int shape);

@@ -46,9 +46,9 @@ bool InitMainWindow() {
   return true;
 }
 
-// Runs once per start of the graphics: the fatal exit and the normal end both call it.
+// Runs once per start of the graphics: the fatal exit and the normal end both call it. keys.log is the
+// normal end's to close; a fatal exit leaves it open, every entry already flushed.
 void shutdownSubsystems() {
-  closeKeysLog();
   if (!gGraphicsStarted) return;
   closeDisplay();
   shutdownSound();

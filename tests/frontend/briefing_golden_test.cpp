@@ -30,6 +30,7 @@
 #include "platform/platform.h"
 #include "platform/window.h"
 #include "render/render.h"
+#include "tests/support/cursor_pictures.h"
 #include "tests/frontend/frame_golden.h"
 #include "tests/support/font_fixture.h"
 #include "tests/support/golden.h"
@@ -83,7 +84,7 @@ class BriefingGolden : public ::testing::Test {
     resetBriefing();
     resetInputStateForTests();
     shutdownLanguageSystem();
-    freeMouseSprite();
+    releaseCursorPictures();
     freeSampleFontsForTests();
     closeDisplay();
     platShutdown();

@@ -1,4 +1,5 @@
 // The file-list screen: the listing's limits, the keys, the loop's result and its frame.
+#include "tests/support/cursor_pictures.h"
 #include "tests/frontend/menu_golden_fixture.h"
 
 #include <cstring>
@@ -18,7 +19,7 @@ class FileListScreen : public MenuGolden {
   }
   void TearDown() override {
     freeLoadSaveScreen();
-    freeMouseSprite();
+    releaseCursorPictures();
     gLoadSaveList = LoadSaveList{};
     MenuGolden::TearDown();
   }

@@ -2,6 +2,7 @@
 // headless) from the generated data: the main menu, a briefing, a frame of a video, the level editor and
 // a credits page, each against the software renderer's picture of the same screen (its golden under
 // tests/frontend/golden) and against this build's own golden picture.
+#include "tests/support/cursor_pictures.h"
 #include "tests/frontend/golden_scenes.h"
 #include "tests/render_d3d/frame_difference.h"
 #include "tests/render_glide/shared_gl.h"
@@ -270,7 +271,7 @@ class GlideBriefing : public GlideScreens {
     if (briefing_) {
       resetBriefing();
       shutdownLanguageSystem();
-      freeMouseSprite();
+      releaseCursorPictures();
     }
     GlideScreens::TearDown();
   }

@@ -1,4 +1,5 @@
 // Lines, rectangles, the viewport and the mouse cursor on a memory frame.
+#include "tests/support/cursor_pictures.h"
 #include "tests/support/fatal_capture.h"
 #include "tests/ui/ui_fixture.h"
 #include "tools/formats/interface_pictures.h"
@@ -173,7 +174,7 @@ TEST(CursorFiles, ASpriteNotOf32By32EndsTheProgram) {
   LoadMouseSprites();
   EXPECT_EQ(fatal.exitCount(), 1);
   EXPECT_EQ(fatal.fatalMessage(), "Mouse size must be 32x32\n");
-  freeMouseSprite();
+  releaseCursorPictures();
 
   fatal.dir().write("effect/mouse2.pcx", std::string(goodPcx.begin(), goodPcx.end()));
   fatal.takeLog();
@@ -186,5 +187,28 @@ TEST(CursorFiles, ASpriteNotOf32By32EndsTheProgram) {
   EXPECT_EQ(log.find("Loaded Xsize", at + 1), std::string::npos) << log;
   for (const Picture16& p : gMouseSprites) EXPECT_EQ(p.width, 32);
   EXPECT_EQ(gArrowLeft.width, 32);
+  releaseCursorPictures();
+}
+
+TEST(CursorFiles, TheNormalEndGivesBackTheDefaultSpriteOnly) {
+  FatalCapture fatal;
+  analysePixelFormat(PlatPixelMasks{0xF800, 0x07E0, 0x001F});
+  const kv_formats::IndexedPicture good = kv_formats::cursorPicture(1);
+  const std::vector<uint8_t> goodPcx = kv_formats::writePcx8(32, 32, good.indices, good.palette);
+  for (const char* name : {"mouse1", "mouse2", "mouse", "mouse3", "mouse4", "ar_lft", "ar_rgt"})
+    fatal.dir().write(std::string("effect/") + name + ".pcx", std::string(goodPcx.begin(), goodPcx.end()));
+  LoadMouseSprites();
+  ASSERT_EQ(fatal.exitCount(), 0);
   freeMouseSprite();
+  // Slot 4 holds the default sprite (effect\mouse.pcx).
+  EXPECT_EQ(gMouseSprites[4].pixels, nullptr);
+  EXPECT_EQ(gMouseSprites[4].width, 0);
+  for (int s = 0; s < 4; ++s) EXPECT_NE(gMouseSprites[s].pixels, nullptr) << "sprite " << s;
+  EXPECT_NE(gArrowLeft.pixels, nullptr);
+  EXPECT_NE(gArrowRight.pixels, nullptr);
+  // Loading again replaces what is still held.
+  const int32_t before = memoryCurrent();
+  LoadMouseSprites();
+  EXPECT_EQ(memoryCurrent(), before + 32 * 32 * 2);
+  releaseCursorPictures();
 }

@@ -8,6 +8,7 @@
 
 #include "core/console.h"
 #include "core/startup.h"
+#include "game/startup.h"
 #include "logic/logic.h"
 #include "platform/platform.h"
 #include "tests/support/fatal_capture.h"
@@ -336,5 +337,29 @@ TEST_F(InputTest, PlaybackHandsOnALiveOtherMessageUntracked) {
   resetConsole();
   gConsoleWelcomePending = savedWelcome;
   gConsoleOpen = savedOpen;
+}
+}  // namespace
+
+namespace {
+// keys.log stays open through the fatal exit's shutdown (what was recorded is already flushed) and is
+// closed by the normal end.
+TEST_F(InputTest, TheNormalEndClosesKeysLogAndTheFatalExitLeavesItOpen) {
+  installQuitHooks();
+  gInputMode = 1;
+  openKeysLog();
+  ASSERT_TRUE(keysLogOpen());
+  InputMessage m{};
+  EXPECT_FALSE(peekInputMessage(&m, true));  // one idle entry
+  shutdownSubsystems();
+  EXPECT_TRUE(keysLogOpen());
+  quitOnError("Broken\n");
+  EXPECT_EQ(capture.fatalMessage(), "Broken\n");
+  EXPECT_TRUE(keysLogOpen());
+  EXPECT_EQ(capture.dir().read("keys.log"), std::string(1, '\0'));
+
+  quitNormally();
+  EXPECT_EQ(capture.exitCount(), 2);
+  EXPECT_FALSE(keysLogOpen());
+  setQuitHooks(QuitHooks{});
 }
 }  // namespace

@@ -20,6 +20,7 @@
 #include "platform/window.h"
 #include "render/render.h"
 #include "render/soft/soft_internal.h"
+#include "tests/support/cursor_pictures.h"
 #include "tests/logic/world_fixture.h"
 #include "tests/support/font_fixture.h"
 #include "tests/support/golden.h"
@@ -179,7 +180,7 @@ TEST_F(ShopMapGolden, TheCursorLeavesNoImageBehind) {
     gDoor.active = doorWas;
     leaveShop();
   }
-  freeMouseSprite();
+  releaseCursorPictures();
 }
 
 // A renderer that had its surfaces back makes the shop repaint the whole picture.
