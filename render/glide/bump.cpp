@@ -159,7 +159,8 @@ void loadBump(int slot, const char* name) {
       freeMemory(header.data);
     }
   }
-  // A missing, unreadable or oversized bump file leaves the tile with the plain bump.
+  // A missing or oversized bump file leaves the tile with the plain bump (a file the texture loaders
+  // cannot read ends the game there, as any texture file does).
   if (!placed) {
     gBumpTmu0Address[slot] = gPlainBumpTmu0Address;
     gBumpTmu1Address[slot] = gPlainBumpTmu1Address;
