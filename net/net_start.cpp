@@ -64,6 +64,9 @@ PlatThread gHandshakeThread;
 std::atomic<int> gHandshakeState{0};
 // The logic's view of who is out: changed only by the dead notices that the turns carry.
 int gLogicOut[NET_PEER_SLOTS] = {};
+// How many players the start was given, entries without an address included: such an entry leaves its
+// slot free, and a free last slot would otherwise go unnoticed among the slots in use.
+int gListedPlayers = 0;
 StreamConnection gNetLogConnection;
 int gNetLogState = -1;  // -1 not connected, -2 given up, 0 connected
 
@@ -243,6 +246,7 @@ void resetNetTables() {
   gServerValue = 0;
   gOurPlayer = -1;
   gNetPlayerCount = 0;
+  gListedPlayers = 0;
   for (int i = 0; i < NET_PEER_SLOTS; ++i) {
     gPeers[i].inUse = 0;
     gPeers[i].defaultPort = net_port_base + i;
@@ -266,13 +270,14 @@ int openNetSocket() {
     debugLog("This machine's address is not among the players: no network game\n");
     return -1;
   }
-  if (gNetPlayerCount > NET_PLAYERS_MAX) {
-    debugLog("A network game has at most %d players, not %d\n", NET_PLAYERS_MAX, gNetPlayerCount);
+  const int players = gListedPlayers > gNetPlayerCount ? gListedPlayers : gNetPlayerCount;
+  if (players > NET_PLAYERS_MAX) {
+    debugLog("A network game has at most %d players, not %d\n", NET_PLAYERS_MAX, players);
     return -1;
   }
-  for (int p = 0; p < gNetPlayerCount; ++p)
+  for (int p = 0; p < players; ++p)
     if (!gPeers[p].inUse) {
-      debugLog("The players' slots are not 0 to %d\n", gNetPlayerCount - 1);
+      debugLog("The players' slots are not 0 to %d\n", players - 1);
       return -1;
     }
   int error = 0;
@@ -354,6 +359,7 @@ void loadNetworkPlayers(const uint32_t* addresses, int count, int localPlayer) {
   resetNetTables();
   debugLog("Loading player data\n");
   for (int i = 0; i < count; ++i) setPlayerAddress(i, addresses[i], 0);
+  gListedPlayers = count;
   gOurPlayer = localPlayer >= 0 && localPlayer < count && addresses[localPlayer] != 0 ? localPlayer : -1;
 }
 

@@ -153,6 +153,10 @@ TEST_F(NetSession, RefusesToStartWithoutTheLocalAddressOrWithTooManyPlayers) {
   // An entry without an address leaves its slot free: the players' numbers would have a gap.
   const uint32_t gap[3] = {LOCAL1, 0, LOCAL3};
   EXPECT_FALSE(startNetworkSession(gap, 3, 0));
+  // The last entry without an address: the game would run with one player fewer than were listed.
+  const uint32_t lastFree[3] = {LOCAL1, LOCAL2, 0};
+  EXPECT_FALSE(startNetworkSession(lastFree, 3, 0));
+  EXPECT_FALSE(startNetworkSession(lastFree, 3, 1));
   EXPECT_FALSE(gNetSocket);
 }
 
@@ -1089,6 +1093,35 @@ TEST_F(LoggedTwoPlayerSession, AStartThisMachineCannotTakeIsRefusedWithItsReason
   setLobbySnapshotForTests(LobbySnapshot{});
   const std::string log = readWholeFile(dir.path() + "/DEBUG.LOG");
   for (const auto& c : cases) EXPECT_NE(log.find(c.line), std::string::npos) << log.substr(0, 3000);
+  EXPECT_EQ(log.find("initial gNetFD"), std::string::npos) << log.substr(0, 3000);
+}
+
+// A lobby list whose last player has no address (a server's list is another machine's bytes) is refused:
+// started, the game would count one player fewer, never send to that player nor wait for it, and read
+// nothing but empty turns for it.
+TEST_F(LoggedTwoPlayerSession, ALobbyWhoseLastPlayerHasNoAddressIsRefused) {
+  closeDebugLogsForTests();
+  openDebugLogsIn(dir.path());
+  net_port_base = 25395;
+  takeNetworkStartRefusal();
+  LobbySnapshot lobby = twoPlayerLobby("alpha", "bravo");
+  std::snprintf(lobby.players[2].name, sizeof lobby.players[2].name, "%s", "charlie");
+  lobby.players[2].ready = 1;
+  lobby.players[2].ip = 0;
+  lobby.playerCount = 3;
+  setLobbySnapshotForTests(lobby);
+  gLocalIp = LOCAL1;
+  int32_t our = 5, count = 0;
+  EXPECT_FALSE(startLobbyNetworkSession(&our, &count));
+  EXPECT_EQ(count, 3);
+  EXPECT_NE(takeNetworkStartRefusal(), "");
+  EXPECT_FALSE(gNetSocket);
+  endNetworkSession();
+  closeDebugLogsForTests();
+  gLocalIp = 0;
+  setLobbySnapshotForTests(LobbySnapshot{});
+  const std::string log = readWholeFile(dir.path() + "/DEBUG.LOG");
+  EXPECT_NE(log.find("The players' slots are not 0 to 2\n"), std::string::npos) << log.substr(0, 3000);
   EXPECT_EQ(log.find("initial gNetFD"), std::string::npos) << log.substr(0, 3000);
 }
 
