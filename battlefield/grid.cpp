@@ -423,7 +423,6 @@ void cutMap(int32_t tile) {
     int last = map_size_x - 4;
     if (last > map_size_x - 1) last = map_size_x - 1;
     while (last >= 0 && GroundMap[y][last].groundTile == TILE_CUT_AWAY) --last;
-    if (last < -1) last = -1;  // a map too narrow for the scan to start in it: no column either
     CutRowRanges[y][0] = static_cast<uint8_t>(first);
     CutRowRanges[y][1] = static_cast<uint8_t>(last);
   }

@@ -212,6 +212,8 @@ int markReachableTargets(Robot* robot, int32_t, int32_t x, int32_t y, int32_t ra
   for (int32_t i = 0; i < count; ++i) entries[i].flags = static_cast<uint8_t>((entries[i].flags & ~1u) | 2u);
   if (!isCellInMap(x, y)) {
     debugLog("markReachableTargets: cell (%d,%d) outside the map\n", x, y);
+    // No flood, but the scan is over all the same: the robot drops its pointed target as after one.
+    if (robot) robotSetPointedRobot(robot, nullptr);
     return 0;
   }
   floodStart(x, y);

@@ -316,13 +316,17 @@ TEST_F(Grid, CutMapMarksTheTileAndRecordsEachRowsSpan) {
   EXPECT_EQ(CutRowRanges[1][1], 4);
   EXPECT_EQ(CutRowRanges[2][0], 8);    // all cut: none
   EXPECT_EQ(CutRowRanges[2][1], 255);  // -1
-  // Maps narrower than the scan's start: no column found is -1 as well.
-  for (int width : {1, 2, 3}) {
-    SCOPED_TRACE(width);
-    setMapSize(width, 1);
-    for (int x = 0; x < width; ++x) GroundMap[0][x].groundTile = 7;
+  // Maps narrower than the scan's start: the scan's start column (width - 4) is kept as the last one.
+  const struct {
+    int width;
+    uint8_t last;
+  } narrow[] = {{1, 253}, {2, 254}, {3, 255}, {4, 0}};
+  for (const auto& n : narrow) {
+    SCOPED_TRACE(n.width);
+    setMapSize(n.width, 1);
+    for (int x = 0; x < n.width; ++x) GroundMap[0][x].groundTile = 7;
     updateLevelData();
-    EXPECT_EQ(CutRowRanges[0][1], 255);
+    EXPECT_EQ(CutRowRanges[0][1], n.last);
   }
   gCutMap = 0;
   updateLevelData();

@@ -201,6 +201,30 @@ TEST_F(RouteSearch, ReachableTargetsReachOneStepBeyondTheRangeAndPassRobots) {
   EXPECT_EQ(gRouteQueueIn, gRouteQueueOut);
 }
 
+TEST_F(RouteSearch, ReachableTargetsClearTheScanningRobotsPointedTargetFromAnyStart) {
+  // The pointed target is dropped after every scan, also when the start cell is off the map and no
+  // flood runs (the grid and the stamp stay as they were then).
+  struct Start {
+    int32_t x, y;
+    bool onMap;
+  };
+  const Start starts[] = {{2, 1, true}, {-1, 1, false}, {1, 3, false}, {200, 200, false}};
+  for (const Start& s : starts) {
+    SCOPED_TRACE(testing::Message() << s.x << "," << s.y);
+    load({"######", "#R..R#", "######"});
+    Robot* scanner = RobotMap[0][1][1];
+    Robot* other = RobotMap[0][1][4];
+    ASSERT_TRUE(scanner && other && scanner != other);
+    scanner->pointed_id = 4242;
+    EnemyListEntry entry{other, 0, 0.0f, 0};
+    const uint32_t stamp = gSearchStamp;
+    markReachableTargets(scanner, 0, s.x, s.y, 10, &entry, 1);
+    EXPECT_EQ(scanner->pointed_id, 0u);
+    EXPECT_EQ(entry.flags, s.onMap ? 1 : 2);
+    EXPECT_EQ(gSearchStamp, s.onMap ? stamp + 1 : stamp);
+  }
+}
+
 TEST_F(RouteSearch, FloodsFromCellsOutsideTheMapDoNothing) {
   load({"#####", "#...#", "#####"});
   const auto before = battlefieldChecksum();
