@@ -192,8 +192,9 @@ class Robot : public Serializable {
   // The looping sound of an infected robot (a sound handle; 0 = none): it follows the robot and ends with it.
   uint32_t infection_sound = 0;
   uint32_t chaingun_stop_tick = 0;
-  // World z of the head's seat and of the head's top (z grows downwards), kept by the logic.
-  float head_height = -60.0f, pivot_top = -100.0f;
+  // World z of the head's seat and of the head's top (z grows downwards), kept by the logic; 0 until the
+  // robot's first update that computes them.
+  float head_height = 0.0f, pivot_top = 0.0f;
   // What the display passes computed for this robot (never read by the logic).
   RobotDrawState draw;
   // Where the robot index files it (robots/robot_index.h); -1 while not linked.

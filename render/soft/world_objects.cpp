@@ -63,11 +63,13 @@ void drawDustCloud(const Dust& dust, uint32_t colour) {
   gRenderState = savedState & ~0x3FF00u;
 }
 void drawJetFlame(Animat* flame, float x, float y, float z, int angle, int frame) {
-  const uint32_t savedState = gRenderState;
+  // The robot's overlays after the flame draw from the state the effects pass had, blend and colour alike.
+  const uint32_t savedState = gRenderState, savedColour = gConstantColor;
   gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
   gConstantColor = 0xFFFFFFFFu;
   flame->Draw(x, y, z, angle, 0, frame, nullptr, -1);
-  gRenderState = savedState & ~0x3FF00u;
+  gRenderState = savedState;
+  gConstantColor = savedColour;
 }
 
 // The markers draw by the engine's state word the shared drawing sets.

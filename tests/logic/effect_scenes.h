@@ -136,7 +136,8 @@ inline const EffectScene kEffectScenes[] = {
        throwOil(0, b.start, b.aim, 0);
        fireMagnet(c.shooter, c.target, 0);
        d.shooter->boostered = 1;
-       const float aim[3] = {d.target->pos[0], d.target->pos[1], d.target->pivot_top};
+       // The target has had no update that sets its shot heights: the mine is aimed about its head's top.
+       const float aim[3] = {d.target->pos[0], d.target->pos[1], -100.0f};
        launchFlyingMine(d.shooter, aim);
      },
      10, 58},

@@ -535,6 +535,25 @@ TEST_F(RobotUpdate, ARobotRecordStartsWithoutEnergy) {
   EXPECT_EQ(made->energy, made->max_energy);
 }
 
+// The shot heights start at 0 with the record and only an update that gets past the early returns sets
+// them: a robot held by another player's oil from its first frame is aimed at by 0 until it is let go.
+TEST_F(RobotUpdate, ShotHeightsStartAtZeroUntilAnUpdateComputesThem) {
+  std::unique_ptr<Robot> bare(new Robot(2));
+  EXPECT_EQ(bare->head_height, 0.0f);
+  EXPECT_EQ(bare->pivot_top, 0.0f);
+  Robot* r = robotAt(0, 6, 6);
+  ASSERT_EQ(r->head_height, 0.0f);
+  OilMap[6][6] = 0x21;  // soaked
+  OilSlickBits[6][6] = 0x02;  // by another player's oil
+  r->Update();
+  EXPECT_EQ(r->head_height, 0.0f);
+  EXPECT_EQ(r->pivot_top, 0.0f);
+  OilSlickBits[6][6] = 0x01;  // its own player's
+  r->Update();
+  EXPECT_FLOAT_EQ(r->head_height, headSeatHeight(r, r->pos[2]));
+  EXPECT_NE(r->pivot_top, 0.0f);
+}
+
 // Each random draw of the behaviour is traced at its own fixed site of the robot module, whichever
 // source line makes it, so the network debug logs of two builds compare line by line.
 TEST_F(RobotUpdate, EveryBehaviourDrawIsTracedAtItsFixedRobotSite) {
