@@ -30,7 +30,7 @@ class Adjustable {
   // The file's value was refused: unless the program changes the variable, its row is written back
   // exactly as it stood, never as the default that replaced it.
   bool loadRefused = false;
-  // The program keeps its own state in this variable (the door's position, the loaded level's light):
+  // The program keeps its own state in this variable (the loaded level's light):
   // what it holds at exit is not a setting, so adjust.ini keeps the row it was read with.
   bool runState = false;
 };

@@ -114,8 +114,9 @@ int gameMain(int argc, char** argv) {
   std::string commandLine = joinCommandLine(argc, argv);
   const char* cmd = commandLine.c_str();
 
-  // What ran before the entry function in the original order: the logs, the fonts, the packs, the
-  // adjustables and lang.ini (a missing one ends the program before anything starts).
+  // The work that comes before the first step: the logs first (a damaged pack's lines must reach them),
+  // the fonts, the packs, the adjustables and lang.ini (a missing one ends the program before anything
+  // starts).
   openDebugLogs();
   // The stored classes are known before anything can read or write a record.
   registerSerializableClasses();
