@@ -29,10 +29,11 @@ int highestBit(uint32_t v) {
   while (v >>= 1) ++s;
   return s;
 }
-// A 9-bit signed NCC value.
+// An NCC value as a 9-bit signed number: bit 8 set fills every higher bit; without it the value is
+// taken as it stands, higher bits and all.
 int ncc9(int16_t v) {
-  int x = v & 0x1ff;
-  return (x & 0x100) ? x - 0x200 : x;
+  const int x = v;
+  return (x & 0x100) ? (x | ~0x1ff) : x;
 }
 int clampByte(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 }  // namespace
@@ -64,13 +65,15 @@ void buildTextureShades(int slot, int w, int h, const uint8_t* texels, const uin
   const bool expand = texelBytes <= EXPANDED_TEXELS;
   const size_t coloursAt = (texelBytes + halfBytes + 2 * (PALETTE_BYTES + SHADE_BYTES) + 15) & ~size_t{15};
   const size_t blockBytes = expand ? coloursAt + 4 * (texelBytes + halfBytes) : texelBytes + halfBytes + 2 * (PALETTE_BYTES + SHADE_BYTES);
+  // The block of an earlier download goes first, so the two are never held at once.
+  if (d.block) freeMemory(d.block);
+  d.block = nullptr;
   // Every byte is written below but the padding before the colours, which is cleared here.
   uint8_t* block = static_cast<uint8_t*>(allocMemory(blockBytes, "..\\t2jd.cpp", __LINE__));
   if (expand) {
     const size_t written = texelBytes + halfBytes + 2 * (PALETTE_BYTES + SHADE_BYTES);
     std::memset(block + written, 0, coloursAt - written);
   }
-  if (d.block) freeMemory(d.block);
   d.width = w;
   d.height = h;
   d.widthMask = w - 1;

@@ -1,6 +1,7 @@
 // Texture download: palettes of each format, shade tables, half-size texels, layout and refusals.
 #include "soft_fixture.h"
 #include "core/adjust.h"
+#include "core/memory.h"
 #include "engine3d/texture_bank.h"
 #include "tests/support/test_support.h"
 
@@ -46,6 +47,52 @@ TEST_F(SoftRender, NccPaletteSignExtendsAndClamps) {
   EXPECT_EQ(paletteOf(7, (15 << 4) | (1 << 2)), rgb(255, 250, 250));      // 250 + 100 clamps to 255
   EXPECT_EQ(paletteOf(7, (2 << 4) | (2 << 2)), rgb(32, 0, 32));           // 32 - 50 clamps to 0
   EXPECT_EQ(paletteOf(7, (5 << 4) | (2 << 2) | 3), rgb(80, 30, 30));     // both negatives
+}
+
+// Only bit 8 decides the sign: it fills every higher bit, and a value without it keeps the higher bits
+// it holds (a 3DF file can carry such a word, the reader folds only words with bit 15 set).
+TEST_F(SoftRender, NccValuesTakeTheirSignFromBit8Only) {
+  struct Case {
+    int16_t value;
+    int red;  // red of the entry with y = 100 and this value as I.r
+  } cases[] = {
+      {0x0080, 228},             // 100 + 128
+      {0x0180, 0},               // bit 8: -128, clamped
+      {0x0200, 255},             // 100 + 512, clamped
+      {0x0280, 255},             // 100 + 640, clamped
+      {0x7f00, 0},               // bit 8: -256, clamped
+      {0x01c4, 40},              // bit 8: -60
+      {static_cast<int16_t>(-512), 0},  // bit 8 clear: -512 as it stands
+  };
+  for (const Case& c : cases) {
+    TextureSlot t{};
+    t.width = t.height = 2;
+    t.format = TEXFMT_YIQ_422;
+    t.table.ncc.yRGB[1] = 100;
+    t.table.ncc.iRGB[0][0] = c.value;
+    uint8_t texels[4] = {};
+    t.data = texels;
+    t.memRequired = 4;
+    downloadTexture(7, &t);
+    ASSERT_TRUE(gTextureLoaded[7]);
+    EXPECT_EQ(paletteOf(7, 1 << 4), rgb(c.red, 100, 100)) << std::hex << c.value;
+  }
+}
+
+// A second download into a slot gives back the slot's old block before it takes the new one, so the two
+// are never held together.
+TEST_F(SoftRender, ADownloadReleasesTheSlotsOldBlockBeforeTakingItsNew) {
+  const int32_t savedCurrent = memoryCurrent(), savedPeak = memoryPeak();
+  constexpr int side = 64;
+  flatTexture(10, 3, side, side);
+  const int32_t held = memoryCurrent();
+  setMemoryCountersForTests(held, held);
+  flatTexture(10, 4, side, side);
+  EXPECT_EQ(gTextureDescriptors[10].texels[0], 4);
+  EXPECT_EQ(memoryCurrent(), held);
+  // Only the download's own working block (four bytes a texel) comes on top of what was held.
+  EXPECT_LE(memoryPeak() - held, side * side * 4 + 64);
+  setMemoryCountersForTests(savedCurrent, savedPeak);
 }
 
 TEST_F(SoftRender, ShadeTablesRunFromBlackToThePaletteColour) {
