@@ -63,6 +63,14 @@ int32_t gCurrentTile = -1;
 int32_t gTileBrush = 0;
 EditorCopyBuffer gEditorCopy = {};
 
+// A selection stays where it was made when New or Load makes a smaller map, and is acted on there. The
+// editor selects only cells of a map; the bound keeps any other value's corners (x + 1, y + 1) inside
+// the ground tables.
+bool editorCellSelected() {
+  return gEditorCellX >= 0 && gEditorCellY >= 0 && gEditorCellX < MAX_MAP_SIZE - 1 &&
+         gEditorCellY < MAX_MAP_SIZE - 1;
+}
+
 bool gQuitWhileEditing = false;
 
 const EditorButton kEditorButtons[EDITOR_BUTTON_COUNT] = {
@@ -86,7 +94,6 @@ void hideRobots() {
     if (r->legs && r->legs->shown == 1) r->legs->Hide();
 }
 
-bool cellSelected() { return isCellInMap(gEditorCellX, gEditorCellY); }
 
 // The cell under the mouse for the commands that act only on the map's own cells.
 bool pickMapCell(int sx, int sy, int* cellX, int* cellY) {
@@ -101,7 +108,7 @@ void recomputeLiquidAround(int x0, int y0, int x1, int y1) {
 
 // Changes the level of the four corners of the selected cell by delta, limited to 0..4.
 void shiftCornerLevels(int delta) {
-  if (!cellSelected()) return;
+  if (!editorCellSelected()) return;
   const int x = gEditorCellX, y = gEditorCellY;
   for (int dy = 0; dy <= 1; ++dy)
     for (int dx = 0; dx <= 1; ++dx) {
@@ -517,7 +524,7 @@ void finishEditorDrag(int endX, int endY) {
 }
 
 void pasteEditorCopy() {
-  if (!cellSelected()) return;
+  if (!editorCellSelected()) return;
   const int x1 = std::min(gEditorCellX + gEditorCopy.width, map_size_x);
   const int y1 = std::min(gEditorCellY + gEditorCopy.height, map_size_y);
   for (int y = gEditorCellY; y < y1; ++y)
@@ -711,7 +718,7 @@ void onEditorRemove(int) {
 }
 
 void onEditorRotate(int) {
-  if (!cellSelected()) return;
+  if (!editorCellSelected()) return;
   GroundCell& g = GroundMap[gEditorCellY][gEditorCellX];
   if (shiftHeld()) g.liquidOrientation = static_cast<uint8_t>((g.liquidOrientation + 1) % 4);
   else g.groundOrientation = static_cast<uint8_t>((g.groundOrientation + 1) % 4);

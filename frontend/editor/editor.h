@@ -28,6 +28,8 @@ struct EditorCopyBuffer {
 
 extern float gEditorCamera[3];
 extern int32_t gEditorCellX, gEditorCellY;
+// Whether a cell is selected (the selection may lie outside a map made smaller since).
+bool editorCellSelected();
 extern int32_t gHeldObstacle, gChosenObstacleDef, gSelectedBase, gSelectedPlacement;
 extern int32_t gBaseGrabDX, gBaseGrabDY;
 extern int32_t gEditorLightMode;

@@ -75,7 +75,7 @@ void drawEditorSelection() {
   const uint16_t white = 0xFFFF;
   int mx = 0, my = 0, ex = 0, ey = 0;
   if (!gPaintDrag && !gCopyDrag) {
-    if (!isCellInMap(gEditorCellX, gEditorCellY)) return;
+    if (!editorCellSelected()) return;
     int x1, y1, x2, y2;
     if (projectGround(gEditorCellX * 200.0f, gEditorCellY * 200.0f, &x1, &y1) &&
         projectGround((gEditorCellX + 1) * 200.0f, (gEditorCellY + 1) * 200.0f, &x2, &y2))

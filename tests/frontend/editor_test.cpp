@@ -150,6 +150,30 @@ TEST_F(EditorTest, UpAndDownMoveTheCornersAndStillTheSurfaceWaves) {
   EXPECT_EQ(GroundMap[y][x].level, 2);
 }
 
+// A selection made on a bigger map stays when the map shrinks under it (New, Load), and the commands
+// that work on the selected cell still act there; -1 is no selection.
+TEST_F(EditorTest, ASelectionLeftOutsideASmallerMapIsStillActedOn) {
+  const int32_t savedX = map_size_x, savedY = map_size_y;
+  ASSERT_GE(savedX, 24);
+  ASSERT_GE(savedY, 24);
+  gEditorCellX = gEditorCellY = 20;
+  map_size_x = map_size_y = 16;
+  GroundMap[20][20].level = GroundMap[20][21].level = GroundMap[21][20].level = GroundMap[21][21].level = 2;
+  GroundMap[20][20].groundOrientation = 1;
+  onEditorDown(8);
+  onEditorRotate(7);
+  const int level = GroundMap[21][21].level, orientation = GroundMap[20][20].groundOrientation;
+  gEditorCellX = -1;
+  onEditorDown(8);
+  onEditorRotate(7);
+  const int levelUnselected = GroundMap[21][21].level;
+  map_size_x = savedX, map_size_y = savedY;
+  EXPECT_EQ(level, 3);
+  EXPECT_EQ(orientation, 2);
+  EXPECT_EQ(levelUnselected, 3);
+  EXPECT_EQ(GroundMap[20][20].groundOrientation, 2);
+}
+
 TEST_F(EditorTest, LiquidBitsFollowTheCornersAndTheDiagonal) {
   const struct {
     int c0, c1, c2, c3, flip, bits;
@@ -951,6 +975,34 @@ TEST_F(EditorTest, EditorFrameGolden) {
   drawEditorGoldenScene();
   expectFrameGolden("editor");
   freeSampleFontsForTests();
+}
+
+// The outline marks the selected cell also where a smaller map left it outside: the view with the
+// selection differs from the view without one by white pixels.
+TEST_F(EditorTest, TheOutlineMarksASelectionOutsideASmallerMap) {
+  ASSERT_TRUE(loadSampleFontsForTests());
+  setUpEditorGoldenView();
+  const int32_t saved[4] = {hide_ground, hide_water, map_size_x, map_size_y};
+  hide_ground = hide_water = 1;
+  map_size_x = map_size_y = 10;
+  auto viewPixels = [](int cellX, int cellY) {
+    gEditorCellX = cellX, gEditorCellY = cellY;
+    gFrameCounter = 100;
+    drawEditorInfo();
+    const std::vector<uint16_t>& f = platLastFrame();
+    std::vector<uint16_t> v;
+    for (int y = 0; y < 476; ++y) v.insert(v.end(), f.begin() + y * 640, f.begin() + y * 640 + 480);
+    return v;
+  };
+  const std::vector<uint16_t> selected = viewPixels(16, 14), unselected = viewPixels(-1, -1);
+  hide_ground = saved[0], hide_water = saved[1], map_size_x = saved[2], map_size_y = saved[3];
+  freeSampleFontsForTests();
+  ASSERT_EQ(selected.size(), unselected.size());
+  int whiteChanged = 0, otherChanged = 0;
+  for (size_t i = 0; i < selected.size(); ++i)
+    if (selected[i] != unselected[i]) ++(selected[i] == 0xFFFF ? whiteChanged : otherChanged);
+  EXPECT_GT(whiteChanged, 0);
+  EXPECT_EQ(otherChanged, 0);
 }
 }  // namespace
 
