@@ -607,7 +607,7 @@ TEST_F(NetSession, SilentPlayerIsDroppedOnlyWhenTheOthersAgree) {
 // Four players; players 2 and 3 never send. An expired wait votes out one player only, the highest
 // number first: the vote against player 2 waits for the next expired wait.
 TEST_F(NetSession, AnExpiredWaitVotesOutOnePlayerAtATime) {
-  net_port_base = 25340;
+  net_port_base = 25440;
   net_drop_seconds = 1;
   constexpr uint32_t LOCAL4 = 0x7F000004u;
   const uint32_t four[4] = {LOCAL1, LOCAL2, LOCAL3, LOCAL4};

@@ -774,10 +774,11 @@ struct TriangleDef : ObstacleDef {
 // still presents.
 TEST_F(GlideEditorFrameCalls, TheObstacleChooserDrawsEachModelDepthTestedThenItsGridOverThem) {
   TriangleDef defs[2];
-  ObstacleDef* saved[2] = {gObstacleDefs[0], gObstacleDefs[1]};
-  const int32_t savedCount = gObstacleDefCount;
-  gObstacleDefs[0] = &defs[0], gObstacleDefs[1] = &defs[1];
-  gObstacleDefCount = 2;
+  // The chooser shows the catalogue (obstcls.dat's definitions).
+  ObstacleDef* saved[2] = {gObstacleCatalogue[0], gObstacleCatalogue[1]};
+  const int32_t savedCount = gObstacleCatalogueCount;
+  gObstacleCatalogue[0] = &defs[0], gObstacleCatalogue[1] = &defs[1];
+  gObstacleCatalogueCount = 2;
   glideTexturedGouraudCombine();
   glideTransparentBlend();
   glideConstant(0x40102030u);
@@ -814,8 +815,8 @@ TEST_F(GlideEditorFrameCalls, TheObstacleChooserDrawsEachModelDepthTestedThenIts
   dev_->escapeAtSwap = false;
   platClearInput();
   LightSpotTable[3][3].r = 0;
-  gObstacleDefs[0] = saved[0], gObstacleDefs[1] = saved[1];
-  gObstacleDefCount = savedCount;
+  gObstacleCatalogue[0] = saved[0], gObstacleCatalogue[1] = saved[1];
+  gObstacleCatalogueCount = savedCount;
 }
 
 void holdKey(uint32_t key, bool down) {
