@@ -122,5 +122,9 @@ void drawShadowPass() {
       r->DrawShadow();
     for (FreeObject* o = gFreeObjects; o; o = o->next) o->DrawShadow();
   });
-  opaqueAgain();
+  // Colours from the vertices and depth writes again; the opaque reset that follows ends the blend.
+  dxFlushTriangles();
+  dxRgbFromVertices();
+  dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD);
+  dxSetRenderState(PRS_ZWRITEENABLE, 1);
 }

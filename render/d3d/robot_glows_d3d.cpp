@@ -121,6 +121,10 @@ void robotLook(RobotLook step, uint32_t colour, int arg) {
       dxFlushTriangles();
       dxRgbFromVertices();
       rs(PRS_SHADEMODE, PSHADE_GOURAUD);
+      break;
+    case RobotLook::DepthTest:
+      // After the sight mark's blend: the robot's models are depth tested.
+      dxFlushTriangles();
       rs(PRS_ZENABLE, 1);
       break;
     case RobotLook::BirthTextured:
@@ -162,10 +166,13 @@ void robotLook(RobotLook step, uint32_t colour, int arg) {
       dxSetConstantColor(colour);
       dxBeginTransparent();
       {
+        // An animated ice texture (bit 0x4000) shows its frame of the frame counter.
         static constexpr DxCallSite ICE{"robot", 2552,
                                         "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[realIceTextureNo])"};
-        const TextureSelectionSite site(ICE);
-        dxSelectTexture(realIceTextureNo);
+        static constexpr DxCallSite ANIMATED_ICE{"robot", 2552,
+                                                 "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[txt])"};
+        const TextureSelectionSite site((realIceTextureNo & 0x4000) ? ANIMATED_ICE : ICE);
+        dxSelectTexture(spriteTextureSlot(realIceTextureNo));
       }
       gConstantColor = colour;
       ownStates(true);

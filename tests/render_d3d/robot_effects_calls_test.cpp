@@ -168,6 +168,39 @@ TEST_F(D3dRobotEffects, TheShadowPassShadesARobotMarkedForRemovalToo) {
   dstBlendSrcColor = savedCaps;
 }
 
+// The shadow pass ends with colours from the vertices, then depth writes, and leaves the blend to the
+// opaque reset that follows it.
+TEST_F(D3dRobotEffects, TheShadowPassEndsWithVertexColoursThenDepthWritesAndKeepsItsBlend) {
+  Robot* const savedRobots = gRobots;
+  FreeObject* const savedObjects = gFreeObjects;
+  const uint8_t savedCaps = dstBlendSrcColor;
+  dstBlendSrcColor = 1;
+  gRobots = robot_;
+  gFreeObjects = nullptr;
+  dev().calls.clear();
+  drawShadowPass();
+  gRobots = savedRobots;
+  gFreeObjects = savedObjects;
+  dstBlendSrcColor = savedCaps;
+  const std::vector<PlatDeviceCall>& c = dev().calls;
+  size_t lastDraw = c.size();
+  for (size_t i = 0; i < c.size(); ++i)
+    if (c[i].kind == PlatDeviceCall::Draw) lastDraw = i;
+  ASSERT_LT(lastDraw, c.size()) << "the shadow is drawn";
+  std::vector<std::pair<uint32_t, uint32_t>> after;
+  for (size_t i = lastDraw + 1; i < c.size(); ++i)
+    if (c[i].kind == PlatDeviceCall::SetRenderState) after.emplace_back(c[i].a, c[i].b);
+  const auto gouraud = std::find(after.begin(), after.end(), std::make_pair(uint32_t{PRS_SHADEMODE}, uint32_t{PSHADE_GOURAUD}));
+  const auto writes = std::find(after.begin(), after.end(), std::make_pair(uint32_t{PRS_ZWRITEENABLE}, uint32_t{1}));
+  ASSERT_NE(gouraud, after.end());
+  ASSERT_NE(writes, after.end());
+  EXPECT_LT(gouraud - after.begin(), writes - after.begin()) << "colours from the vertices, then depth writes";
+  for (const auto& [state, value] : after) {
+    EXPECT_NE(state, uint32_t{PRS_ALPHABLENDENABLE}) << "the blend is left to the opaque reset";
+    EXPECT_NE(state, uint32_t{PRS_COLORKEYENABLE}) << "the blend is left to the opaque reset";
+  }
+}
+
 // No shadow for the cube legs, at a flat camera either way, nor well outside a side of the view; the
 // alien walker's displaced shadow skips that test (the device clips it), with its own texture and no depth test.
 TEST_F(D3dRobotEffects, CubesFlatCamerasAndFarRobotsCastNoShadowButTheWalkerDoes) {

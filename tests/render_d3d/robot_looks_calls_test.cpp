@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "battlefield/grid.h"
@@ -113,6 +114,35 @@ TEST_F(D3dRobotLooks, AFrozenRobotIsFlatInItsGreyUnderTheIceTexture) {
       << "blending off again at the end";
 }
 
+// An animated ice texture (bit 0x4000) is drawn in the frame of the frame counter halved: the entry's slot
+// minus the frame.
+TEST_F(D3dRobotLooks, AFrozenRobotUnderAnAnimatedIceTextureTakesTheFramesSlot) {
+  constexpr int ENTRY = 12;
+  Bitmap animated;
+  animated.frameCount = 3;
+  animated.textureSlot = SHIELD_SLOT;
+  gEffectBitmaps[ENTRY] = &animated;
+  realIceTextureNo = 0x4000 | ENTRY;
+  frozen_robot_intensity = 100;
+  robot_->frozen_timer = 50;
+  const struct {
+    int counter;
+    int slot;
+  } cases[] = {{0, SHIELD_SLOT}, {2, SHIELD_SLOT - 1}, {5, SHIELD_SLOT - 2}, {6, SHIELD_SLOT}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.counter);
+    gFrameCounter = c.counter;
+    ASSERT_TRUE(robot_->PrepareDraw());
+    lastTextureNo = gCurrentTexture = -1;
+    dev().calls.clear();
+    robot_->Draw();
+    const std::vector<uint32_t> handles = handlesAtDraws();
+    ASSERT_FALSE(handles.empty()) << "the frozen robot is drawn";
+    for (uint32_t h : handles) EXPECT_EQ(h, 1000u + static_cast<uint32_t>(c.slot));
+  }
+  robot_->frozen_timer = 0;
+}
+
 // Walking tracks (legs 203) run the animated textures on the frame counter shifted right by two, so a
 // counter wrapped below zero rounds down; what the robot sets stays for the drawing after it.
 TEST_F(D3dRobotLooks, WalkingTracksRunTheTextureClockOnTheCounterShiftedRightByTwo) {
@@ -181,6 +211,43 @@ TEST_F(D3dRobotLooks, ASightMarkedRobotKeepsItsLightAtAlpha0x60InThePremultiplie
   ASSERT_EQ(again.size(), plain.size());
   for (size_t i = 0; i < plain.size(); ++i) EXPECT_EQ(again[i] & 0x00FFFFFFu, plain[i] & 0x00FFFFFFu);
   for (const auto& [state, value] : states()) EXPECT_FALSE(state == PRS_ALPHABLENDENABLE && value == 1);
+}
+
+// The depth test is turned on after the sight mark's blend and constant, before the models are drawn; an
+// unmarked robot turns it on after its Gouraud shading.
+TEST_F(D3dRobotLooks, TheDepthTestComesAfterTheSightMarksBlend) {
+  for (int mark : {0, 1}) {
+    SCOPED_TRACE(mark ? "sight mark" : "plain");
+    robot_->draw.sightMark = static_cast<uint8_t>(mark);
+    ASSERT_TRUE(robot_->PrepareDraw());
+    dev().calls.clear();
+    robot_->Draw();
+    robot_->draw.sightMark = 0;
+    const std::vector<PlatDeviceCall>& c = dev().calls;
+    auto firstAt = [&](auto match) {
+      for (size_t i = 0; i < c.size(); ++i)
+        if (match(c[i])) return static_cast<int64_t>(i);
+      return int64_t{-1};
+    };
+    auto setTo = [](uint32_t state, uint32_t value) {
+      return [=](const PlatDeviceCall& x) {
+        return x.kind == PlatDeviceCall::SetRenderState && x.a == state && x.b == value;
+      };
+    };
+    const int64_t draw = firstAt([](const PlatDeviceCall& x) { return x.kind == PlatDeviceCall::Draw; });
+    const int64_t gouraud = firstAt(setTo(PRS_SHADEMODE, PSHADE_GOURAUD));
+    const int64_t depth = firstAt(setTo(PRS_ZENABLE, 1));
+    ASSERT_GE(draw, 0) << "the robot is drawn";
+    ASSERT_GE(gouraud, 0);
+    ASSERT_GE(depth, 0);
+    EXPECT_LT(gouraud, depth) << "Gouraud shading, then the depth test";
+    EXPECT_LT(depth, draw) << "depth tested before the first draw";
+    if (mark) {
+      const int64_t blend = firstAt(setTo(PRS_DESTBLEND, PBLEND_INVSRCALPHA));
+      ASSERT_GE(blend, 0);
+      EXPECT_LT(blend, depth) << "the premultiplied blend, then the depth test";
+    }
+  }
 }
 
 // At x 1200 the walker crosses the view's edge and goes through the clipper, whose lit colours come from
@@ -549,7 +616,17 @@ TEST_F(D3dRobotLooks, TheAlienEyesAreAddedUntexturedWithoutDepthWrites) {
 // A refused ice texture of a frozen robot, or stop-light texture, reports from the robot module.
 TEST_F(D3dRobotLooks, RefusedLookTexturesReportFromTheRobotModule) {
   constexpr int32_t LOST = static_cast<int32_t>(0x887601C2u);
-  {
+  // The ice texture as a plain slot, and as an animated texture (bit 0x4000) quoting its own call.
+  Bitmap animated;
+  animated.frameCount = 1;
+  animated.textureSlot = ICE_SLOT;
+  gEffectBitmaps[12] = &animated;
+  const struct {
+    int32_t ice;
+    const char* text;
+  } ices[] = {{ICE_SLOT, "realIceTextureNo"}, {0x4000 | 12, "txt"}};
+  for (const auto& ice : ices) {
+    realIceTextureNo = ice.ice;
     frozen_robot_intensity = 100;
     robot_->frozen_timer = 50;
     ASSERT_TRUE(robot_->PrepareDraw());
@@ -559,13 +636,15 @@ TEST_F(D3dRobotLooks, RefusedLookTexturesReportFromTheRobotModule) {
     robot_->Draw();
     dev().textureHandleResult = 0;
     const std::string message = fatal.fatalMessage();
-    EXPECT_EQ(message.rfind("robot (2552) device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,"
-                            "dxTextureHandles[realIceTextureNo]) Error code 450: ",
+    EXPECT_EQ(message.rfind(std::string("robot (2552) device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,"
+                                        "dxTextureHandles[") +
+                                ice.text + "]) Error code 450: ",
                             0),
               0u)
         << message;
     robot_->frozen_timer = 0;
   }
+  realIceTextureNo = ICE_SLOT;
   {
     const int32_t savedStop = stopTextureNo;
     stopTextureNo = SPRITE_SLOT;
