@@ -327,6 +327,38 @@ TEST_F(LightsTest, TheQuadTemplatesAreMarked) {
   EXPECT_EQ(gSpotQuadVertices[0].tv, 4);
 }
 
+// The shadow quad's corners take the slot's texel units: a slot scaled 256 (the hardware builds' square
+// pictures) keeps the template's 4 and 252; a 32-texel software picture is laid once, edge to edge.
+TEST_F(LightsTest, PlacedShadowQuadTakesTheSlotsTexelUnits) {
+  const int slot = 77;
+  float saved[4];
+  std::memcpy(saved, gTextureScale[slot], sizeof saved);
+  initShadowQuads();
+  const float corners[4][2] = {{10, 20}, {30, 20}, {30, 40}, {10, 40}};
+  const struct {
+    float scale;
+    int16_t lo, hi;
+  } cases[] = {{256.0f, 4, 252}, {32.0f, 0, 32}, {64.0f, 1, 63}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scale);
+    gTextureScale[slot][0] = gTextureScale[slot][1] = c.scale;
+    gShadowQuadVertices[1].stamp = 9;
+    placeShadowQuad(corners, -3.0f, slot);
+    const int16_t expected[4][2] = {{c.lo, c.lo}, {c.hi, c.lo}, {c.hi, c.hi}, {c.lo, c.hi}};
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_EQ(gShadowQuadVertices[k].tu, expected[k][0]) << k;
+      EXPECT_EQ(gShadowQuadVertices[k].tv, expected[k][1]) << k;
+      EXPECT_EQ(gShadowQuadVertices[k].x, corners[k][0]) << k;
+      EXPECT_EQ(gShadowQuadVertices[k].z, -3.0f) << k;
+      EXPECT_EQ(gShadowQuadVertices[k].stamp, 0u) << k;
+    }
+    EXPECT_EQ(gShadowQuadFaces[0].texture, slot);
+    EXPECT_EQ(gShadowQuadFaces[1].texture, slot);
+  }
+  std::memcpy(gTextureScale[slot], saved, sizeof saved);
+  initShadowQuads();
+}
+
 // A shadow face is filled as the span converter fills a mask: corners rounded from (u + 0.5, v + 0.5),
 // right ends exclusive, the bottom row of a flat-bottomed triangle empty, a triangle in one row filled
 // between its first two corners.
