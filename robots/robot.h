@@ -223,6 +223,8 @@ void numberRobots();
 // Creates, places, shows and links a robot at a cell's centre, with its AiData. A head or legs the
 // catalogue lacks places nothing (null).
 Robot* placeRobot(int player, int cellX, int cellY, int head, int legs, int booster);
+// The cell a map coordinate lies in: rounded to the nearest whole number, then / 200.
+int positionCell(float v);
 // Whether the robot has just come to the surface of water or acid from a dry cell (the splash sound).
 bool splashes(const Robot* robot);
 #define ROBOT_ASSERT(r) assertRobot((r), ROBOT_MODULE, __LINE__, #r)

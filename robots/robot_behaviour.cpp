@@ -98,8 +98,6 @@ bool groundShotPossible(Robot* r, float* d2) {
 
 void lookForEnemies(Robot* r) { r->SetPointedRobot(r->FindNearestVisibleEnemy()); }
 
-int cellX(float v) { return static_cast<int>(std::nearbyint(v)) / 200; }
-
 // Oil holds a robot unless its own player laid it (a robot under a foreign owner has no bit).
 bool heldByOil(const Robot* r, int x, int y) {
   if (!isOilSoaked(x, y)) return false;
@@ -114,12 +112,14 @@ bool tooDeepWater(const Robot* r, int x, int y) {
 bool wetCell(int x, int y) { return isCellInMap(x, y) && (isAcid(x, y) || isWater(x, y)); }
 }  // namespace
 
+int positionCell(float v) { return static_cast<int>(std::nearbyint(v)) / 200; }
+
 // A robot at the surface that has just come there, from a dry cell onto water or acid.
 bool splashes(const Robot* r) {
   const float band = ground_standing_threshold;
   if (std::fabs(r->pos[2]) > band) return false;
-  const int x = cellX(r->pos[0]), y = cellX(r->pos[1]);
-  const int px = cellX(r->prev_pos[0]), py = cellX(r->prev_pos[1]);
+  const int x = positionCell(r->pos[0]), y = positionCell(r->pos[1]);
+  const int px = positionCell(r->prev_pos[0]), py = positionCell(r->prev_pos[1]);
   const bool moved = x != px || y != py;
   if (!(std::fabs(r->prev_pos[2]) > band || moved)) return false;
   return wetCell(x, y) && !wetCell(px, py);
@@ -189,8 +189,8 @@ void Robot::SetIdle() {
 }
 
 void Robot::CheckCellTriggers() {
-  const int x = cellX(pos[0]), y = cellX(pos[1]);
-  const int px = cellX(prev_pos[0]), py = cellX(prev_pos[1]);
+  const int x = positionCell(pos[0]), y = positionCell(pos[1]);
+  const int px = positionCell(prev_pos[0]), py = positionCell(prev_pos[1]);
   if (x == px && y == py) return;
   fireTrigger(x, y, 0);
   fireTrigger(px, py, 1);
@@ -306,7 +306,7 @@ void Robot::Update() {
   if (humanSide(this) && campaignItemFlag(ITEM_SECRET_SELF_REPAIR) && last_hit_frame + 1800 < static_cast<int32_t>(gLogicFrame) &&
       energy < max_energy)
     energy = std::min(max_energy, energy + 20);
-  const int cx = cellX(pos[0]), cy = cellX(pos[1]);
+  const int cx = positionCell(pos[0]), cy = positionCell(pos[1]);
   const bool inMap = isCellInMap(cx, cy);
   if (inMap && heldByOil(this, cx, cy)) {
     if (gLogicFrame % 32 == 0) TakeDamage(nullptr, 5);
@@ -362,7 +362,9 @@ void Robot::Update() {
     return;
   }
   PushBlurGhost();
-  if (boosterKindAt(legs->cell.x, legs->cell.y) != BOOSTER_NONE) pickUpBooster(this, legs->cell.x, legs->cell.y);
+  // The booster is looked for where the robot stands and taken from its legs' cell: while a diagonal
+  // step passes the corner cell the two differ, and nothing lying on only one of them is taken.
+  if (boosterKindAt(cx, cy) != BOOSTER_NONE) pickUpBooster(this, legs->cell.x, legs->cell.y);
   legs->StartQueuedMove();
   legs->ReturnToPost();
   head->Update();

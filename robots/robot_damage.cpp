@@ -145,7 +145,8 @@ void Robot::Die() {
     ++gOtherDeaths;
     foldLifetime(lifetime, &gOtherMinLifetime, &gOtherMaxLifetime);
   }
-  fireTrigger(legs->cell.x, legs->cell.y, 1);
+  // The cell left is the one the stepping on and off was told of: where the position lies, not the legs' cell.
+  fireTrigger(positionCell(pos[0]), positionCell(pos[1]), 1);
   if (owner >= 0)
     if (Player* pl = playerAt(owner)) ++pl->robotsLost;
   RecordLifetime();

@@ -9,6 +9,7 @@
 #include "core/startup.h"
 #include "core/tables.h"
 #include "logic/bitmap.h"
+#include "logic/booster.h"
 #include "logic/effects.h"
 #include "logic/rockets.h"
 #include "robots/robot_head.h"
@@ -351,6 +352,37 @@ TEST_F(RobotUpdate, ASpeedBoostedRobotLeavesOneGhostAFrameAndLosesThemWhenTheBoo
   for (const BlurGhost& ghost : r->blur_ring) {
     EXPECT_EQ(ghost.x, 0.0f);
     EXPECT_EQ(ghost.heading, 0);
+  }
+}
+
+// The booster is looked for on the cell the robot stands on by its position, and taken from its legs'
+// cell: a robot whose position has passed into the next cell before its legs take it takes nothing
+// lying on either cell alone.
+TEST_F(RobotUpdate, ABoosterIsTakenOnlyWhenTheRobotsCellAndItsLegsCellBothHoldOne) {
+  struct Case {
+    int standX;        // the cell of the robot's position; its legs stay on (10, 10)
+    bool onLegsCell, onStandCell, caught;
+  };
+  const Case cases[] = {
+      {10, true, true, true},    // position and legs on the same trapped cell
+      {11, true, false, false},  // a trap only under the legs
+      {11, false, true, false},  // a trap only where the position has come to
+      {11, true, true, true},    // a trap on both cells
+  };
+  for (const Case& c : cases) {
+    Robot* r = robotAt(0, 10, 10);
+    ASSERT_EQ(r->legs->cell.x, 10);
+    r->pos[0] = static_cast<float>(c.standX * 200 + 100);
+    r->pos[1] = 10 * 200 + 100;
+    if (c.onLegsCell) setBoosterKindAt(10, 10, BOOSTER_TRAP);
+    if (c.onStandCell && c.standX != 10) setBoosterKindAt(c.standX, 10, BOOSTER_TRAP);
+    r->Update();
+    EXPECT_EQ(r->caught != 0, c.caught) << "stands on " << c.standX << " legs' cell " << c.onLegsCell
+                                        << " robot's cell " << c.onStandCell;
+    setBoosterKindAt(10, 10, BOOSTER_NONE);
+    setBoosterKindAt(11, 10, BOOSTER_NONE);
+    r->to_be_removed = 1;
+    removeDeadRobots();
   }
 }
 

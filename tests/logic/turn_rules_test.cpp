@@ -93,15 +93,29 @@ TEST_F(TurnRules, ADeployedRobotStandsOnTheRingCellTheDrawPicks) {
   EXPECT_EQ(seen.size(), 16u);
 }
 
-// A robot that dies on a trigger cell releases it, as if it had stepped off.
+// A robot that dies on a trigger cell releases it, as if it had stepped off: the cell it stands on by
+// its position, the one its stepping on and off is told by, even while its legs still hold the last.
 TEST_F(TurnRules, ARobotDyingOnATriggerReleasesIt) {
-  NotingObstacle gate;
-  addTriggerObject(7, 7, &gate, 0);
-  Robot* r = robotAt(1, 7, 7);
-  r->TakeDamage(nullptr, r->energy + 1);
-  ASSERT_NE(r->to_be_removed, 0);
-  EXPECT_EQ(gate.calls, std::vector<int>{1});
-  removeTrigger(7, 7);
+  struct Case {
+    int standX;  // the cell of the robot's position; its legs stay on (7, 7)
+  } const cases[] = {{7}, {8}};
+  for (const Case& c : cases) {
+    NotingObstacle legsGate, standGate;
+    addTriggerObject(7, 7, &legsGate, 0);
+    addTriggerObject(8, 7, &standGate, 0);
+    Robot* r = robotAt(1, 7, 7);
+    ASSERT_EQ(r->legs->cell.x, 7);
+    r->pos[0] = static_cast<float>(c.standX * 200 + 100);
+    r->pos[1] = 7 * 200 + 100;
+    r->TakeDamage(nullptr, r->energy + 1);
+    ASSERT_NE(r->to_be_removed, 0);
+    const std::vector<int> released{1}, none;
+    EXPECT_EQ(legsGate.calls, c.standX == 7 ? released : none) << "stands on " << c.standX;
+    EXPECT_EQ(standGate.calls, c.standX == 8 ? released : none) << "stands on " << c.standX;
+    removeDeadRobots();
+    removeTrigger(7, 7);
+    removeTrigger(8, 7);
+  }
 }
 
 // Taking a robot off the map frees its cell, but a cell blocked for good stays blocked.
