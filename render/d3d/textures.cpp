@@ -240,8 +240,6 @@ void downloadTexture(int slot, TextureSlot* given) {
   }
   dxApplyColorKeyTolerance(&r);
   releaseSlot(slot);
-  gTextureBank[slot].colorKey = gTextureColorKey ? 1 : 0;
-  gTextureBank[slot].noEffectKey = gNoEffectColorKey ? 1 : 0;
 
   int w = static_cast<int>(r.width), h = static_cast<int>(r.height);
   int n = std::min(std::max(1, r.smallLod - r.largeLod + 1), bitLength(static_cast<uint32_t>(std::min(w, h))));

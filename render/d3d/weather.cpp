@@ -68,9 +68,6 @@ constexpr const char* WEATHER_QUADS =
     "device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST,D3DVT_TLVERTEX,dropVts,4*count,snowIndices,6*count,"
     "D3DDP_DONOTCLIP|D3DDP_DONOTUPDATEEXTENTS)";
 
-// The constant colour with the iterated bits of the vertex's own colour.
-uint32_t combined(uint32_t own) { return dxColorBase() | (own & dxColorMask); }
-
 // The constant colour of flat quads (splashes, flakes): opaque, or half under the stippled fall-back.
 void flatConstant(uint32_t color) { dxSetConstantColor(color); }
 
@@ -219,7 +216,8 @@ void renderSnowFlakes() {
   SNOW_CHECK(dxSetRenderState(PRS_COLORKEYENABLE, 0), "device->SetRenderState(D3DRENDERSTATE_COLORKEYENABLE,FALSE)");
   gTextureColorKey = 0;
   dxBeginTransparent();
-  const uint32_t color = combined(0);
+  // The flakes carry their own colour, whatever the stippled fall-back made of the constant.
+  const uint32_t color = flake;
   const int n = snowFlakeCount();
   int quads = 0;
   for (int i = 0; i < n && quads < DROP_VERTICES / 4; ++i) {

@@ -248,7 +248,8 @@ TEST_F(D3dTextureBanks, ASwitchForgetsTheCurrentTexture) {
 }
 
 // The name rule belongs to loading a file: a texture uploaded without loadTexture takes the caller's key
-// switch as it stands, whatever its file is called, and so does its bank record.
+// switch as it stands, whatever its file is called; its bank record keeps the keying it was loaded with,
+// so a later switch brings it back as it was loaded.
 TEST_F(D3dTextureBanks, AnUploadOutsideTheLoaderFollowsTheCallersSwitchOnly) {
   const std::vector<uint8_t> file = kv_formats::flatTexture565(8, 0x1234);
   dir_.write("effect/b.3df", std::string(file.begin(), file.end()));
@@ -268,8 +269,13 @@ TEST_F(D3dTextureBanks, AnUploadOutsideTheLoaderFollowsTheCallersSwitchOnly) {
     gTextureColorKey = 0;
     ASSERT_NE(dxTextureHandles[111], 0u);
     EXPECT_EQ(alphaOf(111), c.alpha) << "switch " << c.key;
-    EXPECT_EQ(gTextureBank[111].colorKey != 0, c.key != 0) << "switch " << c.key;
+    EXPECT_EQ(gTextureBank[111].colorKey, 0) << "switch " << c.key;
+    EXPECT_EQ(gTextureBank[111].noEffectKey, 1) << "switch " << c.key;
   }
+  texture_bank_test_mode = 1;
+  switchTextureBank(8);
+  texture_bank_test_mode = 0;
+  EXPECT_EQ(alphaOf(111), 0xFFu);
 }
 
 // The switch empties the device, the parts' shadow textures with the rest: it renders them again into

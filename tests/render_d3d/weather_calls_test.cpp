@@ -257,6 +257,37 @@ TEST_F(D3dWeather, FlakesAreTexturedQuadsAndFarOnesVanish) {
   EXPECT_FLOAT_EQ(quads->vertices[5].tu, 1.0f);
 }
 
+// Flake vertices carry the opaque flake colour whatever the constant became: the stippled fall-back left
+// on by an earlier pass halves only the constant, and an earlier alpha-from-vertices draw changes nothing.
+TEST_F(D3dWeather, FlakeColoursAreOpaqueWhateverTheConstant) {
+  const struct {
+    const char* name;
+    bool stippled;
+    uint8_t stippledBefore;
+    uint32_t mask;
+  } cases[] = {
+      {"blended", false, 0, 0u},
+      {"stippled", true, 0, 0u},
+      {"stippled, fall-back already on", true, 1, 0u},
+      {"stippled, fall-back on, alpha from vertices", true, 1, 0xFFFFFFFFu},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    noBlending = stipple = c.stippled;
+    dxStippledAlpha = c.stippledBefore;
+    dxColorMask = c.mask;
+    num_snow_drops = 1;
+    place(0, -600.0f, 4.0f);
+    dev().calls.clear();
+    renderSnowFlakes();
+    ASSERT_EQ(gDxWeather.flakes, 1);
+    const PlatDeviceCall* quads = draws().back();
+    ASSERT_EQ(quads->vertices.size(), 4u);
+    for (const PlatTLVertex& v : quads->vertices) EXPECT_EQ(v.color, 0xFFF0F0F0u);
+    EXPECT_EQ(dxStippledAlpha, 0);
+  }
+}
+
 // Rain and snow change the device's depth writes, shading and colour source behind the engine's back:
 // they end their blending and leave the rest as their last quads had it (flat, colour from the constant,
 // no depth writes); the engine's next draw sends its own states again, even when its state word is the
