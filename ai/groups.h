@@ -1,5 +1,6 @@
-// Robot groups: robots of one player within three cells of each other, chained. The strategies the
-// group pass offers robots are in ai/strategy.h.
+// Robot groups: robots of one player within three cells of each other, chained. The group pass only
+// asks each robot to analyse its group (Robot::AnalyzeGroup); the strategies (ai/strategy.h) are offered
+// to a robot when it leaves its main base.
 #pragma once
 #include <cstdint>
 

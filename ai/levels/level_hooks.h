@@ -48,7 +48,8 @@ void setupB2();
 void thinkB2(int player);
 void setupB3();
 void thinkB3(int player);
-// Launches the next wave: every robot standing in its blocks (level 3's wave state is kept for the tests).
+// Launches the next wave: every robot standing in its blocks, but for one shooting at the ground or dying
+// (level 3's wave state is kept for the tests).
 void launchB3Wave();
 extern int gB3WaveTimer, gB3Wave;
 void setupB4();
