@@ -78,11 +78,6 @@ AnimatLighting saveAnimatLighting() {
   return s;
 }
 
-void useInterfaceAnimatLighting() {
-  setupAnimatLight(nullptr, 0);
-  for (int32_t& c : gAnimatAmbient) c = 0;
-}
-
 void restoreAnimatLighting(const AnimatLighting& s) {
   std::copy(std::begin(s.light), std::end(s.light), gAnimatLight);
   std::copy(std::begin(s.ambient), std::end(s.ambient), gAnimatAmbient);

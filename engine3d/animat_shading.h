@@ -23,9 +23,7 @@ void initShadingTables();
 // heading index whose sine and cosine turn the normals.
 void setupAnimatLight(const uint8_t* light, int heading);
 // The lighting a drawing leaves in force: the light groups, the ambient colour, the positive and negative
-// light rows and the heading's sine and cosine rows. The production preview saves them, lights its robot
-// by the interface's own set (every group full white, no ambient) and puts them back, so the preview
-// neither takes the frame's lighting nor leaves its own behind.
+// light rows and the heading's sine and cosine rows, saved and put back whole.
 struct AnimatLighting {
   int32_t light[18];
   int32_t ambient[3];
@@ -35,7 +33,6 @@ struct AnimatLighting {
   const int8_t* cosRow;
 };
 AnimatLighting saveAnimatLighting();
-void useInterfaceAnimatLighting();
 void restoreAnimatLighting(const AnimatLighting& saved);
 // r, g, b of the vertex from its quantised normal (cr, cg, cb) and the current set-up.
 void shadeAnimatVertex(Vertex* v);

@@ -179,8 +179,6 @@ Robot* pendingRobot(int* remaining, int* total) {
 
 void drawPendingRobotModel(Robot* robot) {
   const ViewParams savedView = view;
-  const AnimatLighting savedLighting = saveAnimatLighting();
-  useInterfaceAnimatLighting();
   view = ViewParams{246, -54, 0.0f, 0.0f, -280.0f};
   setupCamera();
   if (robot->legs && robot->legs->model) {
@@ -191,7 +189,6 @@ void drawPendingRobotModel(Robot* robot) {
     legs->DrawMark(0.0f, 0.0f, 40.0f, 192, 0, 0, nullptr, 1024);
     if (robot->head && robot->head->model) robot->head->model->DrawMark(0.0f, 0.0f, m, 192, 0, 0, nullptr, 1024);
   }
-  restoreAnimatLighting(savedLighting);
   view = savedView;
 }
 

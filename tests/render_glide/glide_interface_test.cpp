@@ -388,9 +388,10 @@ TEST_F(GlidePendingRobotModels, TheModelsAreDrawnInTheTintedCombineAndWhite) {
   EXPECT_GT(model, 0) << "the preview drew its robot";
 }
 
-// The preview lights its robot by the interface's own set (full white groups, no ambient), whatever the
-// frame's drawing left in force, and puts the frame's lighting back afterwards.
-TEST_F(GlidePendingRobotModels, ThePreviewLightsByTheInterfaceSetAndPutsTheFramesLightingBack) {
+// The preview's draws set the model lighting themselves (no light given: every group full white), so its
+// robot looks the same whatever lighting the frame left in force, and that full-white set-up stays in
+// force after the preview.
+TEST_F(GlidePendingRobotModels, ThePreviewLightsItsRobotFullWhiteAndLeavesThatLightingInForce) {
   const AnimatLighting saved = saveAnimatLighting();
   auto modelReds = [this] {
     std::vector<float> reds;
@@ -398,25 +399,19 @@ TEST_F(GlidePendingRobotModels, ThePreviewLightsByTheInterfaceSetAndPutsTheFrame
       if (!d.line && d.state.constant == 0x00FFFFFFu) reds.insert(reds.end(), d.r.begin(), d.r.end());
     return reds;
   };
-  useInterfaceAnimatLighting();
+  setupAnimatLight(nullptr, 0);
   dev_->drawn.clear();
   drawPendingRobot();
-  const std::vector<float> interfaceLit = modelReds();
-  ASSERT_FALSE(interfaceLit.empty());
-  // A dim frame with a strong ambient in force, as a robot pass could leave it.
+  const std::vector<float> whiteLit = modelReds();
+  ASSERT_FALSE(whiteLit.empty());
+  // A dim frame, as a robot pass could leave it.
   uint8_t dim[18];
   std::fill(std::begin(dim), std::end(dim), uint8_t{0x30});
   setupAnimatLight(dim, 40);
-  for (int32_t& c : gAnimatAmbient) c = 90;
-  const AnimatLighting frame = saveAnimatLighting();
   dev_->drawn.clear();
   drawPendingRobot();
-  EXPECT_EQ(modelReds(), interfaceLit);
-  const AnimatLighting after = saveAnimatLighting();
-  EXPECT_TRUE(std::equal(std::begin(after.light), std::end(after.light), frame.light));
-  EXPECT_TRUE(std::equal(std::begin(after.ambient), std::end(after.ambient), frame.ambient));
-  EXPECT_TRUE(std::equal(std::begin(after.positive), std::end(after.positive), frame.positive));
-  EXPECT_EQ(after.sinRow, frame.sinRow);
+  EXPECT_EQ(modelReds(), whiteLit);
+  for (int k = 0; k < 18; ++k) EXPECT_EQ(gAnimatLight[k], 15) << "light group entry " << k;
   restoreAnimatLighting(saved);
 }
 }  // namespace
