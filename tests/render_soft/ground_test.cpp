@@ -629,12 +629,12 @@ TEST_F(Ground, AnEdgeCellListsItsCornersInRowOrder) {
       EXPECT_EQ(gGroundClipVertices[q].x, static_cast<float>(ec + cs.corner[q][1]) * 200.0f) << int(cs.flip) << " q" << q;
       EXPECT_EQ(gGroundClipVertices[q].y, static_cast<float>(er + cs.corner[q][0]) * 200.0f) << int(cs.flip) << " q" << q;
     }
-    EXPECT_EQ(gGroundClipFaces[0].a, 0);
-    EXPECT_EQ(gGroundClipFaces[0].b, 1);
-    EXPECT_EQ(gGroundClipFaces[0].c, 3);
-    EXPECT_EQ(gGroundClipFaces[1].a, 0);
-    EXPECT_EQ(gGroundClipFaces[1].b, 3);
-    EXPECT_EQ(gGroundClipFaces[1].c, 2);
+    const int faces[2][3] = {{0, 1, 3}, {0, 3, 2}};
+    for (int f = 0; f < 2; ++f) {
+      const Face& face = gGroundClipFaces[f];
+      EXPECT_EQ((std::vector<int>{face.a, face.b, face.c}), (std::vector<int>(faces[f], faces[f] + 3)))
+          << int(cs.flip) << " face " << f;
+    }
   }
   GroundMap[er][ec].flipDiagonal = 0;
 }
