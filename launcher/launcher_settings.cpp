@@ -48,12 +48,18 @@ bool readLine(FILE* f, std::string* line) {
   return !line->empty();
 }
 
-// The section name a header line gives: its text after the first character, cut at `stop`.
-bool headerMatches(const std::string& text, char stop, const char* name) {
+// The section name a header line gives (`text` as trimmedText gives it): its text after the first
+// character, cut at `stop`. False when the line holds no `stop` after its first character.
+bool headerName(const std::string& text, char stop, std::string* name) {
   size_t at = text.find(stop);
   if (at == std::string::npos || at < 1) return false;
-  std::string n = text.substr(1, at - 1);
-  return strcasecmp(n.c_str(), name) == 0;
+  *name = text.substr(1, at - 1);
+  return true;
+}
+
+bool headerMatches(const std::string& text, char stop, const char* name) {
+  std::string n;
+  return headerName(text, stop, &n) && strcasecmp(n.c_str(), name) == 0;
 }
 
 bool readWholeFile(const char* path, std::string* out, bool* missing) {
@@ -251,9 +257,10 @@ std::string iniTextWith(const std::string* oldText, const char* section, const c
       continue;
     }
     copy(&out, lines[i]);
-    std::string name = t.substr(1);
-    if (size_t rb = name.find(']'); rb != std::string::npos) name.erase(rb);
-    const bool ours = name == section;
+    // Named as the reader names it, so a key is written only where the reader will find it; a line the
+    // reader takes for no section names none here either.
+    std::string name;
+    const bool ours = headerName(t, ']', &name) && name == section;
     bool replaced = false;
     for (++i; i < lines.size(); ++i) {
       std::string lt = trimmedText(lines[i]);

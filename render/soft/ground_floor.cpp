@@ -133,9 +133,12 @@ void floorCells(bool lakeBed) {
       }
       if (ground_no_clipping) continue;
       reserveGroundClip(4, 2);
+      // The corners go to the list row by row (slots 0, 1, 3, 2), so triangle A is (q0, q1, q3) and
+      // B is (q0, q3, q2).
+      static constexpr int ROW_ORDER[4] = {0, 1, 3, 2};
       int q[4];
       for (int s = 0; s < 4; ++s) {
-        const int k = slots[s];
+        const int k = slots[ROW_ORDER[s]];
         const int vr = r + CORNER_ROW[k], vc = c + CORNER_COL[k];
         const GroundCell& g = GroundMap[vr][vc];
         float rgb[3];
@@ -146,8 +149,8 @@ void floorCells(bool lakeBed) {
       }
       const uint8_t flags = static_cast<uint8_t>((~(k0 | k1 | k2 | k3) & 15) | 0x40);
       const uint16_t texture = static_cast<uint16_t>(textureId);
-      if (wanted & 1) addGroundClipFace(q[0], q[1], q[2], texture, flags);
-      if (wanted & 2) addGroundClipFace(q[0], q[2], q[3], texture, flags);
+      if (wanted & 1) addGroundClipFace(q[0], q[1], q[3], texture, flags);
+      if (wanted & 2) addGroundClipFace(q[0], q[3], q[2], texture, flags);
     }
   }
   if (!ground_no_clipping) drawGroundClip();

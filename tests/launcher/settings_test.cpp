@@ -99,6 +99,9 @@ const WriteCase kWriteCases[] = {
     {"a header with blanks before it names the section the reader finds there: its key is replaced in place",
      std::string("  [display]  # launcher\nRenderingMode=1\n"), "display", "RenderingMode", "2",
      "  [display]  # launcher\nRenderingMode=2        \n\n"},
+    {"a header whose ']' is behind its comment names no section, as for the reader: the section is appended",
+     std::string("[display # old]\nRenderingMode=1\n"), "display", "RenderingMode", "2",
+     "[display # old]\nRenderingMode=1\n\n\n[display]\nRenderingMode=2\n\n"},
     {"an empty value is written as such", std::string("[display]\nDeviceNo=1\n"), "display", "DeviceNo", "",
      "[display]\nDeviceNo=        \n\n"},
 };
@@ -122,6 +125,27 @@ INSTANTIATE_TEST_SUITE_P(Rules, IniWriterRules, ::testing::ValuesIn(kWriteCases)
                              n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
                            return n;
                          });
+
+// Whatever a line that looks like a header holds, the value written under a section is the one the reader
+// then finds there.
+TEST_F(LauncherFiles, AWrittenValueIsReadBackHoweverTheHeadersAreWritten) {
+  const char* const files[] = {
+      "[display # old]\nRenderingMode=1\n\n",
+      "[display\nRenderingMode=1\n",
+      "  [display]  # launcher\nRenderingMode=1\n",
+      "\t[display]x]\nRenderingMode=1\n",
+      "]display]\nRenderingMode=1\n",
+      "[Display # old\nRenderingMode=1\n[display]\nRenderingMode=1\n",
+      "[other]\nRenderingMode=1\n[display # old]\nRenderingMode=1\n",
+  };
+  for (const char* before : files) {
+    write("t.ini", before);
+    ASSERT_TRUE(iniWriteInt("t.ini", "display", "RenderingMode", 2)) << before;
+    LauncherIniFile ini("t.ini");
+    ini.SelectSection("display");
+    EXPECT_EQ(ini.GetInt("RenderingMode", -99), 2) << before << "--- became ---\n" << read("t.ini");
+  }
+}
 
 // Saving again and again over a commented key line leaves the file as the first save wrote it.
 TEST_F(LauncherFiles, RepeatedSavesOverACommentedKeyDoNotGrowTheFile) {

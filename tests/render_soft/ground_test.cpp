@@ -594,6 +594,51 @@ TEST_F(Ground, AFreezingCellThatHeldNoLiquidShowsOnlyTheIce) {
   EXPECT_TRUE(heldNone == heldIce);
 }
 
+// A cell that crosses a view edge goes to the clip lists as its four corners in row order, (r, c), (r, c + 1),
+// (r + 1, c), (r + 1, c + 1), the columns swapped in each row for a flipped cell, and the faces
+// (q0, q1, q3) and (q0, q3, q2).
+TEST_F(Ground, AnEdgeCellListsItsCornersInRowOrder) {
+  // Low above the ground, so that the view's edges cut through cells near the middle of the map.
+  placeSceneCamera(3300.0f, 3300.0f, -600.0f, 0, 0);
+  prepare();
+  int er = -1, ec = -1;
+  for (int r = VisibleGround.firstRow; r < VisibleGround.lastRow && er < 0; ++r)
+    for (int c = VisibleGround.rowFirst[r] < 0 ? 0 : VisibleGround.rowFirst[r]; c < VisibleGround.rowLast[r]; ++c) {
+      const uint8_t k[4] = {GroundMap[r][c].groundClip, GroundMap[r][c + 1].groundClip,
+                            GroundMap[r + 1][c + 1].groundClip, GroundMap[r + 1][c].groundClip};
+      if ((k[0] & k[1] & k[2] & k[3]) == 0 && (k[0] | k[1] | k[2] | k[3]) != 0) {
+        er = r;
+        ec = c;
+        break;
+      }
+    }
+  ASSERT_GE(er, 0);
+  onlyCell(er, ec);
+  struct Case {
+    uint8_t flip;
+    int corner[4][2];  // (row, column) offsets of q0..q3
+  } cases[] = {{0, {{0, 0}, {0, 1}, {1, 0}, {1, 1}}}, {1, {{0, 1}, {0, 0}, {1, 1}, {1, 0}}}};
+  for (const Case& cs : cases) {
+    GroundMap[er][ec].flipDiagonal = cs.flip;
+    gRenderState = RS_GROUND;
+    clearFrame();
+    drawGround();
+    flushSpans();
+    gRenderState = 0;
+    for (int q = 0; q < 4; ++q) {
+      EXPECT_EQ(gGroundClipVertices[q].x, static_cast<float>(ec + cs.corner[q][1]) * 200.0f) << int(cs.flip) << " q" << q;
+      EXPECT_EQ(gGroundClipVertices[q].y, static_cast<float>(er + cs.corner[q][0]) * 200.0f) << int(cs.flip) << " q" << q;
+    }
+    const int faces[2][3] = {{0, 1, 3}, {0, 3, 2}};
+    for (int f = 0; f < 2; ++f) {
+      const Face& face = gGroundClipFaces[f];
+      EXPECT_EQ((std::vector<int>{face.a, face.b, face.c}), (std::vector<int>(faces[f], faces[f] + 3)))
+          << int(cs.flip) << " face " << f;
+    }
+  }
+  GroundMap[er][ec].flipDiagonal = 0;
+}
+
 TEST_F(Ground, HundredsOfEdgeCellsFlushTheClipListsInsteadOfOverflowing) {
   // Freezing water everywhere: an edge cell takes eight clip vertices, so 256 of them fill the lists.
   gFreezing = 1;
