@@ -264,10 +264,16 @@ std::string iniTextWithValue(const std::string* old, const char* section, const 
     }
     out += lines[i];
     if (!lines[i].empty() && lines[i].back() != '\n') out += "\n";
+    // The block's first line names its section as the reader names a header: the text after its first
+    // character up to the first ']'. A line with no ']' there names none (the reader takes no section from
+    // it), so a key is never written under it where the reader would not find it.
     std::string head = t.substr(1);
     size_t rb = head.find(']');
-    if (rb != std::string::npos) head.erase(rb);
-    bool ours = head == section;
+    bool ours = false;
+    if (rb != std::string::npos) {
+      head.erase(rb);
+      ours = head == section;
+    }
     ++i;
     bool replaced = false;
     while (i < lines.size()) {

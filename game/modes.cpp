@@ -97,6 +97,7 @@ void InitGame() {
     IniFile levelIni("level1.ini");
     InitHeadsLegs(levelIni);
     switchTextureBank(1);
+    // level1.ini closes after the time line.
+    debugLog("Initialization time %.3f s.\n", (platTicks() - start) * 0.001);
   }
-  debugLog("Initialization time %.3f s.\n", (platTicks() - start) * 0.001);
 }

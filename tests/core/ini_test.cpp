@@ -251,6 +251,19 @@ TEST_F(IniTest, AHeaderWithNoEmptyLineBeforeItStartsItsOwnSection) {
   }
 }
 
+// A broken header (no ']' after its first character) names no section for the reader, so the writer
+// takes none from it either: the key goes into a section of its own that the reader then finds.
+TEST_F(IniTest, AValueWrittenUnderABrokenHeaderIsReadBack) {
+  for (const char* broken : {"[config\nGamma=2\n", "[config # old\nGamma=2\n", "[config # old]\nGamma=2\n"}) {
+    SCOPED_TRACE(broken);
+    dir.write("h.ini", broken);
+    ASSERT_TRUE(WriteIniString("h.ini", "config", "Volume", "7"));
+    IniFile ini("h.ini");
+    ini.SelectSection("config");
+    EXPECT_EQ(ini.GetInt("Volume", -1), 7) << dir.read("h.ini");
+  }
+}
+
 // A key line with a comment, written again and again (as the settings are at every exit), leaves the
 // file the same size after the first round: the keys below it are not added a second time.
 TEST_F(IniTest, CommentedKeyLineDoesNotGrowTheFile) {
