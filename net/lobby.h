@@ -170,6 +170,8 @@ std::vector<LobbyEvent> takeLobbyEvents();
 // The player limit of a multiplayer map (mpmaps.dat, matched without regard to case, the last match
 // counts); 0 for a map that is not listed.
 int lobbyMapPlayerLimit(const char* levelName);
+// Whether mpmaps.dat lists the level at all, whatever player limit its entry gives.
+bool lobbyMapListed(const char* levelName);
 // The "level:" field of a parameters text (empty when there is none).
 std::string lobbyParameterLevel(const char* parameters);
 // The host's start rule over a list: two or more entries, not above the map's limit, all ready.

@@ -74,7 +74,7 @@ bool applyLobbyServerMessage(const LobbyServerMessage& m, bool host, LogQuota* s
   {
     std::lock_guard<std::mutex> lock(gLobbyMutex);
     const std::string level = lobbyParameterLevel(m.list.parameters);
-    if (m.list.parameters[0] && lobbyMapPlayerLimit(level.c_str()) <= 0) {
+    if (m.list.parameters[0] && !lobbyMapListed(level.c_str())) {
       // The level name reaches a path on this machine: only a listed level is taken over.
       if (serverLines->Allow(netRealTicks(), "lines on the server's messages"))
         debugLog("Lobby: game parameters refused: level \"%.40s\" is not in mpmaps.dat\n", level.c_str());
@@ -497,6 +497,13 @@ int lobbyMapPlayerLimit(const char* levelName) {
   for (const MpMapEntry& e : gMpMaps)
     if (caseEqual(e.name, levelName)) limit = e.maxPlayers;
   return limit;
+}
+
+bool lobbyMapListed(const char* levelName) {
+  if (!levelName || !*levelName) return false;
+  for (const MpMapEntry& e : gMpMaps)
+    if (caseEqual(e.name, levelName)) return true;
+  return false;
 }
 
 std::string lobbyParameterLevel(const char* parameters) {

@@ -224,7 +224,7 @@ void handleMessage(int k, const LobbyClientMessage& m, PassResult* pass) {
         break;
       }
       const std::string level = lobbyParameterLevel(m.text);
-      if (m.text[0] && lobbyMapPlayerLimit(level.c_str()) <= 0) {
+      if (m.text[0] && !lobbyMapListed(level.c_str())) {
         if (messageLineAllowed(s.ip))
           debugLog("Lobby: game parameters refused: level \"%.40s\" is not in mpmaps.dat\n", level.c_str());
         break;

@@ -402,4 +402,34 @@ TEST(LobbyRules, ParameterLevelAndStartRule) {
   gMpMaps.clear();
 }
 
+// A level mpmaps.dat lists is taken over from the host whatever its entry's player limit (a game there
+// cannot start, but the players see the map the host chose); an unlisted one never is.
+TEST(LobbyRules, TheHostsParametersOfAnyListedLevelAreTakenOver) {
+  gMpMaps.clear();
+  MpMapEntry none;
+  none.name = "Closed";
+  none.maxPlayers = 0;
+  gMpMaps.push_back(none);
+  const struct {
+    const char* parameters;
+    const char* expected;
+  } cases[] = {{"level:closed,speed:5", "level:closed,speed:5"}, {"level:other,speed:5", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.parameters);
+    setLobbySnapshotForTests(LobbySnapshot{});
+    LobbyServerMessage m;
+    m.tag = LOBBY_TAG_LIST;
+    m.list.count = 1;
+    for (int i = 0; i < LOBBY_SLOTS; ++i) m.list.entries[i].ready = LOBBY_READY_EMPTY;
+    std::snprintf(m.list.entries[0].name, sizeof m.list.entries[0].name, "%s", "alpha");
+    m.list.entries[0].ready = 1;
+    std::snprintf(m.list.parameters, sizeof m.list.parameters, "%s", c.parameters);
+    LogQuota lines;
+    applyLobbyServerMessage(m, false, &lines);
+    EXPECT_EQ(lobbySnapshot().parameters, c.expected);
+  }
+  setLobbySnapshotForTests(LobbySnapshot{});
+  gMpMaps.clear();
+}
+
 }  // namespace
