@@ -273,6 +273,24 @@ void redAndBlueTriangles(Vertex* v) {
   for (int i = 3; i < 6; ++i) v[i] = v[i - 3], v[i].r = 0.0f, v[i].b = 255.0f;
 }
 
+// Vertices owner and member of the six of v made one group, entry 0 (the other four in none), with owner
+// standing for it; the entry's stand-in goes back as it was.
+class GroupOfTwo {
+ public:
+  GroupOfTwo(Vertex* v, int owner, int member) {
+    for (int i = 0; i < 6; ++i) v[i].commonIndex = -1;
+    v[owner].common = 0;
+    v[owner].commonIndex = 0;
+    v[member].common = 1;
+    v[member].commonIndex = 0;
+    gCommonVertexOwners[0] = &v[owner];
+  }
+  ~GroupOfTwo() { gCommonVertexOwners[0] = saved_; }
+
+ private:
+  Vertex* saved_ = gCommonVertexOwners[0];
+};
+
 // Draws the faces (0, 1, 2) and (3, 4, 5) over v, both marked to be drawn from both sides, through the
 // lit member with lit colours from the vertices on an opaque black constant; the draws it made.
 std::vector<PlatDeviceCall> drawTwoLitTriangles(PlatRecordingDevice& device, Vertex* v) {
@@ -349,15 +367,8 @@ TEST_F(D3dRecording, ClippedCommonVerticesTakeTheirStandInsColourInTheSameCall) 
   for (const Case c : {Case{0, 3}, Case{3, 0}}) {
     Vertex v[6] = {};
     redAndBlueTriangles(v);
-    for (Vertex& x : v) x.commonIndex = -1;
-    v[c.owner].common = 0;
-    v[c.owner].commonIndex = 0;
-    v[c.member].common = 1;
-    v[c.member].commonIndex = 0;
-    Vertex* const savedOwner = gCommonVertexOwners[0];
-    gCommonVertexOwners[0] = &v[c.owner];
+    const GroupOfTwo group(v, c.owner, c.member);
     const auto d = drawTwoLitTriangles(dev(), v);
-    gCommonVertexOwners[0] = savedOwner;
     ASSERT_EQ(d.size(), 1u);
     ASSERT_EQ(d[0].vertices.size(), 6u);
     // The used vertices go out in index order.
@@ -436,13 +447,7 @@ TEST_F(D3dRecording, ClippedGroupsGoOutAtTheFirstMetVertexsPlace) {
     Vertex v[6] = {};
     redAndBlueTriangles(v);
     v[3].x += 200.0f;
-    for (Vertex& x : v) x.commonIndex = -1;
-    v[c.owner].common = 0;
-    v[c.owner].commonIndex = 0;
-    v[c.member].common = 1;
-    v[c.member].commonIndex = 0;
-    Vertex* const savedOwner = gCommonVertexOwners[0];
-    gCommonVertexOwners[0] = &v[c.owner];
+    const GroupOfTwo group(v, c.owner, c.member);
     const auto d = drawTwoLitTriangles(dev(), v);
     ASSERT_EQ(d.size(), 1u);
     ASSERT_EQ(d[0].vertices.size(), 6u);
@@ -463,7 +468,6 @@ TEST_F(D3dRecording, ClippedGroupsGoOutAtTheFirstMetVertexsPlace) {
     dev().calls.clear();
     clipAndDrawFace(&f, 1, v, 6, 1, 0, 0, 1);
     clipping = savedClipping;
-    gCommonVertexOwners[0] = savedOwner;
     const auto again = dev().of(PlatDeviceCall::Draw);
     ASSERT_EQ(again.size(), 1u);
     ASSERT_FALSE(again[0].vertices.empty());
