@@ -229,12 +229,14 @@ uint32_t* clipPass(const uint32_t* listIn, uint32_t* listOut, int classify, bool
 }
 
 void projectUsed() {
+  const bool keepGroup = clipKeepsGroupProjection();
   for (int i = 0; i < gCall.vertexCount; ++i) {
     if (!gUse[i]) continue;
     Vertex& v = gCall.vertices[i];
     Vertex* c = commonVertexOf(v);
     if (!c) {
-      projectVertex(v);
+      // A group's stand-in that a member met earlier in the stamp placed stays at the member's place.
+      if (!(keepGroup && v.stamp == gVertexStamp && standsForCommonVertex(v))) projectVertex(v);
     } else if (c->stamp < gVertexStamp) {
       projectVertex(v);
       c->sx = v.sx;

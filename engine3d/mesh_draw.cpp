@@ -164,8 +164,8 @@ int32_t tableCornerOf(const Vertex& v) {
 // A vertex with a common vertex takes its position, colour and depth from it (projected once per call);
 // in a build that takes shared corners from the common-vertex table, the entry gives them to every
 // member, each lit with its own mesh's terms. Never from the group's vertex there: a clipped drawing
-// earlier in the stamp leaves that vertex projected at its own place (a few units off the entry) and in
-// its own mesh's colour.
+// earlier in the stamp leaves that vertex projected at its own place or a member's (a few units off the
+// entry) and in its own mesh's colour.
 void preparePassVertex(Vertex& v) {
   const int32_t k = tableCornerOf(v);
   if (k >= 0 && commonCornerFromTable(k, &v)) {

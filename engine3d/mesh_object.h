@@ -102,3 +102,9 @@ inline Vertex* commonVertexOf(const Vertex& v) {
   if (v.common <= 0 || v.common > COMMON_VERTEX_MAX) return nullptr;
   return gCommonVertexOwners[v.common - 1];
 }
+
+// Whether v is the vertex that stands for its common-vertex entry (the one its group's members link to).
+inline bool standsForCommonVertex(const Vertex& v) {
+  const int32_t k = v.commonIndex;
+  return v.common == 0 && k >= 0 && k < COMMON_VERTEX_MAX && gCommonVertexOwners[k] == &v;
+}

@@ -74,6 +74,10 @@ bool meshFacesLightOwnColours();
 // Whether the wholly-inside mesh road places and colours a shared corner from the common-vertex table
 // (its position, its colour bytes and light index), not from the vertex that stands for the entry.
 bool meshCornersFromTable();
+// Whether a clipped drawing keeps, for the rest of the stamp, the projection a group's first member hands
+// the vertex that stands for the group (the Direct3D-style build: the group is drawn at one place), or
+// projects that vertex at its own place when the clipper reaches it (the others).
+bool clipKeepsGroupProjection();
 void createDynamicTexture(int slot);
 void updateDynamicTexture(int slot, const void* texels);
 void clearFrame();

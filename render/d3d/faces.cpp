@@ -26,6 +26,8 @@ bool meshFacesLightOwnColours() { return true; }
 // Both mesh roads take a shared corner from the common-vertex table.
 bool meshCornersFromTable() { return true; }
 
+bool clipKeepsGroupProjection() { return true; }
+
 void drawClippedFaces(const uint32_t* list, int textureFrame, bool textured) {
   if (!device || !dxVertices || !list || *list == CLIP_LIST_END) return;
   dxFlushTriangles();
@@ -51,10 +53,7 @@ void drawClippedFaces(const uint32_t* list, int textureFrame, bool textured) {
   };
   auto groupOf = [](const Vertex& src) -> size_t {
     if (commonVertexOf(src)) return static_cast<size_t>(src.common);
-    const int32_t k = src.commonIndex;
-    if (src.common == 0 && k >= 0 && k < COMMON_VERTEX_MAX && gCommonVertexOwners[k] == &src)
-      return static_cast<size_t>(k) + 1;
-    return 0;
+    return standsForCommonVertex(src) ? static_cast<size_t>(src.commonIndex) + 1 : 0;
   };
   // A group with a filled entry of the common-vertex table takes the entry's position and lit colour, as
   // the wholly-inside road does.

@@ -513,6 +513,7 @@ bool clipProjectsWithoutDrawing() { return true; }
 int textureFrameClock(int shift) { return gFrameCounter / (1 << shift); }
 bool meshFacesLightOwnColours() { return false; }
 bool meshCornersFromTable() { return false; }
+bool clipKeepsGroupProjection() { return false; }
 
 void drawClippedFaces(const uint32_t* list, int textureFrame, bool textured) {
   if (!gGlide || !list) return;

@@ -171,6 +171,7 @@ bool clipProjectsWithoutDrawing() { return true; }
 int textureFrameClock(int shift) { return gFrameCounter / (1 << shift); }
 bool meshFacesLightOwnColours() { return false; }
 bool meshCornersFromTable() { return false; }
+bool clipKeepsGroupProjection() { return false; }
 bool parseRendererSwitches(const char*) { return true; }
 
 // The software build reports device failures with the engine's error names.

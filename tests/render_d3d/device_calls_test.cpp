@@ -22,6 +22,7 @@
 #include "tests/support/fatal_capture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -272,6 +273,24 @@ void redAndBlueTriangles(Vertex* v) {
   for (int i = 3; i < 6; ++i) v[i] = v[i - 3], v[i].r = 0.0f, v[i].b = 255.0f;
 }
 
+// Vertices owner and member of the six of v made one group, entry 0 (the other four in none), with owner
+// standing for it; the entry's stand-in goes back as it was.
+class GroupOfTwo {
+ public:
+  GroupOfTwo(Vertex* v, int owner, int member) {
+    for (int i = 0; i < 6; ++i) v[i].commonIndex = -1;
+    v[owner].common = 0;
+    v[owner].commonIndex = 0;
+    v[member].common = 1;
+    v[member].commonIndex = 0;
+    gCommonVertexOwners[0] = &v[owner];
+  }
+  ~GroupOfTwo() { gCommonVertexOwners[0] = saved_; }
+
+ private:
+  Vertex* saved_ = gCommonVertexOwners[0];
+};
+
 // Draws the faces (0, 1, 2) and (3, 4, 5) over v, both marked to be drawn from both sides, through the
 // lit member with lit colours from the vertices on an opaque black constant; the draws it made.
 std::vector<PlatDeviceCall> drawTwoLitTriangles(PlatRecordingDevice& device, Vertex* v) {
@@ -348,15 +367,8 @@ TEST_F(D3dRecording, ClippedCommonVerticesTakeTheirStandInsColourInTheSameCall) 
   for (const Case c : {Case{0, 3}, Case{3, 0}}) {
     Vertex v[6] = {};
     redAndBlueTriangles(v);
-    for (Vertex& x : v) x.commonIndex = -1;
-    v[c.owner].common = 0;
-    v[c.owner].commonIndex = 0;
-    v[c.member].common = 1;
-    v[c.member].commonIndex = 0;
-    Vertex* const savedOwner = gCommonVertexOwners[0];
-    gCommonVertexOwners[0] = &v[c.owner];
+    const GroupOfTwo group(v, c.owner, c.member);
     const auto d = drawTwoLitTriangles(dev(), v);
-    gCommonVertexOwners[0] = savedOwner;
     ASSERT_EQ(d.size(), 1u);
     ASSERT_EQ(d[0].vertices.size(), 6u);
     // The used vertices go out in index order.
@@ -417,6 +429,52 @@ class LookingDown {
 void groundZigzag(Vertex* v, int n, float r, float g, float b) {
   zigzag(v, n, r, g, b);
   for (int i = 0; i < n; ++i) v[i].x -= 20.0f, v[i].z = 0.0f;
+}
+
+// A group is drawn at the place of its first vertex met in the call: vertex 3 lies 200 units beside vertex 0,
+// its group partner through entry 0 (no filled table entry). Whichever of the two stands for the group,
+// vertex 0 comes first, so 3 goes out at 0's screen place and depth, and with the same stamp a later call
+// that draws 3 alone still finds it there.
+TEST_F(D3dRecording, ClippedGroupsGoOutAtTheFirstMetVertexsPlace) {
+  struct Case {
+    int owner, member;
+  };
+  const LookingDown camera;
+  // Screen x and y follow world x and y.
+  const float savedXX = gCamXX, savedYY = gCamYY;
+  gCamXX = 2.0f, gCamYY = 3.0f;
+  for (const Case c : {Case{0, 3}, Case{3, 0}}) {
+    Vertex v[6] = {};
+    redAndBlueTriangles(v);
+    v[3].x += 200.0f;
+    const GroupOfTwo group(v, c.owner, c.member);
+    const auto d = drawTwoLitTriangles(dev(), v);
+    ASSERT_EQ(d.size(), 1u);
+    ASSERT_EQ(d[0].vertices.size(), 6u);
+    const PlatTLVertex first = d[0].vertices[0], shared = d[0].vertices[3];
+    EXPECT_FLOAT_EQ(shared.sx, first.sx) << "stand-in " << c.owner;
+    EXPECT_FLOAT_EQ(shared.sy, first.sy) << "stand-in " << c.owner;
+    EXPECT_FLOAT_EQ(shared.sz, first.sz) << "stand-in " << c.owner;
+    EXPECT_FLOAT_EQ(shared.rhw, first.rhw) << "stand-in " << c.owner;
+    // Vertex 3's own place is elsewhere on the screen.
+    Vertex own = v[3];
+    projectVertex(own);
+    EXPECT_GT(std::fabs(own.sx - first.sx), 1.0f) << "stand-in " << c.owner;
+    // The second triangle alone, in the same stamp.
+    Face f{};
+    f.a = 3, f.b = 4, f.c = 5, f.flags = 0x40;
+    const int32_t savedClipping = clipping;
+    clipping = 1;
+    dev().calls.clear();
+    clipAndDrawFace(&f, 1, v, 6, 1, 0, 0, 1);
+    clipping = savedClipping;
+    const auto again = dev().of(PlatDeviceCall::Draw);
+    ASSERT_EQ(again.size(), 1u);
+    ASSERT_FALSE(again[0].vertices.empty());
+    EXPECT_FLOAT_EQ(again[0].vertices[0].sx, first.sx) << "stand-in " << c.owner;
+    EXPECT_FLOAT_EQ(again[0].vertices[0].sy, first.sy) << "stand-in " << c.owner;
+  }
+  gCamXX = savedXX, gCamYY = savedYY;
 }
 
 // The effect faces (the laser's and the pulse's quad, the buzzer's strip) take red, green and blue and
