@@ -17,7 +17,8 @@ enum class EffectLook : uint8_t {
   Slick,      // oil on the ground: the lit vertices times the texture, laid over the ground
   Solid,      // the oil can, the heat-guided missile's body: its texture in the constant colour, opaque
   Body,       // the rockets' bodies: the texture tinted by the constant, opaque, depth writes off
-  AddedKeepDepth,  // the nitrogen grenade: a Glow that leaves depth writes as the pass has them
+  AddedKeepDepth,  // the nitrogen grenade: a Glow; the Direct3D-style build leaves depth writes as the
+                   // pass has them, the Glide-style build turns them off and on again
   LitGlow,    // the alien bolt's model: lit in the engine's builds, its texture tinted by the bolt's grey
               // in the Glide-style build; added, depth writes off
   FireTrail,  // a fire trail: a screen glow that leaves the screen blend for its caller to replace
@@ -47,6 +48,11 @@ void endWhiteEffect();
 // Direct3D-style build takes red, green and blue from the constant, shades flat and sets the shot's colour
 // as the constant; the software build has nothing to do.
 void beginInfectorDraw(uint32_t colour);
+// An infector shot's glows (one at each trail head, all in `glow`) are drawn between these: the
+// Glide-style build sets the glows' board state once for all of them and, when the bodies' look follows
+// (`bodiesFollow`), leaves it for that look to replace; the other builds have nothing to do.
+void beginInfectorGlows(uint32_t glow);
+void endInfectorGlows(bool bodiesFollow);
 // A rocket's drawing ends here, after its glow (drawn or not): the Direct3D-style build turns depth writes
 // back on and ends the blend, so the drawing after the rocket that sets neither is opaque and writes depth;
 // the other builds have nothing to do.

@@ -156,11 +156,13 @@ void Infector::Draw() {
   gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
   gAlphaIntensity = 0;
   const uint32_t glow = static_cast<uint32_t>(infector_glow_alpha & 255) << 24 | pack(infector_glow_color);
+  beginInfectorGlows(glow);
   for (int i = 0; i < trailCount; ++i) {
     const float* p = trailPoints[i];
     drawEffectSprite(8, p[0] - infector_glow_displacement * gCosTable[h], p[1] - infector_glow_displacement * gSinTable[h],
                      p[2] + infector_glow_level, infector_glow_size, gFrameCounter, glow);
   }
+  endInfectorGlows(bullet != nullptr);
   gRenderState &= ~(RS_TRANSLUCENT | RS_ADDITIVE);
   // The bodies: the bullet model lit in the body colour (a flare without the model).
   if (!bullet) {

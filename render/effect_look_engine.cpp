@@ -9,6 +9,8 @@ void endRemovedShot() {}
 void endLitEffect() {}
 void endWhiteEffect() {}
 void beginInfectorDraw(uint32_t) {}
+void beginInfectorGlows(uint32_t) {}
+void endInfectorGlows(bool) {}
 void endRocketGlow() {}
 bool rocketGlowRisesByItsVerticalDisplacement() { return false; }
 bool trailedRocketPlacedAtItsHeight() { return false; }

@@ -145,6 +145,9 @@ void beginInfectorDraw(uint32_t colour) {
   dxSetConstantColor(colour);
 }
 void endRocketGlow() { endEffectDrawing(EffectLook::Glow); }
+// The glows draw by the engine's state word, each as a sprite.
+void beginInfectorGlows(uint32_t) {}
+void endInfectorGlows(bool) {}
 
 void spriteTrailColours(bool begin) {
   if (begin) {

@@ -395,9 +395,9 @@ void presentFrame() {
 bool presentWaitsInBackground() { return true; }
 // Video frames go straight into the front buffer (the visible screen), as the software build writes
 // them into its primary surface; nothing is locked while the application is in the background, and a
-// refused lock is counted and leaves the frame undrawn.
+// refused lock is counted and leaves the frame undrawn. A lock asked for while one is held goes to the
+// board like any other, for it to refuse.
 int lockVideoFrame() {
-  if (gVideoLocked) return 1;
   if (!gAppActive || !gGlide) return 0;
   gLfbInfo.size = 20;
   if (!gGlide->LfbLock(PGR_LFB_WRITE_ONLY, PGR_BUFFER_FRONTBUFFER, PGR_LFBWRITEMODE_565, PGR_ORIGIN_UPPER_LEFT, false,

@@ -6,24 +6,27 @@
 #include "render/glide/glide_internal.h"
 
 namespace {
-// The oil slick, the nitrogen grenade and the alien bolt end with the textured Gouraud combine; the
-// others leave their combines for what draws next to set. Only the laser beam and the infector's bodies switch a key off
+// The nitrogen grenade and the alien bolt end with the textured Gouraud combine; the others leave their
+// combines for what draws next to set (the slick draws in that combine).
+// The oil can and the heat-guided missile's body draw opaque, writing depth, and send nothing after. Only the laser beam and the infector's bodies switch a key off
 // (the infector's trail leaves it on for its glows, which black texels cannot change).
 struct After {
-  bool chromaOff = false, gouraud = false;
+  bool chromaOff = false, gouraud = false, nothing = false;
 };
-constexpr After CHROMA_OFF{true, false};
-constexpr After GOURAUD{false, true};
+constexpr After CHROMA_OFF{true, false, false};
+constexpr After GOURAUD{false, true, false};
+constexpr After NOTHING{false, false, true};
 constexpr GlideEffectLook row(GlideEffectBlend blend, GlideEffectCombine combine, bool constantAlpha,
                               bool depthWritesOff, bool chromaKey = false, bool whiteAfter = false,
                               bool onGround = false, bool depthUntouched = false, After after = {}) {
   return GlideEffectLook{blend,    combine,        constantAlpha,   depthWritesOff, chromaKey, whiteAfter,
-                         onGround, depthUntouched, after.chromaOff, after.gouraud,  false,     false};
+                         onGround, depthUntouched, after.chromaOff, after.gouraud,  false,     false,
+                         after.nothing};
 }
 // A look that sets only what its drawing names and leaves it for its caller.
 constexpr GlideEffectLook bare(GlideEffectBlend blend, bool constantAlpha, bool chromaKey, bool opaqueAfter) {
   return GlideEffectLook{blend, GlideEffectCombine::Tinted, constantAlpha, true,  chromaKey, false, false,
-                         false, false,                      false,         true,  opaqueAfter};
+                         false, false,                      false,         true,  opaqueAfter, false};
 }
 using B = GlideEffectBlend;
 using C = GlideEffectCombine;
@@ -39,8 +42,8 @@ constexpr GlideEffectLook kLooks[static_cast<int>(EffectLook::Count)] = {
     row(B::Additive, C::Tinted, true, true),                // Faces
     row(B::Transparent, C::Tinted, true, true),             // Debris
     row(B::Opaque, C::Flat, false, false, false, false, false, false, CHROMA_OFF),  // FlatBody
-    row(B::Screen, C::TexturedGouraud, true, false, false, false, true, true, GOURAUD),  // Slick
-    row(B::Opaque, C::Tinted, false, false, false, true),   // Solid
+    row(B::Screen, C::TexturedGouraud, true, false, false, false, true, true),  // Slick
+    row(B::Opaque, C::Tinted, false, false, false, false, false, false, NOTHING),  // Solid
     row(B::Opaque, C::Tinted, false, true),                 // Body
     // The nitrogen grenade's glow turns depth writes off itself: in the free-object pass a soul, a dust
     // cloud or a rocket before it switches them back on, and its glow would cut its shape out of the
@@ -113,6 +116,7 @@ void restore(const GlideEffectLook& l) {
     gGlide->DepthMask(true);
     return;
   }
+  if (l.nothingAfter) return;
   glideOpaqueBlend();
   if (l.onGround) gGlide->DepthBufferFunction(PGR_CMP_LESS);
   if (!l.depthUntouched) gGlide->DepthMask(true);
@@ -180,6 +184,27 @@ void beginInfectorDraw(uint32_t colour) {
   if (!gGlide) return;
   glideTintedTextureCombine();
   gGlide->ConstantColorValue(colour);
+}
+void beginInfectorGlows(uint32_t glow) {
+  if (!gGlide) return;
+  // Sent once, the glow's colour with it; each glow sprite then keeps this state.
+  const uint32_t saved = gConstantColor;
+  gConstantColor = glow;
+  beginEffectLook(EffectLook::Glow);
+  gConstantColor = saved;
+}
+void endInfectorGlows(bool bodiesFollow) {
+  if (!gGlide || gDepth == 0) return;
+  if (!bodiesFollow) {
+    endEffectLook(EffectLook::Glow);
+    return;
+  }
+  // The bodies' look sets depth writes, the key, the blend and the combine next: nothing to put back.
+  --gDepth;
+  if (gDepth == 0) {
+    gGlideOwnState = gOuterOwn;
+    gGlideFollowConstant = gOuterFollow;
+  }
 }
 void endRocketGlow() {}
 bool rocketGlowRisesByItsVerticalDisplacement() { return true; }

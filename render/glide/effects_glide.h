@@ -22,6 +22,7 @@ struct GlideEffectLook {
   // writes on (and, with opaqueAfter, the opaque blend) leaving everything else as it drew.
   bool bare;
   bool opaqueAfter;
+  bool nothingAfter;  // sends nothing afterwards: it drew in the opaque state with depth writes on
 };
 const GlideEffectLook& glideEffectLook(EffectLook look);
 // Looks in force (0 between effects).

@@ -124,16 +124,12 @@ const Expected kExpected[] = {
 // The looks that leave their screen blend, fog off and combines for the drawing after them to replace
 // (the fire and infector trails); every other look ends opaque.
 bool leavesItsBlend(EffectLook look) { return look == EffectLook::FireTrail || look == EffectLook::KeyedGlow; }
-// The looks that end with the textured Gouraud combine: the oil slick, the nitrogen grenade and the alien
-// bolt's lit model.
-bool endsLit(EffectLook look) {
-  return look == EffectLook::Slick || look == EffectLook::AddedKeepDepth || look == EffectLook::LitGlow;
-}
-// The looks that send the white constant after their drawing: the laser beam, the alien bolt and the oil
-// can; the others leave the constant their effect drew in.
-bool endsWhite(EffectLook look) {
-  return look == EffectLook::Beam || look == EffectLook::LitGlow || look == EffectLook::Solid;
-}
+// The looks that end with the textured Gouraud combine: the nitrogen grenade and the alien bolt's lit
+// model (the oil slick draws in it).
+bool endsLit(EffectLook look) { return look == EffectLook::AddedKeepDepth || look == EffectLook::LitGlow; }
+// The looks that send the white constant after their drawing: the laser beam and the alien bolt; the
+// others leave the constant their effect drew in.
+bool endsWhite(EffectLook look) { return look == EffectLook::Beam || look == EffectLook::LitGlow; }
 
 // Each look holds the board while its triangles go out, whatever the engine's word says (ground: no
 // depth test, no writes; or opaque); afterwards the frame's opaque state is back, with fog as the frame
@@ -232,6 +228,41 @@ TEST_F(GlideEffects, TheOilSlickIsScreenedOverTheGroundAndLeavesTheDepthWrites) 
     EXPECT_EQ(after.blend[1], PGR_BLEND_ZERO);
     EXPECT_EQ(after.depthMask, writes);
     EXPECT_EQ(after.depthFunc, PGR_CMP_LESS);
+  }
+}
+
+// What the oil slick and the oil can send after their drawing: the slick only its opaque blend (fog as
+// the frame wants it) and the depth test back, keeping the combine it drew in; the can, drawn opaque with
+// depth writes on, nothing at all (its constant stays; the heat-guided missile's body shares the look).
+TEST_F(GlideEffects, TheOilSlickAndTheOilCanSendOnlyWhatTheirDrawingEndsWith) {
+  struct Case {
+    EffectLook look;
+    const char* name;
+    std::vector<std::string> after;
+  };
+  const Case cases[] = {
+      {EffectLook::Slick, "slick", {"grAlphaBlendFunction", "grDepthBufferFunction"}},
+      {EffectLook::Solid, "can", {}},
+  };
+  for (const Case& c : cases) {
+    for (int fog : {0, 1}) {
+      SCOPED_TRACE(std::string(c.name) + (fog ? ", fog" : ""));
+      gFogEnabled = fog;
+      glideOpaqueBlend();
+      gConstantColor = 0xFFFFFFFFu;
+      std::vector<std::string> names;
+      withEffectLook(c.look, [&] {
+        triangle();
+        dev_->calls.clear();
+      });
+      for (const PlatGlideCall& call : dev_->calls)
+        if (call.name != "grFogMode") names.push_back(call.name);
+      std::vector<std::string> expected = c.after;
+      EXPECT_EQ(names, expected);
+      EXPECT_EQ(dev_->State().blend[1], PGR_BLEND_ZERO);
+      EXPECT_EQ(dev_->State().fogMode, fog ? PGR_FOG_WITH_TABLE : PGR_FOG_DISABLE);
+      glideFogOff();
+    }
   }
 }
 

@@ -234,4 +234,26 @@ TEST_F(GlideFrame, VideoFramesGoIntoTheFrontBufferAndShowWithoutASwap) {
   unlockVideoFrame();
   EXPECT_TRUE(dev_->of("grLfbUnlock").empty());
 }
+
+// A second video lock while one is held is asked of the board, which refuses it: counted, no pointer;
+// the held lock is still given back once.
+TEST_F(GlideFrame, ASecondVideoLockGoesToTheBoardToRefuse) {
+  ASSERT_EQ(lockVideoFrame(), 1);
+  dev_->calls.clear();
+  const int before = gLfbLockFailures;
+  EXPECT_EQ(lockVideoFrame(), 0);
+  EXPECT_EQ(dev_->of("grLfbLock").size(), 1u);
+  EXPECT_EQ(gLfbLockFailures, before + 1);
+  EXPECT_EQ(gScreenPtr, nullptr);
+  // The window is shown from a read lock of its own; the video's write lock is given back once.
+  const auto writeUnlocks = [&] {
+    size_t n = 0;
+    for (const auto& c : dev_->of("grLfbUnlock")) n += c.args[0] == PGR_LFB_WRITE_ONLY;
+    return n;
+  };
+  unlockVideoFrame();
+  EXPECT_EQ(writeUnlocks(), 1u);
+  unlockVideoFrame();
+  EXPECT_EQ(writeUnlocks(), 1u);
+}
 }  // namespace

@@ -487,17 +487,35 @@ TEST_F(GlideSprite, AnEffectSpriteSendsTheCallersWholeColourToTheBoard) {
 extern float infector_glow_size;
 extern int32_t infector_glow_alpha;
 extern uint8_t infector_color[3];
+extern uint8_t infector_glow_color[3];
+
+// A visible glow for the tests' shots, the adjustables put back afterwards.
+struct InfectorGlowAdjustables {
+  int32_t alpha = infector_glow_alpha;
+  float size = infector_glow_size;
+  InfectorGlowAdjustables() {
+    infector_glow_alpha = 200;
+    infector_glow_size = 40.0f;
+  }
+  ~InfectorGlowAdjustables() {
+    infector_glow_alpha = alpha;
+    infector_glow_size = size;
+  }
+};
+// An infector shot with every trail head at the world origin, under the camera.
+std::unique_ptr<Infector> infectorAtOrigin() {
+  const float start[4] = {0.0f, 0.0f, 0.0f, 0.0f}, aim[4] = {500.0f, 0.0f, 0.0f, 0.0f};
+  auto shot = std::make_unique<Infector>(0, start, aim, 0);
+  for (int i = 0; i < shot->trailCount; ++i)
+    for (float& c : shot->trailPoints[i]) c = 0.0f;
+  return shot;
+}
 
 TEST_F(GlideSprite, AnInfectorBeingRemovedDrawsNothingInThisBuild) {
   gEffectBitmaps[8] = &bitmap_;
-  const int savedAlpha = infector_glow_alpha;
-  const float savedSize = infector_glow_size;
-  infector_glow_alpha = 200;
-  infector_glow_size = 40.0f;
-  const float start[4] = {0.0f, 0.0f, 0.0f, 0.0f}, aim[4] = {500.0f, 0.0f, 0.0f, 0.0f};
-  Infector shot(0, start, aim, 0);
-  for (int i = 0; i < shot.trailCount; ++i)
-    for (float& c : shot.trailPoints[i]) c = 0.0f;
+  const InfectorGlowAdjustables adjustables;
+  const std::unique_ptr<Infector> made = infectorAtOrigin();
+  Infector& shot = *made;
   clear();
   gEffectSpritesDrawn = 0;
   shot.Draw();
@@ -523,8 +541,45 @@ TEST_F(GlideSprite, AnInfectorBeingRemovedDrawsNothingInThisBuild) {
   EXPECT_EQ(dev_->State().colorComb[3], PGR_COMBINE_OTHER_TEXTURE);
   EXPECT_EQ(dev_->State().constant, 0x00129AC4u);
   infector_color[0] = savedColour[0], infector_color[1] = savedColour[1], infector_color[2] = savedColour[2];
-  infector_glow_alpha = savedAlpha;
-  infector_glow_size = savedSize;
+}
+
+// The infector's glows share one board state, set once before the first (additive, depth writes off, the
+// glow colour as the constant) and held through the last: no blend, fog or depth-write change between
+// them, with fog on or off. Without its model the shot then puts the opaque blend and depth writes back.
+TEST_F(GlideSprite, AnInfectorsGlowsShareOneStateSetOnce) {
+  gEffectBitmaps[8] = &bitmap_;
+  const int savedFog = gFogEnabled;
+  const InfectorGlowAdjustables adjustables;
+  const std::unique_ptr<Infector> made = infectorAtOrigin();
+  Infector& shot = *made;
+  ASSERT_GE(shot.trailCount, 2);
+  for (int fog : {0, 1}) {
+    SCOPED_TRACE(fog ? "fog" : "no fog");
+    gFogEnabled = fog;
+    glideOpaqueBlend();
+    clear();
+    gEffectSpritesDrawn = 0;
+    shot.Draw();
+    ASSERT_EQ(gEffectSpritesDrawn, shot.trailCount);
+    const size_t first = find("grDrawTriangle"), lastDraw = last("grDrawTriangle");
+    ASSERT_LT(first, dev_->calls.size());
+    for (size_t i = first; i < lastDraw; ++i) {
+      const std::string& n = dev_->calls[i].name;
+      EXPECT_TRUE(n != "grAlphaBlendFunction" && n != "grFogMode" && n != "grDepthMask" && n != "grConstantColorValue")
+          << n << " between the glows";
+    }
+    const size_t blend = find("grAlphaBlendFunction", PGR_BLEND_SRC_ALPHA);
+    ASSERT_LT(blend, first);
+    EXPECT_EQ(dev_->calls[blend].args[1], PGR_BLEND_ONE);
+    const size_t colour = find("grConstantColorValue", 200LL << 24 | (infector_glow_color[0] << 16) |
+                                                           (infector_glow_color[1] << 8) | infector_glow_color[2]);
+    EXPECT_LT(colour, first);
+    EXPECT_EQ(dev_->State().blend[1], PGR_BLEND_ZERO);
+    EXPECT_TRUE(dev_->State().depthMask);
+    EXPECT_EQ(dev_->State().fogMode, fog ? PGR_FOG_WITH_TABLE : PGR_FOG_DISABLE);
+    glideFogOff();
+  }
+  gFogEnabled = savedFog;
 }
 
 TEST_F(GlideSprite, ASizedSpriteKeepsItsWidthAndHeightApart) {
