@@ -145,8 +145,9 @@ void Robot::OrderShootGround(RoutePoint cell) {
   float d2 = 0.0f;
   const bool ok = groundShotPossible(this, &d2);
   if (d2 < head->GetShootRange() && ok && legsAllowShooting(this)) {
-    legsStop(this);
+    legs->StopWalk();
     behavior = BEH_TARGET_GROUND;
+    legs->AbortMove();
   } else {
     legsMoveTo(this, cell, 1);
   }
@@ -475,8 +476,9 @@ Robot::StepResult Robot::BehaviourStep() {
         const bool ok = groundShotPossible(this, &d2);
         lookForEnemies(this);
         if (d2 < head->GetShootRange() && ok && legsMayStop(this)) {
-          legsStop(this);
+          legs->StopWalk();
           behavior = BEH_TARGET_GROUND;
+          legs->AbortMove();
         } else if (!legsFollowsRoute(this)) {
           legsMoveTo(this, cellOf(ground_target[0], ground_target[1]), legs->rerouted ? 100 : 101);
           if (!legsFollowsRoute(this)) behavior = BEH_IDLE;
@@ -513,8 +515,8 @@ Robot::StepResult Robot::BehaviourStep() {
                    static_cast<double>(point[0]), static_cast<double>(point[1]), static_cast<double>(point[2]),
                    static_cast<double>(pivot_top), legs->frame, head->frame);
       if (!head->ShootAtPoint(point)) {
-        SetIdle();
-        legsStop(this);
+        SetIdle();  // which also ends the route
+        legs->StopWalk();
       } else {
         countShot(this);
       }

@@ -246,8 +246,8 @@ void Robot::AimAndFire() {
                  legs->frame, head->frame);
     const bool fired = head->ShootAtRobot(p);
     if (!fired && p->id == target_id) {
-      SetIdle();
-      StopLegs();
+      SetIdle();  // which also ends the route
+      legs->StopWalk();
     } else if (fired) {
       countShot(this);
     }
