@@ -501,8 +501,8 @@ bool loadObstacleCatalogue(const char* path) {
       anim.Close();
       char animPath[OBSTACLE_ELEMENT_SIZE + 16];
       std::snprintf(animPath, sizeof(animPath), "elements\\%s", element);
+      // The definition keeps the element name as the catalogue writes it; only its model path is upper-cased.
       def = createAnimatedObstacleDef(animPath, fields[0], xs, ys, fields[4]);
-      upperCase(element);
     } else {
       const uint32_t generation = gDefsGeneration;
       def = ObstacleDef::Create(element, xs, ys);

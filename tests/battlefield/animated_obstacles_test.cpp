@@ -109,6 +109,8 @@ class Gates : public GateFixture {
 TEST_F(Gates, TheLevelsGateIsBuiltFromTheCatalogue) {
   const AnimatedObstacleDef* d = gate->Def();
   EXPECT_STREQ(d->name, "gateani");
+  // The element name stays as the catalogue line writes it.
+  EXPECT_STREQ(d->element, "kvgateani");
   EXPECT_EQ(d->kind, ANIM_KIND_GATE);
   EXPECT_EQ(d->active, 1);
   EXPECT_EQ(d->frame1, 0);
