@@ -16,6 +16,7 @@ namespace {
 // One grid dump: the column numbers, then two characters a cell. An old (empty) grid reads every cell free.
 void dumpGrid(int layer, bool old) {
   char line[4 * MAX_MAP_SIZE + 2];
+  line[0] = '\0';  // a grid of no columns still prints an empty line
   int n = 0;
   for (int x = 0; x < map_size_x && x < MAX_MAP_SIZE; ++x) n += snprintf(line + n, sizeof(line) - n, "%2d", x);
   debugLog("%s\n", line);

@@ -40,3 +40,17 @@ TEST(GridDump, EachCellShowsWhatTheSearchLeftAndTheOldMapReadsFree) {
             "........\n"
             "........\n");
 }
+
+// A map of no columns (none loaded yet) still prints a header line of its own: empty, never what the line
+// buffer held before.
+TEST(GridDump, AMapOfNoColumnsPrintsAnEmptyHeader) {
+  ScopedTempDir dir;
+  openDebugLogs();
+  clearBattlefieldCells();
+  const int32_t savedX = map_size_x, savedY = map_size_y;
+  map_size_x = 0, map_size_y = 0;
+  dumpPathMap(0);
+  map_size_x = savedX, map_size_y = savedY;
+  closeDebugLogsForTests();
+  EXPECT_EQ(dir.read("DEBUG.LOG"), "Dumping...\n\nDumping old map...\n\n");
+}
