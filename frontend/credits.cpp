@@ -471,21 +471,21 @@ void drawCreditsGroundDecals() {
   flushSpans();
 }
 
-void finishCreditsFrame(bool doorWithoutLock) {
+void finishCreditsFrame() {
   runLogic();
   advanceCreditsTicks();
   updateSound();
   clearSpotMap();
   buildActiveLightList();
   const bool locked = lockFrame();
-  // A refused lock draws no door (the screen pointer stays empty). The door then stands still where it
-  // is, unless the caller asks it to keep moving without a lock (doorWithoutLock: the scene ends once the
-  // door is shut).
-  if (locked || doorWithoutLock) {
-    stepDoor();
-    drawDoor();
-  }
+  stepDoor();
+  // A refused lock leaves no frame for the leaves: the door still moves, closes and sounds, but copies
+  // nothing through a screen pointer of an earlier frame.
+  uint16_t* const screen = gScreenPtr;
+  if (!locked) gScreenPtr = nullptr;
+  drawDoor();
   if (locked) unlockFrame();
+  else gScreenPtr = screen;
 }
 
 // The software build's frame of the scene: the engine's render-state words around the letters and the
