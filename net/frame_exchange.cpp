@@ -202,6 +202,11 @@ void handleDatagram(const uint8_t* data, int length, const NetAddress& from, int
       debugLog("Frame packet of %d bytes from player %d refused\n", length, p);
     return;
   }
+  // Machines whose seeds are both known and differ no longer play the same game.
+  if (gNetSeed != 0 && f.seed != 0 && f.seed != gNetSeed) {
+    quitOnError("Seed inconsistency (my seed = %d received seed %d from player %d\n", gNetSeed, f.seed, p);
+    return;
+  }
   if (f.turn > gHighestSeen[p].load() && f.turn <= gNetFrame.load() + 1) gHighestSeen[p] = f.turn;
   if (isOut(p)) return;
   handleFrame(f, p, P);

@@ -213,6 +213,40 @@ TEST_F(NetSession, OnePlayerGameQueuesOrdersRecordsAndReplays) {
 }
 
 #ifndef KV_NET_DOUBLES
+// A frame packet whose seed differs from this machine's, both being known, ends the game; a seed of 0 on
+// either side is not compared.
+TEST(NetExchange, AKnownSeedThatDiffersFromThePeersIsFatal) {
+  const struct {
+    int32_t own, received;
+    const char* fatal;
+  } cases[] = {{7, 9, "Seed inconsistency (my seed = 7 received seed 9 from player 1\n"},
+               {7, 7, ""},
+               {7, 0, ""},
+               {0, 9, ""}};
+  const int savedCount = gNetPlayerCount, savedOur = gOurPlayer;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.own) + " / " + std::to_string(c.received));
+    resetNetTables();
+    for (int p = 0; p < 2; ++p) setPlayerAddress(p, 0x7F000001u + static_cast<uint32_t>(p), 40000 + p);
+    gNetPlayerCount = 2;
+    gOurPlayer = 0;
+    resetExchange();
+    FatalCapture fatal;
+    gNetSeed = c.own;
+    uint8_t b[FRAME_HEADER_SIZE + ACTION_NOTHING_SIZE];
+    writeFrameHeader(b, 0, c.received, 0);
+    buildNothingAction(b + FRAME_HEADER_SIZE, 0, 5);
+    exchangeDatagramForTests(b, sizeof b, NetAddress{0x7F000002u, 40001});
+    EXPECT_EQ(fatal.fatalMessage(), c.fatal);
+    EXPECT_EQ(fatal.exitCount(), c.fatal[0] ? 1 : 0);
+    gNetSeed = 0;
+  }
+  resetExchange();
+  resetNetTables();
+  gNetPlayerCount = savedCount;
+  gOurPlayer = savedOur;
+}
+
 // An order too long for the turn's packet is the fatal error "Network buffer overflow"; when that call
 // comes back (an exit is already under way, or a test's exit), nothing was queued, so the turn's packet
 // stays as it was and the next order still fits.
