@@ -43,10 +43,11 @@ void cmdChangeMapSize(const char* argument) {
   if (!gEditorActive) return;  // a level-editing aid only
   int n = 0;
   parseConsoleInt(argument, &n);
-  // The map becomes n + 1 cells a side, and the grids hold MAX_MAP_SIDE.
+  // The map becomes n + 1 cells a side, and the grids hold MAX_MAP_SIDE: the ground passes run over the
+  // vertex rows and columns up to the map size, the lighting one column further.
   if (n > MAX_MAP_SIDE - 1) n = MAX_MAP_SIDE - 1;
   if (n > map_size_x + 1) {
-    if (!setMapSize(n + 1, n + 1)) consolePrintf("Cannot change the map size to %d\n", n + 1);
+    setMapSize(n + 1, n + 1);  // always fits after the cap above
   } else {
     consolePrintf("New size must be greater than %d\n", map_size_x + 1);
   }

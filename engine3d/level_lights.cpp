@@ -248,22 +248,26 @@ void animatShadowMask(const Animat* model, int animation, int frame, float scale
   }
 }
 
+void animatShadowTexels(const uint8_t* mask, uint8_t* texels) {
+  // 0x80 under the model, 0xFF elsewhere.
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) texels[y * 32 + x] = mask[y * 256 + x] ? 0x80 : 0xFF;
+  // A 2 x 2 box blur from row and column 1 on, done in place: the left and upper neighbours are already
+  // blurred when a texel takes their mean, so the soft edge trails a little further down and right.
+  for (int y = 1; y < 32; ++y)
+    for (int x = 1; x < 32; ++x)
+      texels[y * 32 + x] = static_cast<uint8_t>((texels[y * 32 + x] + texels[y * 32 + x - 1] +
+                                                 texels[(y - 1) * 32 + x] + texels[(y - 1) * 32 + x - 1]) / 4);
+  // Inverted, so the shadow is bright where it darkens.
+  for (int i = 0; i < 32 * 32; ++i) texels[i] = static_cast<uint8_t>(255 - texels[i]);
+}
+
 int castAnimatShadow(Animat* model, int animation, int frame, float scale, float offsetU, float offsetV, int slot) {
   if (!model || !model->mesh || slot < 0 || slot >= TEXTURE_SLOT_COUNT) return slot;
   uint8_t* mask = static_cast<uint8_t*>(allocMemory(256 * 256, "..\\shadow", __LINE__));
   animatShadowMask(model, animation, frame, scale, offsetU, offsetV, mask);
-  // 0x80 under the model, 0xFF elsewhere; a 2 x 2 box blur from row and column 1 on; then inverted, so the
-  // shadow is bright where it darkens.
   uint8_t* texels = static_cast<uint8_t*>(allocMemory(32 * 32, "..\\shadow", __LINE__));
-  uint8_t sharp[32 * 32];
-  for (int y = 0; y < 32; ++y)
-    for (int x = 0; x < 32; ++x) sharp[y * 32 + x] = texels[y * 32 + x] = mask[y * 256 + x] ? 0x80 : 0xFF;
-  // A box filter: each blurred texel is the mean of four texels of the unblurred picture.
-  for (int y = 1; y < 32; ++y)
-    for (int x = 1; x < 32; ++x)
-      texels[y * 32 + x] = static_cast<uint8_t>((sharp[y * 32 + x] + sharp[y * 32 + x - 1] +
-                                                 sharp[(y - 1) * 32 + x] + sharp[(y - 1) * 32 + x - 1]) / 4);
-  for (int i = 0; i < 32 * 32; ++i) texels[i] = static_cast<uint8_t>(255 - texels[i]);
+  animatShadowTexels(mask, texels);
   freeMemory(mask);
   TextureSlot& t = gTextureSlots[slot];
   t.width = 32;

@@ -50,6 +50,9 @@ int castAnimatShadow(Animat* model, int animation, int frame, float scale, float
 // rasterises a mesh's faces.
 void animatShadowMask(const Animat* model, int animation, int frame, float scale, float offsetU, float offsetV,
                       uint8_t* mask);
+// The 32 x 32 picture castAnimatShadow makes from the top-left corner of such a mask: blurred, then
+// inverted.
+void animatShadowTexels(const uint8_t* mask, uint8_t* texels);
 
 // What the level lighting needs from the battlefield and its obstacles, set by the battlefield.
 struct LevelLightingHooks {

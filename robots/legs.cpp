@@ -215,7 +215,9 @@ void RobotLegs::GetCellSpeed(float* speed, int* steps) {
   if (robot->IsStuckInOil()) {
     *speed = walk * 0.01f;
     *steps = 3;
-  } else if (isCellInMap(cell.x, cell.y) && LiquidTriangleMap[cell.y][cell.x] != 0) {
+  } else if (isCellInMap(cell.x, cell.y) && GroundMap[cell.y][cell.x].liquidFlag) {
+    // Only a lowered cell holding liquid slows the walk: a shore cell (ground level, a lowered corner)
+    // keeps the full pace.
     *speed = isWater(cell.x, cell.y) ? walk * 0.5f : walk;
     *steps = 1;
   } else {

@@ -134,6 +134,8 @@ void drawSoulGlow(const Soul& soul, uint32_t brightness) {
 }
 
 void drawDustCloud(const Dust& dust, uint32_t colour) {
+  // The sheet's picture first, then the blend, depth and colour states.
+  dust.SelectPicture();
   glideScreenBlend();
   depthMask(false);
   depthFunction(PGR_CMP_LESS);

@@ -121,6 +121,31 @@ TEST_F(AnimatTest, AnAnimatedShadowLiesUnderEveryPartWhereTheFramePlacesIt) {
   EXPECT_GT(underA, 500);
 }
 
+// The shadow picture's blur runs in place, row by row: a texel takes the mean with its left and upper
+// neighbours as already blurred, so one set mask texel leaves a fading trail down and right (a picture
+// blurred from the sharp one would stop at the next texel). Row 0 and column 0 keep their values.
+TEST(AnimatShadowTexels, TheBlurRunsInPlaceFromRowAndColumnOne) {
+  std::vector<uint8_t> mask(65536, 0);
+  mask[2 * 256 + 2] = 255;
+  mask[4 * 256 + 0] = 255;   // column 0
+  mask[0 * 256 + 20] = 255;  // row 0
+  mask[40 * 256 + 40] = 255; // outside the picture's corner of the mask
+  std::vector<uint8_t> texels(32 * 32, 0xAA);
+  animatShadowTexels(mask.data(), texels.data());
+  // Rows 0..6, columns 0..6 of the inverted picture.
+  const uint8_t expected[7][7] = {{0, 0, 0, 0, 0, 0, 0},      {0, 0, 0, 0, 0, 0, 0},
+                                  {0, 0, 32, 8, 2, 1, 1},     {0, 0, 8, 12, 6, 3, 2},
+                                  {127, 32, 10, 8, 7, 4, 3},  {0, 40, 21, 10, 7, 5, 3},
+                                  {0, 10, 18, 13, 8, 5, 4}};
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < 7; ++x) EXPECT_EQ(texels[y * 32 + x], expected[y][x]) << x << "," << y;
+  EXPECT_EQ(texels[20], 127);           // row 0 stays sharp
+  EXPECT_EQ(texels[1 * 32 + 20], 32);   // the texel below it: (255 x 3 + 128) / 4, inverted
+  EXPECT_EQ(texels[1 * 32 + 21], 40);   // its neighbour takes the blurred 223 from the left: 861 / 4
+  EXPECT_EQ(texels[31 * 32 + 0], 0);    // column 0 below the set texel stays clear
+  EXPECT_GT(texels[31 * 32 + 31], 0);   // the trail reaches the far corner
+}
+
 TEST_F(AnimatTest, RestFrameBeyondTheLastIsClampedAndUnknownNamesAreSkipped) {
   AnimatModelDesc d = walkerModel();
   writeModel(d);

@@ -414,9 +414,10 @@ TEST_F(RobotUpdate, OilSlowsTheLegsOnlyWithinTheHeightBand) {
   }
 }
 
-// The pace over liquid follows the cell's liquid map, which the ground set-up builds from the corner
-// levels: a shore cell (ground level, water tile, one lowered corner) is water as much as a lowered one.
-TEST_F(RobotUpdate, WaterHalvesThePaceOnEveryCellTheLiquidMapMarks) {
+// The pace over liquid follows the cell's liquid flag (a lowered cell with a liquid tile): a shore cell
+// (ground level, water tile, one lowered corner) is water to isWater and in the liquid map, yet keeps the
+// full pace; only lowered water halves it.
+TEST_F(RobotUpdate, WaterHalvesThePaceOnlyOnLoweredLiquidCells) {
   gWaterTile = 3;
   gAcidTile = 4;
   for (int x = 6; x <= 8; ++x) GroundMap[6][x].liquidTile = 3;
@@ -430,13 +431,15 @@ TEST_F(RobotUpdate, WaterHalvesThePaceOnEveryCellTheLiquidMapMarks) {
   calcGroundLights();
   ASSERT_EQ(GroundMap[6][6].liquidFlag, 0);
   ASSERT_EQ(isWater(6, 6), 1);
+  ASSERT_NE(LiquidTriangleMap[6][6], 0);
+  ASSERT_EQ(GroundMap[6][7].liquidFlag, 1);
   struct Case {
     const char* what;
     int x, y;
     bool halved;
   };
   const Case cases[] = {
-      {"shore cell", 6, 6, true},         {"lowered water", 7, 6, true}, {"acid shore", 11, 10, false},
+      {"shore cell", 6, 6, false},        {"lowered water", 7, 6, true}, {"acid shore", 11, 10, false},
       {"lowered acid", 12, 10, false},    {"dry ground", 3, 3, false},   {"water tile, no dip", 14, 14, false},
   };
   for (const Case& c : cases) {

@@ -19,6 +19,7 @@
 #include "engine3d/texture_slots.h"
 #include "logic/flying_mine.h"
 #include "tests/logic/effect_bitmap_squares.h"
+#include "tests/support/dust_sheets.h"
 #include "tests/support/fatal_capture.h"
 #include "tests/support/test_robot.h"
 #include "tools/formats/texture_3df.h"
@@ -320,11 +321,7 @@ TEST_F(D3dLevelObjects, SoulAndDustStepsComeInTheirOrder) {
   ASSERT_NE(width, nullptr);
   width->SetValue("60", message, sizeof(message));
   // The sheets' pictures, which the cloud loads with its first drawing.
-  for (int f = 0; f < DUST_PICTURE_FRAMES; ++f) {
-    const std::vector<uint8_t> bytes = kv_formats::flatTexture565(8, static_cast<uint16_t>(0x1111 * f));
-    modelDir().write("txt/dust" + std::string(f < 10 ? "0" : "") + std::to_string(f) + ".3df",
-                     std::string(bytes.begin(), bytes.end()));
-  }
+  testdust::writeSheets([&](const std::string& path, const std::string& bytes) { modelDir().write(path, bytes); });
   Dust dust(0.0f, 0.0f, 0.0f, 0, 1.0f);
   dust.frame = 4;
   const std::unique_ptr<Soul> made = soulOfTheModel();

@@ -25,6 +25,7 @@
 #include "robots/free_object.h"
 #include "ui/gameplay.h"
 #include "tests/render_glide/vertex_recorder.h"
+#include "tests/support/dust_sheets.h"
 #include "robots/legs_special.h"
 #include "ui/view.h"
 
@@ -202,6 +203,46 @@ TEST_F(GlideModels, WorldObjectsLeaveOpaqueBlendingDepthWritesAndTheFramesFog) {
     }
   }
 }
+// A dust cloud selects its sheet's picture before any of its states, then the screen blend, depth writes
+// off with the LESS test, the tinted combine and the constant colour; its sheets come after all of them.
+TEST_F(GlideModels, TheDustSelectsItsPictureBeforeItsStates) {
+  const testdust::WideSheets wide;
+  testdust::writeSheets([&](const std::string& path, const std::string& bytes) { write(path, bytes); });
+  Dust dust(0.0f, 0.0f, 0.0f, 0, 1.0f);
+  dust.frame = 4;
+  // The frame's opaque state before it, so every state of the cloud reaches the board.
+  glideOpaqueBlend();
+  glideTexturedGouraudCombine();
+  glideDepthMask(true);
+  glideDepthFunction(PGR_CMP_LEQUAL);
+  gCurrentTexture = -1;
+  dev_->calls.clear();
+  drawDustCloud(dust, 0x406080u);
+  std::vector<std::string> steps;
+  for (const PlatGlideCall& c : dev_->calls) {
+    if (c.name == "grDrawTriangle") {
+      steps.push_back("sheets");
+      break;
+    }
+    if (c.name == "grTexSource") steps.push_back("picture");
+    else if (c.name == "grAlphaBlendFunction" && c.args.at(0) == PGR_BLEND_ONE &&
+             c.args.at(1) == PGR_BLEND_ONE_MINUS_SRC_COLOR)
+      steps.push_back("screen blend");
+    else if (c.name == "grDepthMask" && c.args.at(0) == 0) steps.push_back("mask off");
+    else if (c.name == "grDepthBufferFunction" && c.args.at(0) == PGR_CMP_LESS) steps.push_back("less");
+    else if (c.name == "grColorCombine" && c.args.at(2) == PGR_COMBINE_LOCAL_CONSTANT) steps.push_back("tinted");
+    else if (c.name == "grConstantColorValue" && c.args.at(0) == 0xFF406080) steps.push_back("colour");
+  }
+  const std::vector<std::string> expected = {"picture", "screen blend", "mask off", "less",
+                                             "tinted",  "colour",       "sheets"};
+  const int sheets = dustTextureNo(), selected = gCurrentTexture;
+  resetTextureSlotsForTests();  // the sheets' slots and number go with the test
+  EXPECT_EQ(steps, expected);
+  ASSERT_GE(sheets, 0);
+  EXPECT_EQ(selected, sheets - 4);
+  EXPECT_EQ(count("grTexSource"), 1);
+}
+
 // A spot beam closes with the opaque blend and the textured Gouraud combine: the obstacles' pass sets the
 // blend first, the effects pass the combine first and then turns depth writes back on.
 TEST_F(GlideModels, ASpotBeamPutsBackBlendAndCombineInItsPassOrder) {
