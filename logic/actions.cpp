@@ -265,8 +265,7 @@ void executeActions(const ActionView messages[4]) {
         break;
       case ACTION_CHAT: {
         char sender[64];
-        // A game without a lobby has no session names: its only sender is this machine's player.
-        std::snprintf(sender, sizeof sender, "%s:", gNetworkGame ? sessionPlayerName(p) : localPlayerName());
+        std::snprintf(sender, sizeof sender, "%s:", sessionPlayerName(p));
         gameConsoleChat(p, sender, reinterpret_cast<const char*>(b + 2));
         break;
       }

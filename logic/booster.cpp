@@ -95,8 +95,7 @@ void pickUpBooster(Robot* robot, int x, int y) {
   if (!robot || robot->deleted)
     quitOnError("Robot assertion failed (%s: %d) %s = %p %s->deleted = %d\n", "booster", __LINE__, "robot",
                 static_cast<void*>(robot), "robot", robot ? robot->deleted : 0);
-  const uint8_t wasQuiet = gGameConsoleQuiet;
-  gGameConsoleQuiet = 1;
+  gConsoleMuted = 1;
   switch (boosterKindAt(x, y)) {
     case BOOSTER_SPEED:
       if (grantSpeedBoost(robot)) {
@@ -124,7 +123,7 @@ void pickUpBooster(Robot* robot, int x, int y) {
     default:
       break;
   }
-  gGameConsoleQuiet = wasQuiet;
+  gConsoleMuted = 0;
 }
 
 void tickBoosterPickups() {

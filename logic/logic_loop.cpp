@@ -26,6 +26,8 @@
 #include "robots/robot.h"
 #include "robots/robot_index.h"
 
+#include <string>
+
 std::atomic<bool> gLogicRunning{false};
 bool gPaused = false, gSingleStep = false, gActionPause = false;
 uint32_t gLogicFrame = 0;
@@ -97,14 +99,11 @@ void announceDeployed(int p, Robot* r) {
   const char* lead = languageText(562);
   const char* headName = languageText(r->head->definition->Desc);
   const char* legsName = languageText(r->legs->definition->Desc);
-  char line[256];
-  int n = std::snprintf(line, sizeof line, "%s: %s + %s", lead, headName, legsName);
-  if (r->booster >= 0 && n > 0 && n < static_cast<int>(sizeof line)) {
-    const char* b = languageText(732 + r->booster);
-    n += std::snprintf(line + n, sizeof line - static_cast<size_t>(n), " + %s", b);
-  }
-  if (n > 0 && n < static_cast<int>(sizeof line) - 1) std::snprintf(line + n, sizeof line - static_cast<size_t>(n), ".");
-  gameConsolePrint(line);
+  // Built whole, however long the names: the console keeps what fits of it.
+  std::string line = std::string(lead) + ": " + headName + " + " + legsName;
+  if (r->booster >= 0) line += std::string(" + ") + languageText(732 + r->booster);
+  line += ".";
+  gameConsolePrint(line.c_str());
   playSample(59, 0, 0, 0);
   if (gDeployHintsShown == 0) showHint("You can now click on your robo to give it orders.");
   else if (gDeployHintsShown == 1) showHint("By holding down left mouse button you can select a group of robos.");
@@ -337,7 +336,7 @@ void runLogic() {
   for (int round = 0; round < rounds; ++round) {
     if (gInputMode == 1 || gInputMode == 2) {
       if (!logicFrame()) return;
-      if (++gFramesInTurn >= gSyncEvery) {
+      if (++gFramesInTurn == gSyncEvery) {
         gFramesInTurn = 0;
         logicTurn();
       }

@@ -82,6 +82,8 @@ void createSampleBuffer(int id, const SampleData& data) {
 }
 }  // namespace
 
+// Every build's samples, the weather's three among them: loadGameSamples leaves the thunder and the wind
+// out in a build that shows no weather, so the software build loads the other 65.
 const GameSampleInfo gGameSamples[GAME_SAMPLE_COUNT] = {
     {5, "SND_WA_CHAIN", "wav\\wa-chain.wav", SAMPLE_POSITIONAL},
     {7, "SND_WA_HEAT", "wav\\wa-heat.wav", SAMPLE_POSITIONAL},

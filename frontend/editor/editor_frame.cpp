@@ -407,7 +407,7 @@ bool runListChooser() {
         if (hovered >= 0) {
           postOwnQuit();
           gCurrentTile = hovered;
-          gTileBrush = 0;
+          gTileBrush = 0;  // a newly chosen tile paints unturned and unmirrored
           gEditorMode = 0;
           chosen = true;
         }

@@ -6,6 +6,8 @@
 #include "battlefield/obstacles.h"
 #include "battlefield/triggers.h"
 
+#include "core/game_console.h"
+#include "core/lang.h"
 #include "core/startup.h"
 #include "logic/alien_weapons.h"
 #include "logic/rockets.h"
@@ -137,6 +139,33 @@ TEST_F(LoopTest, FinishedRobotsDeployOnTheRingAroundTheBase) {
   EXPECT_TRUE((std::abs(dx) == 2 && std::abs(dy) <= 2) || (std::abs(dy) == 2 && std::abs(dx) <= 2));
   EXPECT_EQ(gPlayers[0]->robotsAlive, 1);
   EXPECT_EQ(gStatRobotsPlaced[0], 1);
+}
+
+// The local player's deployed robot is announced on the game console with its parts' names, and its
+// booster's when it carries one.
+TEST_F(LoopTest, TheLocalPlayersDeployedRobotIsAnnouncedWithItsParts) {
+  placeMainBase(0, 10, 10, 1000, 0);
+  immediate_production = 1;
+  const int texts[4] = {562, gHeadDefs[0]->Desc, gLegsDefs[0]->Desc, 732 + 2};
+  const char* names[4] = {"Robot ready", "Chain gun", "Biped", "Shield"};
+  const char* saved[4];
+  for (int i = 0; i < 4; ++i) saved[i] = gLanguageText[texts[i]], gLanguageText[texts[i]] = names[i];
+  const struct {
+    int booster;
+    const char* line;
+  } cases[] = {{-1, "Robot ready: Chain gun + Biped."}, {2, "Robot ready: Chain gun + Biped + Shield."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.booster);
+    resetGameConsoleForTests();
+    ASSERT_TRUE(enqueueRobot(0, 0, 0, c.booster));
+    for (int i = 0; i < 40 && getQueueLength(0) > 0; ++i) logicFrame();
+    ASSERT_EQ(getQueueLength(0), 0);
+    const GameConsoleState console = gameConsoleState();
+    ASSERT_GE(console.lineCount, 1);
+    EXPECT_STREQ(console.lines[0].text, c.line);
+  }
+  resetGameConsoleForTests();
+  for (int i = 0; i < 4; ++i) gLanguageText[texts[i]] = saved[i];
 }
 
 // A plate that notes each press and release it is given.
@@ -275,6 +304,28 @@ TEST_F(LoopTest, RecordedInputRunsOneFramePerCallWhateverTheClock) {
   }
   EXPECT_EQ(gFramesInTurn, 2);  // two turns ran, with the 5th and 10th frames
   EXPECT_EQ(gTurnCounter, 0u);  // the time-driven turn counter is left alone
+  gInputMode = 0;
+}
+
+// With recorded input the turn runs on the frame whose count equals the turn length, as in the live
+// loop: a count that stands past it is no turn's end, and the frames go on counting.
+TEST_F(LoopTest, RecordedInputTurnsOnlyWhenTheCountReachesTheTurnLength) {
+  gInputMode = 2;
+  const struct {
+    int32_t before;
+    int32_t after;
+    uint32_t turns;
+  } cases[] = {{3, 4, 0}, {4, 0, 1}, {6, 7, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.before);
+    gFramesInTurn = c.before;
+    gSpotTurnCounter = 0;
+    runLogic();
+    EXPECT_EQ(gFramesInTurn, c.after);
+    EXPECT_EQ(gSpotTurnCounter, c.turns);
+  }
+  gSpotTurnCounter = 0;
+  gFramesInTurn = 0;
   gInputMode = 0;
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "battlefield/obstacle_hooks.h"
+#include "core/game_console.h"
 #include "core/startup.h"
 #include "battlefield/soul_dust.h"
 #include "battlefield/taran.h"
@@ -427,6 +428,20 @@ TEST_F(PickupsTest, ATakenSpeedBoosterReturnsAfterNineHundredFrames) {
   pickUpBooster(other, 5, 5);
   EXPECT_EQ(other->speed_boosted, 1);
   EXPECT_EQ(gBoosterPickups[0].respawnTimer, 900);
+}
+
+// The pick-up mutes the game console for its own notice (its sample is the sound) and leaves the console
+// unmuted when it ends, whatever the flag held before.
+TEST_F(PickupsTest, APickUpLeavesTheConsoleUnmuted) {
+  gMpBoosters = 1;
+  addBoosterPickup(5, 5, 'S');
+  Robot* r = robotAt(0, 5, 5);
+  gConsoleMuted = 1;
+  pickUpBooster(r, 5, 5);
+  EXPECT_EQ(r->speed_boosted, 1);
+  EXPECT_EQ(gConsoleMuted, 0);
+  EXPECT_EQ(gGameConsoleQuiet, 0);  // one flag under both names
+  gConsoleMuted = 0;
 }
 
 TEST_F(PickupsTest, EachSettingTimesTheReturnItsOwnWay) {
