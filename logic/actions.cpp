@@ -265,7 +265,8 @@ void executeActions(const ActionView messages[4]) {
         break;
       case ACTION_CHAT: {
         char sender[64];
-        std::snprintf(sender, sizeof sender, "%s:", sessionPlayerName(p));
+        // A game without a lobby has no session names: its only sender is this machine's player.
+        std::snprintf(sender, sizeof sender, "%s:", gNetworkGame ? sessionPlayerName(p) : localPlayerName());
         gameConsoleChat(p, sender, reinterpret_cast<const char*>(b + 2));
         break;
       }

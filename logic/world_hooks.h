@@ -33,6 +33,9 @@ void tickBoosterPickups();
 int isPlayerOut(int player);
 void setPlayerOut(int player);
 const char* sessionPlayerName(int player);
+// The local player's own name (mp.dat's, else language text 1117): the chat's sender outside a network
+// game, which has no session names.
+const char* localPlayerName();
 // Ends the network side of a game (frame thread, socket) once the local player is out.
 void endNetworkSession();
 extern int32_t gCreditsRunning;

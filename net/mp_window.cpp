@@ -13,6 +13,7 @@
 #include "core/lang.h"
 #include "core/log.h"
 #include "frontend/multiplayer_menu.h"
+#include "logic/world_hooks.h"
 #include "net/lobby.h"
 #include "platform/files.h"
 #include "ui/fonts.h"
@@ -368,4 +369,11 @@ void saveMpDat() {
   // Only the name the lobby took (never the field being typed) and the side are kept.
   const std::string text = std::string(gCommittedName) + "\n" + std::to_string(gLocalSide) + "\n";
   if (!platWriteFileAtomic("mp.dat", text.data(), text.size())) debugLog("mp.dat could not be written\n");
+}
+
+const char* localPlayerName() {
+  static char name[MP_NAME_EDIT_SIZE];
+  int32_t side = 0;
+  readMpDat(name, sizeof name, &side);
+  return name;
 }

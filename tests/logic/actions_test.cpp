@@ -275,18 +275,26 @@ TEST_F(WorldTest, ADeadNoticeSaysWhetherThePlayerLeftOrWasPutOutForItsSilence) {
 }
 
 // A chat message reaches the game console under "name:" of its sender, and nowhere in the network log.
-// The sender is named by the session's player table, in a network game and in a game without a lobby.
+// In a network game the sender is named by the lobby's session; a game without a lobby has no session,
+// and its one sender is this machine's player, named as mp.dat names it (the default name without one).
 TEST_F(WorldTest, AChatMessageIsAGameConsoleLineUnderItsSendersName) {
   ScopedTempDir dir;
-  dir.write("mp.dat", "Ann\n0\n");  // this machine's own name plays no part
   const std::string savedName = sessionPlayerName(2);
+  const char* savedDefault = gLanguageText[1117];
+  gLanguageText[1117] = "Commander";
   setSessionPlayerNameForTests(2, "carol");
   const struct {
     const char* what;
     int32_t networkGame;
-  } cases[] = {{"network game", 1}, {"single player", 0}};
+    const char* mpDat;  // null: no mp.dat
+    const char* sender;
+  } cases[] = {{"network game", 1, "Ann\n0\n", "carol:"},
+               {"single player", 0, "Ann\n0\n", "Ann:"},
+               {"single player without mp.dat", 0, nullptr, "Commander:"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    std::remove((dir.path() + "/mp.dat").c_str());
+    if (c.mpDat) dir.write("mp.dat", c.mpDat);
     gNetworkGame = c.networkGame;
     resetGameConsoleForTests();
     uint8_t m[ACTION_CHAT_SIZE];
@@ -299,11 +307,12 @@ TEST_F(WorldTest, AChatMessageIsAGameConsoleLineUnderItsSendersName) {
     resetGameConsoleForTests();
     ASSERT_EQ(console.lineCount, 1);
     EXPECT_STREQ(console.lines[0].text, "good luck, all");
-    EXPECT_STREQ(console.lines[0].sender, "carol:");
+    EXPECT_STREQ(console.lines[0].sender, c.sender);
     EXPECT_EQ(console.lines[0].senderIndex, 2);
     EXPECT_EQ(log.find("good luck"), std::string::npos);
   }
   setSessionPlayerNameForTests(2, savedName.c_str());
+  gLanguageText[1117] = savedDefault;
 }
 
 TEST_F(WorldTest, NetworkTurnLengthFollowsTheLargestQuietProposal) {

@@ -20,6 +20,7 @@
 #include "robots/player.h"
 #include "battlefield/level_data.h"
 #include "tests/support/font_fixture.h"
+#include "tests/support/test_support.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/camera_control.h"
 #include "ui/door.h"
@@ -248,9 +249,11 @@ TEST_F(ChatLine, DrawnOnlyWhileOpenAndCentredOnChatX) {
 }
 
 // The whole way in a single-player game: typed, sent through the local transport, executed in a turn,
-// shown on the game console with the sender's name from the session's player table until the console's
-// timeout.
+// shown on the game console with the sender's name until the console's timeout. A game without a lobby
+// has no session names: the sender is the player's own name from mp.dat.
 TEST_F(ChatLine, ASentLineAppearsOnTheConsoleForItsTime) {
+  ScopedTempDir dir;
+  dir.write("mp.dat", "Ann\n0\n");
   ASSERT_EQ(gNetworkGame, 0);
   gTransport = nullptr;
   createLocalTransport();
@@ -274,7 +277,7 @@ TEST_F(ChatLine, ASentLineAppearsOnTheConsoleForItsTime) {
   GameConsoleState s = gameConsoleState();
   ASSERT_EQ(s.lineCount, 1);
   EXPECT_STREQ(s.lines[0].text, "hi");
-  EXPECT_EQ(s.lines[0].sender, std::string(sessionPlayerName(1)) + ":");
+  EXPECT_STREQ(s.lines[0].sender, "Ann:");
   EXPECT_EQ(s.lines[0].senderIndex, 1);
   // 5,000 ms: frame 156 is 4,992 ms, frame 157 is 5,024 ms.
   gFrameCounter = 156;
