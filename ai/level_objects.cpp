@@ -50,13 +50,13 @@ bool pushRobot(Robot* r, float dx, float dy, const PushRules& rules) {
   // Cells are found by truncation, so the first cell also takes a little of what lies before the map.
   bool free = nx >= 0.0f && ny >= 0.0f && isCellInMap(cx, cy) && cx < MAX_MAP_SIZE && cy < MAX_MAP_SIZE &&
               (Battlefield[0][cy][cx].flags & CELL_BLOCKED) == 0 && RobotMap[0][cy][cx] == nullptr;
-  const float limit = rules.minDistance * rules.minDistance;
+  // The distance itself is compared, not its square: a negative minimum then keeps no robot away.
   for (int y = std::max(0, cy - 1); free && y <= std::min(cy + 1, map_size_y - 1); ++y)
     for (int x = std::max(0, cx - 1); free && x <= std::min(cx + 1, map_size_x - 1); ++x) {
       const Robot* other = RobotMap[0][y][x];
       if (!other || other == r) continue;
       const float ox = other->pos[0] - nx, oy = other->pos[1] - ny;
-      if (ox * ox + oy * oy < limit) free = false;
+      if (std::sqrt(ox * ox + oy * oy) < rules.minDistance) free = false;
     }
   if (free) {
     r->pos[0] = nx;

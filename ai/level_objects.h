@@ -20,7 +20,7 @@ struct PushRules {
   bool stopLegs = true;
   bool continueWalk = false;  // the legs take up their stand-still step after a move
   bool fireTriggers = true;
-  float minDistance = 0.0f;   // no other robot nearer than this to the new place (0: no test)
+  float minDistance = 0.0f;   // no other robot nearer than this to the new place (0 or less: no test)
 };
 // Moves a robot by (dx, dy) world units: it leaves the occupancy map and moves only when the place lies
 // inside the map, its cell is not blocked and holds no other robot, and no robot in the 3 x 3 cells

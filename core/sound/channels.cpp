@@ -45,11 +45,14 @@ int gActive[SOUND_CHANNELS];
 int gActiveCount = 0;
 uint32_t gGeneration = 0;
 
+// The channel a handle names while the channel still has the handle's generation. That may be a channel
+// that has ended and not been taken again: a move or a volume then lands in a free record, which the
+// next start clears.
 SoundChannel* currentChannel(SoundHandle handle) {
   uint32_t index = handle & 0x3ff;
   if (index == 0) return nullptr;
   SoundChannel& c = gChannels[index];
-  if (!c.inUse || (handle >> 10) != (c.generation & 0x3fffff)) return nullptr;
+  if ((handle >> 10) != (c.generation & 0x3fffff)) return nullptr;
   return &c;
 }
 
@@ -84,7 +87,9 @@ void sendVolumePan(SoundChannel& c, const VolumePan& vp) {
   c.panSent = 1;
 }
 
-void releaseChannelVoice(SoundChannel& c) {
+// Gives the channel's copy back. A stop leaves `channelBuffers` as it was; only a channel found ended
+// by the update counts it down (`ended`).
+void releaseChannelVoice(SoundChannel& c, bool ended) {
   if (c.audible) {
     c.audible = 0;
     --audibleChannels;
@@ -93,7 +98,7 @@ void releaseChannelVoice(SoundChannel& c) {
     device->stop(c.voice);
     device->releaseVoice(c.voice);
     c.voice = 0;
-    --channelBuffers;
+    if (ended) --channelBuffers;
   }
   --playingBuffers;
 }
@@ -126,7 +131,7 @@ bool updateChannel(SoundChannel& c) {
   // Not playing: where the sound would be now had it kept playing.
   const uint64_t pos = silentPosition(c, now);
   if (!c.looping && pos + 256 >= c.length) {
-    releaseChannelVoice(c);
+    releaseChannelVoice(c, true);
     return false;
   }
   if (vp.volume <= sound_start_volume - 10000) return true;
@@ -189,7 +194,7 @@ bool updateWaiting3DChannel(SoundChannel& c) {
   const uint32_t now = platTicks();
   const uint64_t pos = silentPosition(c, now);
   if (!c.looping && pos + 256 >= c.length) {
-    releaseChannelVoice(c);
+    releaseChannelVoice(c, true);
     return false;
   }
   update3DChannel(c, false);
@@ -230,6 +235,7 @@ SoundHandle startChannel(int id, int volumeOffset, uint8_t loop, float attenuati
   ++playingBuffers;
   c.voice = device->createVoice(sampleBuffers[id]);
   if (!c.voice) {
+    // The device gives no result code: a copy fails only for a sample buffer it no longer holds.
     debugLog("Sound buffer duplication failed (err code: %xh)\n", 0u);
   } else {
     ++channelBuffers;
@@ -303,8 +309,10 @@ void setChannelVolume(SoundHandle handle, int volumeOffset) {
 
 void stopChannel(SoundHandle handle) {
   SoundChannel* c = currentChannel(handle);
-  if (!c || !device) return;
-  releaseChannelVoice(*c);
+  // A channel that has already ended is not stopped again: its copy is gone, the counters have been
+  // counted down, and it stands in the active list no more.
+  if (!c || !c->inUse || !device) return;
+  releaseChannelVoice(*c, false);
   c->inUse = 0;
   c->looping = 0;
   removeFromActive(static_cast<int>(c - gChannels));
@@ -329,7 +337,7 @@ void updateSound() {
         continue;
       } else {
         // Played to its end: the source goes back.
-        releaseChannelVoice(c);
+        releaseChannelVoice(c, true);
       }
     } else if (updateChannel(c)) {
       ++i;

@@ -50,6 +50,8 @@ class ByteReader {
 uint32_t le16(const uint8_t* p) { return p[0] | p[1] << 8; }
 uint32_t le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
 
+// A file that would have the readers read past its end or divide by 0 is logged with the reason; a file
+// of another format is refused silently, its loader's result saying so.
 int reject(const char* why) {
   debugLog("Bad sample file: %s\n", why);
   return SAMPLE_BAD_FORMAT;
@@ -60,13 +62,10 @@ int readWavSample(const uint8_t* bytes, size_t size, SampleData* out) {
   // The header fields are read from the first 256 bytes, at fixed offsets.
   size_t head = size < 256 ? size : 256;
   if (head < 36) return reject("too short for a WAV header");
-  if (std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0) return reject("not RIFF WAVE");
-  if (le16(bytes + 20) != 1) return reject("not PCM");
-  if (le16(bytes + 22) != 1) return reject("not mono");
+  if (std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0) return SAMPLE_BAD_FORMAT;
+  if (le16(bytes + 20) != 1 || le16(bytes + 22) != 1) return SAMPLE_BAD_FORMAT;  // PCM mono only
   uint32_t rate = le32(bytes + 24) & 0xffff;
   uint32_t align = le16(bytes + 32);
-  if (align != 1 && align != 2) return reject("neither 8 nor 16 bits");
-  if (rate == 0) return reject("rate 0");
   size_t dataAt = 0;
   bool found = false;
   for (size_t i = 0; i + 4 <= head && i <= 251; ++i)
@@ -75,7 +74,9 @@ int readWavSample(const uint8_t* bytes, size_t size, SampleData* out) {
       found = true;
       break;
     }
-  if (!found) return reject("no data chunk in the first 256 bytes");
+  if (!found) return SAMPLE_BAD_FORMAT;
+  if (align != 1 && align != 2) return reject("neither 8 nor 16 bits");
+  if (rate == 0) return reject("rate 0");
   ByteReader r(bytes, size);
   r.seek(dataAt + 4);
   uint32_t length = r.u32();
@@ -92,7 +93,8 @@ int readWavSample(const uint8_t* bytes, size_t size, SampleData* out) {
 
 int readVoiceSample(const uint8_t* bytes, size_t size, SampleData* out) {
   ByteReader r(bytes, size);
-  if (size < 26 || std::memcmp(bytes, "Creative Voice File", 19) != 0) return reject("not a Creative Voice file");
+  if (size < 26) return reject("shorter than a Creative Voice header");
+  if (std::memcmp(bytes, "Creative Voice File", 19) != 0) return SAMPLE_BAD_FORMAT;
   r.seek(20);
   r.seek(r.u16());
   if (!r.ok()) return reject("data offset beyond the file");
@@ -107,7 +109,7 @@ int readVoiceSample(const uint8_t* bytes, size_t size, SampleData* out) {
       if (length < 2) return reject("sound block too short");
       uint32_t timeConstant = r.u8();
       uint32_t codec = r.u8();
-      if (codec != 0) return reject("sound block not 8-bit PCM");
+      if (codec != 0) return SAMPLE_BAD_FORMAT;  // 8-bit unsigned PCM only
       out->rate = 1000000 / (256 - timeConstant);
       out->type = SAMPLE_8BIT;
       r.bytes(&out->pcm, length - 2);
@@ -117,7 +119,8 @@ int readVoiceSample(const uint8_t* bytes, size_t size, SampleData* out) {
       r.u16();
       uint32_t codec = r.u8();
       uint32_t mode = r.u8();
-      if (codec != 0 || mode != 0) return reject("extended block not 8-bit mono");
+      if (codec != 0 || mode != 0) return SAMPLE_BAD_FORMAT;  // 8-bit mono only
+      continue;  // the next block follows these four bytes, whatever the block's length says
     }
     r.seek(next);
   }
@@ -131,7 +134,8 @@ int readRawSample(const uint8_t* bytes, size_t size, SampleData* out) {
   uint32_t length = r.u32();
   uint32_t rate = r.u16();
   r.skip(2);
-  if (!r.ok() || magic != 0x6262) return reject("not a raw \"bb\" sample");
+  if (!r.ok()) return reject("shorter than a raw sample header");
+  if (magic != 0x6262) return SAMPLE_BAD_FORMAT;
   if (length > r.left()) return reject("sample longer than the file");
   if (rate == 0) return reject("rate 0");
   out->rate = rate;

@@ -191,6 +191,7 @@ SoundDevice* soundDevice() { return device; }
 
 int InitSampleManager(int reserve, int count) {
   if (!ready) return SAMPLE_NOT_READY;
+  // A negative count is taken as 0 too: times the slot size it would ask for some 4 GB and end the game.
   if (count <= 0) count = 256;
   if (slots) freeMemory(slots);
   slots = static_cast<SampleSlot*>(allocMemory(sizeof(SampleSlot) * static_cast<size_t>(count), "..\\sound\\smp_man", __LINE__));
@@ -257,7 +258,7 @@ void playSample(int id, int volume, int pan, uint8_t loop) {
   device->setVolume(voice, -10000);
   device->play(voice, loop != 0);
   device->setVolume(voice, clampVolume(static_cast<int64_t>(volume) + sound_fx_volume + gSoundFxAttenuation));
-  device->setPan(voice, clampPan(pan));
+  device->setPan(voice, pan);  // as given: the device keeps a pan within its own range
   if (loop) ++playingBuffers;
 }
 

@@ -36,7 +36,7 @@ size_t readData(SoundStream& s, uint8_t* out, size_t n, bool loop) {
   size_t done = 0;
   while (done < n) {
     if (s.remaining == 0) {
-      if (!loop || s.total == 0) break;
+      if (!loop || s.total == 0) break;  // with no data at all, new passes would never end
       s.remaining = s.total;
       std::fseek(s.file, static_cast<long>(s.dataStart), SEEK_SET);
     }
@@ -146,7 +146,8 @@ void updateStreams() {
       s.lastHalf = static_cast<int32_t>(half);
     }
     // Looked at every update, not only after a switch: a stream whose data all went into the first
-    // fill must not go round the ring once more before it may end.
+    // fill must not go round the ring once more before it may end. A looping stream never ends: with
+    // no data left after a refill it has only reached the end of a pass.
     if (s.remaining == 0 && !s.looping && half == 0) {
       device->setLooping(s.voice, false);  // it stops at the end of the ring: this half, then the other
       s.ending = 1;

@@ -210,6 +210,19 @@ TEST_F(MachineLevelsTest, TheFirstOfTwoNeighboursMovesOnlyIfTheSecondIsNotTooNea
   EXPECT_FLOAT_EQ(second->pos[1], cellCentre(29) + 12.0f);
 }
 
+TEST_F(MachineLevelsTest, ANegativeRobotRadiusKeepsNoNeighbourAway) {
+  // No distance is below a negative radius, so the first robot moves right up to the second.
+  Robot* first = robotAt(0, 10, 28);
+  Robot* second = robotAt(0, 10, 29);
+  Blower blower(-1, 10, 25, false);
+  blower.targetSpeed = 4;
+  blower.speed = 3;
+  robot_radius = -300.0f;
+  blower.UpdatePos();
+  EXPECT_FLOAT_EQ(first->pos[1], cellCentre(28) + 6.0f);
+  EXPECT_FLOAT_EQ(second->pos[1], cellCentre(29) + 6.0f);
+}
+
 TEST_F(MachineLevelsTest, LeverGlowRisesWhileTheFansRunUpAndFallsWhenReleased) {
   addLevelSwitch(std::make_unique<LevelSwitch>(A5_LEVER_X, A5_LEVER_Y, 0));
   LevelSwitch* lever = levelSwitches().back();

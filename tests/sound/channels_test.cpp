@@ -68,6 +68,12 @@ TEST_F(SoundTest, OneShotEndsAndLoopingPlaysOnUntilStopped) {
   advance(300);
   updateSound();
   EXPECT_EQ(activeChannelCount(), 1) << "the one-shot ran to its end and was freed";
+  // Its handle still has the free channel's generation, but a stop finds nothing left to stop.
+  const SoundCounters ended = soundCounters();
+  stopChannel(once);
+  EXPECT_EQ(soundCounters().playingBuffers, ended.playingBuffers);
+  EXPECT_EQ(soundCounters().audibleChannels, ended.audibleChannels);
+  EXPECT_EQ(activeChannelCount(), 1) << "the loop left the list";
   render(300, &left, &right);
   EXPECT_GT(left, 1000) << "the loop still sounds after three lengths";
   stopChannel(loop);
@@ -78,7 +84,8 @@ TEST_F(SoundTest, OneShotEndsAndLoopingPlaysOnUntilStopped) {
   EXPECT_LE(right, 2);
   SoundCounters k = soundCounters();
   EXPECT_EQ(k.audibleChannels, 0u);
-  EXPECT_EQ(k.channelBuffers, 0u);
+  // The update counted the one-shot's copy down when it found it ended; the stop leaves the loop's.
+  EXPECT_EQ(k.channelBuffers, 1u);
 }
 
 TEST_F(SoundTest, PlaySampleAppliesTheOffsetsAndRewindsAPlayingSample) {
@@ -91,7 +98,7 @@ TEST_F(SoundTest, PlaySampleAppliesTheOffsetsAndRewindsAPlayingSample) {
   ASSERT_EQ(gDeviceLog.volumes[voice].size(), 2u);
   EXPECT_EQ(gDeviceLog.volumes[voice][0], -10000);  // silent while it starts
   EXPECT_EQ(gDeviceLog.volumes[voice][1], -464);
-  EXPECT_EQ(gDeviceLog.pans[voice].back(), 10000);  // clamped
+  EXPECT_EQ(gDeviceLog.pans[voice].back(), 20000);  // sent as given
   render(100);
   playSample(SND_WINDOW, -20000, 0, 0);
   EXPECT_EQ(gDeviceLog.volumes[voice].back(), -10000);  // clamped
@@ -129,4 +136,15 @@ TEST_F(SoundTest, TheUpdateHandsItsBufferAndAudibleCountsToTheStatistics) {
   EXPECT_EQ(gStatsPlayingBuffers, k.playingBuffers);
   EXPECT_EQ(gStatsAudibleChannels, 2u);
   EXPECT_GE(gStatsPlayingBuffers, 2u);
+}
+
+// A slot count of 0, or a negative one, makes the full table of 256: id 255 then loads.
+TEST_F(SoundTest, ASlotCountOfZeroOrLessMakesAllSlots) {
+  startSound();
+  for (int count : {0, -5}) {
+    ASSERT_EQ(InitSampleManager(8, count), 0) << count;
+    loadTestSample(255, 22050, 8, 100);
+  }
+  ASSERT_EQ(InitSampleManager(8, 255), 0);
+  EXPECT_EQ(loadSample(255, "s255.wav", 1, false, true), SAMPLE_NOT_READY);
 }

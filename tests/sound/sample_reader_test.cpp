@@ -1,6 +1,8 @@
 // Sample file readers: accepted and refused WAV, Creative Voice and raw files, sizes checked against the file.
+#include "core/log.h"
 #include "core/sound/sample_reader.h"
 #include "core/sound/sound.h"
+#include "tests/support/test_support.h"
 #include "tools/formats/wav_writer.h"
 
 #include <gtest/gtest.h>
@@ -135,23 +137,28 @@ TEST(SampleReader, VoiceFileSkipsTextAndRefusesOtherCodecs) {
   EXPECT_EQ(readVoiceSample(cut.data(), cut.size(), &d), SAMPLE_BAD_FORMAT);
 }
 
+namespace {
+std::vector<uint8_t> voiceHeader() {
+  std::vector<uint8_t> v(26, 0);
+  std::memcpy(v.data(), "Creative Voice File\x1a", 20);
+  put16(v, 20, 26);
+  return v;
+}
+std::vector<uint8_t> voiceBlock(std::vector<uint8_t> v, uint8_t type, std::vector<uint8_t> body) {
+  v.push_back(type);
+  v.push_back(static_cast<uint8_t>(body.size()));
+  v.push_back(0);
+  v.push_back(0);
+  v.insert(v.end(), body.begin(), body.end());
+  return v;
+}
+}  // namespace
+
 // Creative Voice files whose header or blocks hold less than their fields need are refused, not read past
 // their end (a sound block's data length is its length less 2, which would wrap round below 2).
 TEST(SampleReader, VoiceFilesTooShortForTheirFieldsAreRefused) {
-  auto header = [] {
-    std::vector<uint8_t> v(26, 0);
-    std::memcpy(v.data(), "Creative Voice File\x1a", 20);
-    put16(v, 20, 26);
-    return v;
-  };
-  auto block = [](std::vector<uint8_t> v, uint8_t type, std::vector<uint8_t> body) {
-    v.push_back(type);
-    v.push_back(static_cast<uint8_t>(body.size()));
-    v.push_back(0);
-    v.push_back(0);
-    v.insert(v.end(), body.begin(), body.end());
-    return v;
-  };
+  auto header = voiceHeader;
+  auto block = voiceBlock;
   const std::vector<uint8_t> sound = {156, 0, 10, 20};
   struct Case {
     const char* what;
@@ -174,6 +181,60 @@ TEST(SampleReader, VoiceFilesTooShortForTheirFieldsAreRefused) {
     if (c.result == SAMPLE_OK) {
       EXPECT_EQ(d.pcm, (std::vector<uint8_t>{10, 20})) << c.what;
     }
+  }
+}
+
+// An extended block is read as its four bytes; the next block header follows them, whatever length the
+// extended block gives itself.
+TEST(SampleReader, VoiceExtendedBlockIsFollowedByTheNextHeaderAfterItsFourBytes) {
+  // Length 12: the four extended bytes, then a whole sound block (2 data bytes at 10000 Hz) inside it.
+  const std::vector<uint8_t> file =
+      voiceBlock(voiceHeader(), 8, {0, 0, 0, 0, 1, 4, 0, 0, 156, 0, 10, 20});
+  SampleData d;
+  ASSERT_EQ(readVoiceSample(file.data(), file.size(), &d), SAMPLE_OK);
+  EXPECT_EQ(d.rate, 10000u);
+  EXPECT_EQ(d.pcm, (std::vector<uint8_t>{10, 20}));
+}
+
+// A file of another format is refused without a log line (the loader's result tells it); a file whose
+// fields would run past its end is refused with its reason logged.
+TEST(SampleReader, OnlyDamagedFilesAreLogged) {
+  using Reader = int (*)(const uint8_t*, size_t, SampleData*);
+  std::vector<uint8_t> raw(12, 0);
+  put32(raw, 0, 0x6263);
+  std::vector<uint8_t> badAlign = wav(8, 10);
+  put16(badAlign, 32, 3);
+  struct Case {
+    const char* what;
+    Reader read;
+    std::vector<uint8_t> file;
+    const char* logged;  // nullptr: no line
+  } cases[] = {
+      {"not RIFF", readWavSample, [] { auto v = wav(16, 50); v[0] = 'X'; return v; }(), nullptr},
+      {"stereo", readWavSample, [] { auto v = wav(16, 50); put16(v, 22, 2); return v; }(), nullptr},
+      {"not PCM", readWavSample, [] { auto v = wav(16, 50); put16(v, 20, 3); return v; }(), nullptr},
+      {"no data chunk", readWavSample, [] { auto v = wav(16, 50); std::memcpy(v.data() + 36, "dada", 4); return v; }(),
+       nullptr},
+      {"not a voice file", readVoiceSample, [] { auto v = voiceHeader(); v[18] = 'x'; return v; }(), nullptr},
+      {"voice codec 1", readVoiceSample, voiceBlock(voiceHeader(), 1, {156, 1, 10, 20}), nullptr},
+      {"extended stereo", readVoiceSample, voiceBlock(voiceHeader(), 8, {0, 0, 0, 1}), nullptr},
+      {"raw magic", readRawSample, raw, nullptr},
+      {"WAV of 30 bytes", readWavSample, [] { auto v = wav(16, 50); v.resize(30); return v; }(),
+       "Bad sample file: too short for a WAV header\n"},
+      {"block align 3", readWavSample, badAlign, "Bad sample file: neither 8 nor 16 bits\n"},
+      {"voice file of 25 bytes", readVoiceSample, [] { auto v = voiceHeader(); v.resize(25); return v; }(),
+       "Bad sample file: shorter than a Creative Voice header\n"},
+      {"raw file of 11 bytes", readRawSample, std::vector<uint8_t>(11, 0),
+       "Bad sample file: shorter than a raw sample header\n"},
+  };
+  ScopedTempDir dir;
+  for (const Case& c : cases) {
+    closeDebugLogsForTests();
+    openDebugLogsIn(dir.path());
+    SampleData d;
+    EXPECT_EQ(c.read(c.file.data(), c.file.size(), &d), SAMPLE_BAD_FORMAT) << c.what;
+    closeDebugLogsForTests();
+    EXPECT_EQ(dir.read("DEBUG.LOG"), c.logged ? c.logged : "") << c.what;
   }
 }
 

@@ -250,3 +250,30 @@ TEST_F(ClockedStreams, ARefusedWriteLeavesTheDataForTheNextRefill) {
     std::fclose(s.file);
   }
 }
+
+// A looping stream plays on round its data for ever: a refill that ends exactly at the end of the data
+// only ends a pass. One with no data at all fills its ring with silence instead of reading for ever.
+TEST_F(ClockedStreams, ALoopingStreamNeverEndsAndOneWithoutDataPlaysSilence) {
+  ClockDevice* dev = ClockDevice::current;
+  ASSERT_NE(dev, nullptr);
+  auto playFor = [&](const std::string& file, int updates) {
+    dev->heard.clear();
+    if (!openStream(file.c_str(), true, 1024)) return false;
+    for (int i = 0; i < updates; ++i) {
+      dev->advance(80);
+      updateStreams();
+    }
+    return true;
+  };
+  ASSERT_TRUE(playFor(wavFile(512, 8), 100));  // the data fills exactly one half of the ring
+  EXPECT_EQ(streamCount(), 1);
+  ASSERT_GE(dev->heard.size(), 8 * data.size());
+  for (size_t at = 0; at + data.size() <= dev->heard.size(); at += data.size())
+    EXPECT_TRUE(std::equal(data.begin(), data.end(), dev->heard.begin() + static_cast<long>(at))) << "pass at " << at;
+  closeAllStreams();
+
+  ASSERT_TRUE(playFor(wavFile(0, 8), 20));
+  EXPECT_EQ(streamCount(), 1);
+  ASSERT_FALSE(dev->heard.empty());
+  EXPECT_TRUE(std::all_of(dev->heard.begin(), dev->heard.end(), [](uint8_t b) { return b == 128; }));
+}
