@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "battlefield/grid.h"
+#include "battlefield/level_io.h"
 #include "battlefield/triggers_hook.h"
 #include "core/image_reader.h"
 #include "core/ini.h"
@@ -14,7 +15,6 @@
 #include "core/startup.h"
 #include "core/vfs.h"
 #include "engine3d/texture_slots.h"
-#include "platform/files.h"
 #include "render/render.h"
 
 TILE_DATA gTileCatalogue[MAX_GROUND_TILES];
@@ -286,21 +286,11 @@ bool saveBattlefield(const char* path) {
   const std::string dct = battlefieldDctText();
   const std::vector<uint8_t> bf = battlefieldBfBytes();
   const std::vector<uint8_t> flp = battlefieldFlpBytes();
-  bool ok = true;
-  // Each file goes through a temporary file and a rename, so a failed save leaves the old level whole.
-  const struct {
-    std::string name;
-    const void* data;
-    size_t size;
-  } files[] = {{base + ".dct", dct.data(), dct.size()},
-               {base + ".bf", bf.data(), bf.size()},
-               {base + ".flp", flp.data(), flp.size()}};
-  for (const auto& f : files) {
-    if (!platWriteFileAtomic(f.name.c_str(), f.data, f.size)) {
-      debugLog("Can't write %s\n", f.name.c_str());
-      ok = false;
-    }
-  }
+  // Each file goes through a temporary file and a rename, so a failed save leaves the old level whole;
+  // a failure does not stop the other files.
+  bool ok = writeLevelFile((base + ".dct").c_str(), dct.data(), dct.size());
+  ok &= writeLevelFile((base + ".bf").c_str(), bf.data(), bf.size());
+  ok &= writeLevelFile((base + ".flp").c_str(), flp.data(), flp.size());
   return ok;
 }
 

@@ -152,14 +152,7 @@ bool saveLevel(const char* path) {
   const std::string map = obstaclesMapText();
   ok &= writeLevelFile((base + ".map").c_str(), map.data(), map.size());
   debugLog("saving level - 2..\n");
-  {
-    const std::string dct = battlefieldDctText();
-    const std::vector<uint8_t> bf = battlefieldBfBytes();
-    const std::vector<uint8_t> flp = battlefieldFlpBytes();
-    ok &= writeLevelFile((base + ".dct").c_str(), dct.data(), dct.size());
-    ok &= writeLevelFile((base + ".bf").c_str(), bf.data(), bf.size());
-    ok &= writeLevelFile((base + ".flp").c_str(), flp.data(), flp.size());
-  }
+  ok &= saveBattlefield(path);
   debugLog("saving level - 3..\n");
   {
     VfsFile packed((base + ".lts").c_str(), "rb");

@@ -66,6 +66,12 @@ bool startLevel() {
   } else {
     // Every network game's log starts on a fresh connection, at the first line written after its level loaded.
     netLogClose();
+    // The lobby decides every player's money and side, whatever the level's files and robots brought.
+    for (int i = 0; i < PLAYER_COUNT; ++i) {
+      if (!gPlayers[i]) continue;
+      gPlayers[i]->funds = gMpFunds;
+      gPlayers[i]->side = sessionPlayerSide(i);
+    }
     // The peers' tables and counters come with networking; the bases of absent players go now.
     removeAbsentBases(gMpPlayerCount);
     // The statistics screen at the end shows this level's figures only: the robots the level placed
@@ -161,10 +167,6 @@ int StartNetworkGame() {
   gNetworkGame = 1;
   gMpPlayerCount = playerCount;
   InitNetworkPlayers(ourPlayer);
-  for (int i = 0; i < PLAYER_COUNT; ++i) {
-    gPlayers[i]->funds = gMpFunds;
-    gPlayers[i]->side = sessionPlayerSide(i);
-  }
   for (bool& noticed : gOutNoticed) noticed = false;
   if (!startLevel()) {
     // The handshake may have marked the logic running meanwhile; ended with the session, it marks nothing

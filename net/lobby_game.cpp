@@ -106,6 +106,8 @@ bool startLobbyNetworkSession(int32_t* ourPlayer, int32_t* playerCount) {
 
 int sessionPlayerSide(int player) { return player >= 0 && player < LOBBY_SLOTS ? gSessionSides[player] : 0; }
 
+void setSessionPlayerSideForTests(int player, int side) { gSessionSides[player & 3] = side == 1 ? 1 : 0; }
+
 // Read by the frame thread's countdown as well as the main thread: nothing here is written after the
 // game's start. The name stands as the lobby had it (empty before any network game).
 const char* sessionPlayerName(int player) { return gSessionNames[player & 3]; }

@@ -19,6 +19,8 @@ void refuseNetworkStart(const char* reason);
 std::string takeNetworkStartRefusal();
 // Tests: a player's name as a game started from the lobby would hold it.
 void setSessionPlayerNameForTests(int player, const char* name);
+// Tests: a player's lobby side as a game started from the lobby would hold it.
+void setSessionPlayerSideForTests(int player, int side);
 // The lobby side chosen by a player of the game that runs (0 when unknown).
 int sessionPlayerSide(int player);
 // When the level of the running network game started (the statistics screen's playing time).

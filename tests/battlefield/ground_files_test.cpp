@@ -15,6 +15,7 @@
 #include "tests/support/fatal_capture.h"
 #include "platform/files.h"
 #include "tools/formats/level_files.h"
+#include "tools/formats/pack_writer.h"
 
 using namespace kv_formats;
 
@@ -31,6 +32,9 @@ class GroundFiles : public ::testing::Test {
     map_size_x = map_size_y = 10;
   }
   void TearDown() override {
+    // A test that mounted a pack of its own leaves none behind.
+    shutdownPackFiles();
+    mountNoPacks();
     gTopTextureSlot = 511;
     gWaterTile = gAcidTile = gIceTile = -1;
     gTileCount = 0;
@@ -285,6 +289,27 @@ TEST_F(GroundFiles, SaveIntoAMissingDirectoryReportsFailure) {
   fakeCatalogue();
   EXPECT_FALSE(saveBattlefield("no_such_dir/sub/level"));
   EXPECT_NE(fc.takeLog().find("Can't write"), std::string::npos);
+}
+
+// The editor saves beside the game's data: a ground file that a mounted pack also holds is written to the
+// disk, and the log says the game will go on reading the pack's copy.
+TEST_F(GroundFiles, SaveNotesTheGroundFilesThatAPackHolds) {
+  fakeCatalogue();
+  std::vector<uint8_t> pack;
+  std::string why;
+  ASSERT_TRUE(buildPack({{"s.bf", {1, 2, 3}}}, &pack, &why)) << why;
+  fc.dir().write("kvdata.big", std::string(pack.begin(), pack.end()));
+  fc.dir().write("kvpak.lst", "kvdata.big\n");
+  shutdownPackFiles();
+  loadPackList();
+  ASSERT_EQ(mountedPackCount(), 1);
+  ASSERT_TRUE(saveBattlefield("s"));
+  const std::string log = fc.takeLog();
+  EXPECT_NE(log.find("a pack holds s.bf"), std::string::npos) << log;
+  EXPECT_EQ(log.find("a pack holds s.dct"), std::string::npos) << log;
+  EXPECT_EQ(log.find("a pack holds s.flp"), std::string::npos) << log;
+  // The disk holds the saved map, not the pack's bytes.
+  EXPECT_EQ(fc.dir().read("s.bf"), bytesOf(battlefieldBfBytes()));
 }
 
 TEST_F(GroundFiles, ClearEmptiesTheMapInUseOnly) {

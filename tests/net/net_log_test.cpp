@@ -16,6 +16,7 @@
 #include "net/lockstep.h"
 #include "net/net.h"
 #include "platform/net_socket.h"
+#include "tests/support/network_level.h"
 #include "tests/support/test_support.h"
 
 // The thread-sanitizer build runs the network code on doubles that have no log channel.
@@ -203,13 +204,7 @@ TEST_F(NetLevelLog, ANetworkLevelStartBeginsAFreshConnection) {
   netLogPrintf("before\n");
   std::unique_ptr<StreamConnection> first = NetDebugLog::accept(host);
   ASSERT_NE(first, nullptr);
-  MpMapEntry map;
-  map.name = "dm1";
-  gMpMaps.push_back(map);
-  gMpMapCount = 1;
-  std::snprintf(gMpLevelName, sizeof gMpLevelName, "dm1");
-  gMpPlayerCount = 2;
-  gNetworkGame = 1;
+  chooseNetworkLevel("dm1", 2);
   ASSERT_TRUE(startLevel());
   netLogPrintf("after\n");
   std::unique_ptr<StreamConnection> second = NetDebugLog::accept(host);
