@@ -50,7 +50,7 @@ int gSound8Bit = 0;
 int gSoundMixRate = 0;
 int gSwapInterval = 2;
 int gInputMode = 0;
-uint8_t gSaveFrames = 0;
+uint8_t gScreenshotSeries = 0;
 const char* gLevelId = "lev_01";
 int gNetFileMode = 0;
 char gNetFileName[100];
@@ -301,7 +301,7 @@ void parseLateSwitches(const char* cmd) {
   if (std::strstr(cmd, "record")) gInputMode = 1;
   if (std::strstr(cmd, "savetga")) {
     gInputMode = 2;
-    gSaveFrames = 1;
+    gScreenshotSeries = 1;
   }
   if (std::strstr(cmd, "play") && gInputMode != 1) gInputMode = 2;
   if (std::strstr(cmd, "test")) gSwapInterval = 0;
@@ -381,7 +381,7 @@ void resetStartupStateForTests() {
   gSoundMono = gSound8Bit = gSoundMixRate = 0;
   gSwapInterval = 2;
   gInputMode = 0;
-  gSaveFrames = 0;
+  gScreenshotSeries = 0;
   gLevelId = "lev_01";
   gNetFileMode = 0;
   gNetFileName[0] = 0;

@@ -32,7 +32,7 @@ extern int gSound8Bit;
 extern int gSoundMixRate;
 extern int gSwapInterval;
 extern int gInputMode;
-extern uint8_t gSaveFrames;
+extern uint8_t gScreenshotSeries;
 extern const char* gLevelId;
 extern int gNetFileMode;
 extern char gNetFileName[100];

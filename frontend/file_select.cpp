@@ -140,6 +140,8 @@ void saveSlotFile(int row, char* out, size_t size) {
   std::snprintf(out, size, "%s", path.c_str());
 }
 
+// A slot already chosen is not chosen again: the door stays at 0 until its next step, and the same frame's
+// held-button test would otherwise take the row now under the pointer.
 void chooseLoadSlot(int k) {
   if (k < 0 || k >= slotCount() || door_advance != 0 || gMenuNextMode != 0) return;
   if (std::strcmp(gSaveSlotNames[k], EMPTY_SLOT) == 0) return;

@@ -131,7 +131,8 @@ void fadeStep(int level, uint32_t* lastPresent) {
   }
   // The pace is for a person watching; without a display each step is shown at once (the frame clock of
   // such runs moves only with a present, so waiting for it here would never end).
-  while (!platIsHeadless() && platTicks() - *lastPresent < 60) platSleep(1);
+  while (!platIsHeadless() && platTicks() - *lastPresent < 60) {
+  }
   presentFrame();
   *lastPresent = platTicks();
 }
@@ -201,9 +202,10 @@ void introPauseAfterVideos(uint32_t ms) {
   // A waiting quit (the window's close, a termination signal) ends the pause as the skip keys do; the
   // request stays queued for the intro's script, which then ends before its first line.
   const uint32_t start = platTicks();
+  // Asking for a key's state takes the window's events, so the busy wait sees the keys and a close.
   while (platTicks() - start < ms && !platAsyncKeyDown(KEY_SPACE) && !platAsyncKeyDown(KEY_ESCAPE) &&
-         !platQuitWaiting())
-    platSleep(10);
+         !platQuitWaiting()) {
+  }
 }
 
 void fadeOutScreen() {

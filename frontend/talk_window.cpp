@@ -432,11 +432,11 @@ int runTalkWindow(const InputMessage& m) {
         }
       } else if (m.param == KEY_A + ('D' - 'A')) {
         // The finished frame read back as it stands: one screenshot, the series off afterwards.
-        gSaveFrames = 1;
+        gScreenshotSeries = 1;
         lockFrameForRead();
         saveScreenshot();
         unlockFrameForRead();
-        gSaveFrames = 0;
+        gScreenshotSeries = 0;
       } else if (m.param == KEY_ESCAPE && gInGame == 1) {
         leaveToGame();
       } else if (m.param == KEY_F1 && qyUnlocked()) {

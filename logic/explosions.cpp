@@ -178,8 +178,8 @@ void RobotExplosion::UpdatePos() {
 void RobotExplosion::Draw() {
   if (hide_explosion) return;
   gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
-  // The robot's own parts fly apart, each fading by its alpha, then the part trails.
-  const uint32_t savedColour = gConstantColor;
+  // The robot's own parts fly apart, each fading by its alpha, then the part trails. The constant colour
+  // stays as the last part left it: the trails set their own, and the next drawing sets what it needs.
   Point3D flying[EXPLOSION_MAX_PARTS];
   for (int i = 0; i < partCount; ++i) flying[i] = Point3D{offsets[i][0], offsets[i][1], offsets[i][2], 0.0f};
   beginEffectLook(EffectLook::Debris);
@@ -193,7 +193,6 @@ void RobotExplosion::Draw() {
                              static_cast<float>(frame));
   endEffectLook(EffectLook::Debris);
   gAlphaIntensity = 0;
-  gConstantColor = savedColour;
   for (int i = 0; i < partCount; ++i)
     if (partTrails[i] && alphas[i] > alpha_threshold) partTrails[i]->DrawAlpha(alphas[i]);
   gRenderState &= ~(RS_TRANSLUCENT | RS_ADDITIVE);

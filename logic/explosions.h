@@ -51,3 +51,5 @@ void spawnRobotExplosion(Robot* robot);
 extern int32_t explosion_trail_len, explosion_no, explosion_delay, explosion_speed, hide_explosion,
     robot_explosion_trail_update_every;
 extern float explosion_spread, explosion_level, explosion_light_range, exp_start, exp_minz;
+// A part's trail at this alpha or fainter is not drawn (a display adjustable).
+extern int32_t alpha_threshold;

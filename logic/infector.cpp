@@ -81,6 +81,7 @@ Infector::Infector(int ownerIn, const float S[4], const float A[4], int b) : own
   for (int i = 0; i < trailCount; ++i) {
     trails[i] = new InfectorTrail(8, start);
     trails[i]->fadeAge = 1;
+    // A shot fired between two logic frames (the console's weapon test) is drawn before it has flown.
     for (int c = 0; c < 3; ++c) trailPoints[i][c] = start[c];
   }
   speed = b ? infector_params.bhs : infector_params.hs;

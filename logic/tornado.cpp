@@ -71,8 +71,8 @@ void Tornado::dropCarriedRobot() {
   Robot* r = findRobotById(carriedId);
   carriedId = 0;
   if (!r) return;
-  r->caught = 0;
   r->TakeDamage(nullptr, 50);
+  r->caught = 0;
 }
 
 // Only the carried and the chased robot are looked after: the shooter stays the attacker of the tornado's

@@ -112,9 +112,9 @@ bool decodeScreenshot(const uint8_t* data, size_t size, std::vector<uint16_t>* p
   return true;
 }
 
-// gSaveFrames is the screenshot series flag: the "savetga" switch and the screenshot keys set it.
+// gScreenshotSeries is the screenshot series flag: the "savetga" switch and the screenshot keys set it.
 void saveScreenshot() {
-  if (!gSaveFrames || !gScreenPtr) return;
+  if (!gScreenshotSeries || !gScreenPtr) return;
   char name[32];
   std::snprintf(name, sizeof name, "ref%05d.tga", static_cast<int>(gScreenshotNumber));
   ++gScreenshotNumber;

@@ -12,7 +12,7 @@ void updateFps();
 void drawStatistics();
 // The two texts drawStatistics prints: the rates with the sync interval, and the mesh and sound counters.
 void statisticsTexts(char* stats, size_t statsSize, char* counters, size_t countersSize);
-// Writes the 2D target as the next "ref%05d.tga" while the screenshot series is on (gSaveFrames).
+// Writes the 2D target as the next "ref%05d.tga" while the screenshot series is on (gScreenshotSeries).
 void saveScreenshot();
 // The screenshot picture of a 640x480 16-bit frame (pitch in bytes): an 18-byte header and the rows
 // bottom-up as 0RRRRRGGGGGBBBBB.

@@ -26,11 +26,11 @@ uint32_t letter(char c) { return KEY_A + static_cast<uint32_t>(c - 'A'); }
 
 // The D key: the last frame drawn, read back, as the next numbered picture.
 void screenshotKey() {
-  gSaveFrames = 1;
+  gScreenshotSeries = 1;
   lockFrameForRead();
   saveScreenshot();
   unlockFrameForRead();
-  gSaveFrames = 0;
+  gScreenshotSeries = 0;
 }
 
 void leaveThroughDoor(int mode) {

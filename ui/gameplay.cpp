@@ -330,7 +330,7 @@ void drawGameOverlay() {
   drawBaseStatus();
   drawChatLine();
   // The local pause and the network game's pause (its P goes to every player as an action) look alike.
-  const bool paused = gPaused || gActionPause;
+  const bool paused = gPaused || gNetPaused;
   if ((paused || gKeyHelpVisible) && !disable_pause_screen) {
     darkenFrame();
     if (paused && !gKeyHelpVisible) printBigCentred(languageText(1012), 240);
@@ -341,9 +341,9 @@ void drawGameOverlay() {
   x &= ~1;
   drawCursorAt(&x, &y, gameCursorShape(gHaveSelection != 0, gEnemyUnderMouse != 0));
   if (gInputMode == 2) {
-    if (platKeyDown(KEY_F1 + 6)) gSaveFrames = 1;
-    if (platKeyDown(KEY_F1 + 7)) gSaveFrames = 0;
-    if (gSaveFrames) saveScreenshot();
+    if (platKeyDown(KEY_F1 + 6)) gScreenshotSeries = 1;
+    if (platKeyDown(KEY_F1 + 7)) gScreenshotSeries = 0;
+    if (gScreenshotSeries) saveScreenshot();
   }
   if (gGameResultText) printBigCentred(gGameResultText, 200);
   if (gQuitQuestion) printBigCentred(languageText(1011), 200);

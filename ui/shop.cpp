@@ -413,11 +413,11 @@ void shopOnKey(uint32_t key) {
     consolePrintf(" { %d, %d, %d, %d }, \n", gShopAnchorX, gShopAnchorY, mx, my);
   } else if (key == KEY_F1 + 5) {
     // One picture of the last drawn frame, read back as it stands (the game's D key does the same).
-    gSaveFrames = 1;
+    gScreenshotSeries = 1;
     lockFrameForRead();
     saveScreenshot();
     unlockFrameForRead();
-    gSaveFrames = 0;
+    gScreenshotSeries = 0;
   }
 }
 

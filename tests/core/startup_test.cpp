@@ -69,7 +69,7 @@ TEST_F(StartupTest, LateSwitches) {
     parseLateSwitches(c.cmd);
     EXPECT_EQ(gSwapInterval, c.swap) << c.cmd;
     EXPECT_EQ(gInputMode, c.input) << c.cmd;
-    EXPECT_EQ(gSaveFrames, c.save) << c.cmd;
+    EXPECT_EQ(gScreenshotSeries, c.save) << c.cmd;
   }
 }
 

@@ -203,6 +203,20 @@ TEST_F(Intro, AWaitingQuitEndsThePauseAfterTheVideos) {
   EXPECT_TRUE(platQuitWaiting()) << "the quit is left for the intro's script";
 }
 
+// The pause after the videos waits by reading the clock again and again, asking for no sleep: a clock
+// that moves a millisecond a reading ends it after its length with nothing slept.
+TEST_F(Intro, ThePauseAfterTheVideosSpinsOnTheClock) {
+  static uint32_t now;
+  now = 5000;
+  platSetClock([] { return now++; });
+  const uint64_t sleptBefore = platSleptMilliseconds();
+  introPauseAfterVideos(200);
+  const uint32_t ended = now;
+  platSetClock(nullptr);
+  EXPECT_GE(ended - 5000u, 200u) << "the pause ended before its time";
+  EXPECT_EQ(platSleptMilliseconds() - sleptBefore, 0u) << "the pause slept";
+}
+
 // The side played last is written into adjust.ini at exit as it stands, as every adjustable is (korvane.ini,
 // read after adjust.ini at the next start, gives it again).
 TEST_F(Intro, TheLastSidePlayedIsWrittenAsItStands) {

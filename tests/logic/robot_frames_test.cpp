@@ -762,6 +762,30 @@ TEST_F(RobotFrames, ExplodingRobotThrowsItsPartModels) {
   deleteFreeObjects();
 }
 
+// The flying parts leave the constant colour as the last part set it (white with that part's alpha), not
+// as the drawing found it; with no trail drawn after them it is what the next drawing finds.
+TEST_F(RobotFrames, ExplodingPartsLeaveTheLastPartsAlphaInTheConstant) {
+  Robot* r = place(0, 12, 12, 0, 3);
+  ASSERT_NE(r, nullptr);
+  RobotExplosion blast(r);
+  ASSERT_GT(blast.partCount, 1);
+  for (int i = 0; i < blast.partCount; ++i) blast.alphas[i] = static_cast<uint8_t>(200 - i);
+  const uint8_t last = blast.alphas[blast.partCount - 1];
+  const int32_t savedThreshold = alpha_threshold;
+  alpha_threshold = 255;  // no trail is drawn after the parts
+  uint32_t after = 0;
+  viewer_.SetWorldPasses({}, [&] {
+    gConstantColor = 0x12345678u;
+    blast.Draw();
+    after = gConstantColor;
+  });
+  LevelViewFrame frame;
+  viewer_.Draw(cameraAt(12.0f, 10.0f, 700.0f), &frame);
+  viewer_.SetWorldPasses({}, {});
+  alpha_threshold = savedThreshold;
+  EXPECT_EQ(after, 0x00FFFFFFu | static_cast<uint32_t>(last) << 24) << std::hex << after;
+}
+
 // The parts fly off from the robot's pose when it died: each starts at its place in the legs' and the
 // head's current animation frame, not in the first frame of the first animation.
 TEST_F(RobotFrames, ExplodingPartsStartFromTheRobotsPoseWhenItDied) {

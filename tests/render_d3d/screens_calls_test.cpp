@@ -661,7 +661,7 @@ TEST_F(D3dScreens, KeyDReadsTheFrameBackForThePicture) {
     EXPECT_EQ(dispatchGameInput(gameKeyPress(LETTER_D)), 0);
     EXPECT_EQ(count(PlatDeviceCall::ReadFrame), 1u);
     EXPECT_EQ(count(PlatDeviceCall::WriteFrame), 0u) << "a read lock gives nothing back";
-    EXPECT_EQ(gSaveFrames, 0);
+    EXPECT_EQ(gScreenshotSeries, 0);
   }
   setAppActive(1);
   presentFrame();

@@ -61,13 +61,13 @@ class GlideIntro : public enginetest::EngineTest {
     openDisplay();
     dev_->recording = true;
     dev_->calls.clear();
-    gSaveFrames = 0;
+    gScreenshotSeries = 0;
     gScreenshotNumber = 0;
     resetIntroScript();
   }
   void TearDown() override {
     gAppActive = 1;
-    gSaveFrames = 0;
+    gScreenshotSeries = 0;
     gScreenshotNumber = 0;
     gFogEnabled = 0;
     platSetClock(nullptr);
@@ -118,7 +118,7 @@ TEST_F(GlideIntro, ARefusedReadLockReadsNothingAndGivesTheCallersTargetBack) {
   gScreenPitch = 1280;
   dev_->failLfbLocks = 1;
   const int before = gLfbLockFailures;
-  gSaveFrames = 1;
+  gScreenshotSeries = 1;
   lockFrameForRead();
   EXPECT_EQ(gScreenPtr, nullptr) << "no pointer of a refused lock";
   EXPECT_EQ(gLfbLockFailures - before, 1);
@@ -157,9 +157,9 @@ TEST_F(GlideIntro, TheTalkWindowsDKeyWritesTheBackBufferInTheBackgroundTooAndEnd
   d.message = MSG_KEYDOWN;
   d.param = KEY_A + ('D' - 'A');
   for (const int seriesBefore : {1, 0}) {
-    gSaveFrames = static_cast<uint8_t>(seriesBefore);
+    gScreenshotSeries = static_cast<uint8_t>(seriesBefore);
     EXPECT_EQ(runTalkWindow(d), 0);
-    EXPECT_EQ(gSaveFrames, 0) << "the series is off after the key";
+    EXPECT_EQ(gScreenshotSeries, 0) << "the series is off after the key";
   }
   for (const char* name : {"ref00000.tga", "ref00001.tga"}) {
     ASSERT_TRUE(dir().exists(name)) << name;

@@ -238,12 +238,12 @@ class GlideShopKey : public enginetest::EngineTest {
     glideUseDevice(dev_.get());
     openDisplay();
     dev_->recording = true;
-    gSaveFrames = 0;
+    gScreenshotSeries = 0;
     gScreenshotNumber = 0;
   }
   void TearDown() override {
     gAppActive = 1;
-    gSaveFrames = 0;
+    gScreenshotSeries = 0;
     gScreenshotNumber = 0;
     closeDisplay();
     glideUseDevice(nullptr);
@@ -266,10 +266,10 @@ TEST_F(GlideShopKey, F6ReadsTheBackBufferThroughAReadOnlyLockInTheForegroundAndT
     gAppActive = 1;
     glidetest::fillBackBuffer(c.colour);
     gAppActive = c.active;
-    gSaveFrames = c.seriesBefore;
+    gScreenshotSeries = c.seriesBefore;
     dev_->calls.clear();
     shopOnKey(KEY_F1 + 5);
-    EXPECT_EQ(gSaveFrames, 0) << "the series is off after the key";
+    EXPECT_EQ(gScreenshotSeries, 0) << "the series is off after the key";
     EXPECT_EQ(gScreenPtr, nullptr);
     const auto locks = dev_->of("grLfbLock");
     ASSERT_EQ(locks.size(), 1u);
@@ -298,7 +298,7 @@ TEST_F(GlideShopKey, F6WithTheReadLockRefusedWritesNothing) {
   EXPECT_FALSE(dir().exists("ref00000.tga"));
   EXPECT_TRUE(dev_->of("grLfbUnlock").empty());
   EXPECT_EQ(gScreenPtr, nullptr);
-  EXPECT_EQ(gSaveFrames, 0);
+  EXPECT_EQ(gScreenshotSeries, 0);
 }
 
 }  // namespace

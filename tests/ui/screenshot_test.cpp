@@ -40,10 +40,10 @@ class Screenshots : public UiFrame {
   void SetUp() override {
     UiFrame::SetUp();
     resetFpsForTests();
-    gSaveFrames = 0;
+    gScreenshotSeries = 0;
   }
   void TearDown() override {
-    gSaveFrames = 0;
+    gScreenshotSeries = 0;
     resetFpsForTests();
     UiFrame::TearDown();
   }
@@ -55,7 +55,7 @@ TEST_F(Screenshots, PicturesAreNumberedReadBackEqualToTheFrame) {
     for (int x = 0; x < 640; ++x) frame_[static_cast<size_t>(y) * 640 + x] = makeScreenPixel(x * 255 / 639, y * 255 / 479, (x ^ y) & 255);
   saveScreenshot();  // the series is off: nothing
   EXPECT_FALSE(dir.exists("ref00000.tga"));
-  gSaveFrames = 1;
+  gScreenshotSeries = 1;
   saveScreenshot();
   frame_[0] = 0xFFFF;
   saveScreenshot();
