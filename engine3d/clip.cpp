@@ -288,12 +288,15 @@ int clipAndDraw(Face* faces, int faceCount, Vertex* vertices, int vertexCount, i
   }
   *p = CLIP_LIST_END;
   int result = static_cast<int>(p - in);
-  if (!keepTexCoords)
+  if (!keepTexCoords) {
+    // Before clipping, so the vertices clipping makes interpolate them in the same unit.
+    const float unit = clipTexCoordUnit();
     for (int i = 0; i < vertexCount; ++i)
       if (gUse[i]) {
-        vertices[i].u = vertices[i].tu;
-        vertices[i].v = vertices[i].tv;
+        vertices[i].u = static_cast<float>(vertices[i].tu) * unit;
+        vertices[i].v = static_cast<float>(vertices[i].tv) * unit;
       }
+  }
   for (int plane = 0; plane < 4; ++plane) {
     if (!(planeMask & (1 << plane))) continue;
     const CompactPlane& cp = left_clip_plane[plane];

@@ -51,6 +51,7 @@ void MeshObject::Release() {
   normals = nullptr;
   commonIndices = nullptr;
   texels = nullptr;
+  pairsRegistered = 0;
 }
 
 void MeshObject::Allocate(int n, int m) {

@@ -53,7 +53,7 @@ class MeshObject {
   Vertex* vertices = nullptr;
   void* vertexBlock = nullptr;
   int32_t* commonIndices = nullptr;
-  float* texels = nullptr;
+  float* texels = nullptr;  // per vertex its texture-coordinate pair, in the renderer's unit
   Face* faces = nullptr;
   void* faceBlock = nullptr;
   Vector3D* normals = nullptr;
@@ -61,6 +61,7 @@ class MeshObject {
   int32_t ownerTag = -1;
   int32_t spareWords[2] = {0, 0};
   uint8_t mapped = 0;
+  uint8_t pairsRegistered = 0;  // texels hold the pairs (set when the common vertices are registered)
 
  private:
   void Release();

@@ -51,8 +51,8 @@ void drawMeshFaces(Face* faces, int faceCount, Vertex* vertices, int vertexCount
       v.g = c->g;
       v.b = c->b;
     }
-    v.u = v.tu;
-    v.v = v.tv;
+    v.u = static_cast<float>(v.tu) * clipTexCoordUnit();
+    v.v = static_cast<float>(v.tv) * clipTexCoordUnit();
   }
   for (int plane = 0; plane < 4; ++plane) {
     if (!(planeMask & (1 << plane))) continue;

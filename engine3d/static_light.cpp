@@ -13,6 +13,7 @@
 #include "engine3d/mesh_object.h"
 #include "engine3d/static_light.h"
 #include "platform/platform.h"
+#include "render/render.h"
 
 CommonVertex* gCommonVertices = nullptr;
 int32_t gCommonVertexCount = 0;
@@ -91,9 +92,10 @@ void MeshObject::RegisterCommonVertices() {
       v.cg = e.g;
       v.cb = e.b;
     }
-    texels[2 * i] = v.tu;
-    texels[2 * i + 1] = v.tv;
+    texels[2 * i] = static_cast<float>(v.tu) * clipTexCoordUnit();
+    texels[2 * i + 1] = static_cast<float>(v.tv) * clipTexCoordUnit();
   }
+  pairsRegistered = 1;
   for (int j = 0; j < faceCount; ++j)
     if (faces[j].a >= 0 && faces[j].a < vertexCount) faces[j].commonA = commonIndices[faces[j].a];
 }

@@ -64,6 +64,11 @@ void drawClippedFaces(const uint32_t* list, int textureFrame, bool textured);
 // draw from the engine's projected vertices do; the Direct3D-style build, which projects while it draws,
 // projects nothing then.
 bool clipProjectsWithoutDrawing();
+// The unit of the float texture coordinates the clipper draws from: it gives a used vertex its texel
+// coordinates times this, and a caller that sets them itself (keepTexCoords) gives them in it; a static
+// mesh's registered texture-coordinate pairs are kept in it too. The Direct3D-style build takes whole
+// textures (1/256 of a 256-texel slot), the others texels (1).
+float clipTexCoordUnit();
 // The display frame counter slowed by 2^shift, the clock of the animated textures. The Direct3D-style
 // build shifts it (a counter wrapped below zero rounds down); the others divide it (rounding toward zero).
 int textureFrameClock(int shift);

@@ -41,4 +41,6 @@ bool robotFoldsAsCubeModel() { return false; }
 
 bool robotDrawKeepsItsColour() { return false; }
 
+bool robotHiddenClearsItsColour() { return false; }
+
 bool robotDrawsWithPlacementClipFlags() { return false; }

@@ -342,6 +342,8 @@ void Robot::Draw() {
   if (phase != 0 && phase < 64) {
     if (phase <= 32) {
       r->UpdateScreenRect();
+      if (robotHiddenClearsItsColour())
+        for (int32_t& c : gAnimatAmbient) c = 0;
       return;
     }
     gRenderState = (gRenderState & ~0x3FF00u) | 0x100u;

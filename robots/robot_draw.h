@@ -89,6 +89,9 @@ bool robotDrawsWithPlacementClipFlags();
 // where it is the device's constant colour state, which the next drawing sets for itself), or puts the
 // caller's back (the others).
 bool robotDrawKeepsItsColour();
+// Whether a robot hidden by its teleport phase also sets the robot's colour (gAnimatAmbient) back to none
+// (the Direct3D-style build, whose hidden robot ends as a drawn one does), or leaves it as it found it.
+bool robotHiddenClearsItsColour();
 
 // The ground light under a world point: the bilinear mix of the four corner lights of its cell plus
 // the light spots, times robot_static_light_mult, plus robot_ambient; each channel 0..255.

@@ -61,7 +61,7 @@ extern uint32_t dxTextureHandles[DX_TEXTURE_SLOTS];
 extern int32_t& lastTextureNo;  // the same variable as gCurrentTexture
 // The colour-key switches of the texture being uploaded; a file texture keeps them in its bank record
 // (colorKey, noEffectKey) so that a bank switch uploads it the same way.
-extern int gTextureColorKey, gNoEffectColorKey;
+extern int gColorKeyTexture, gColorKeyFixed;
 // The bank bits last made resident (-1: none since the display opened).
 extern int32_t gResidentBank;
 // Set while the battlefield loads its ground tile bank.

@@ -17,6 +17,8 @@ using namespace clipdetail;
 
 // The vertices are projected for drawing only: a call that draws nothing leaves them as they were.
 bool clipProjectsWithoutDrawing() { return false; }
+// The device takes coordinates in whole textures; the vertices hold them so, clipped or not.
+float clipTexCoordUnit() { return 1.0f / 256.0f; }
 int textureFrameClock(int shift) { return gFrameCounter >> shift; }
 
 // The caller's vertices take their colour words from the common vertices as they are converted; the
@@ -48,6 +50,9 @@ void drawClippedFaces(const uint32_t* list, int textureFrame, bool textured) {
   auto convert = [](const Vertex& src, PlatTLVertex* out) {
     const GrVertex& g = *reinterpret_cast<const GrVertex*>(&src.sx);
     dxConvertVertex(g, out);
+    // The clipped vertices already hold whole-texture coordinates.
+    out->tu = g.tmuvtx[0].sow;
+    out->tv = g.tmuvtx[0].tow;
     if (gClipOwnLight) out->color = dxLitColor(g.r, g.g, g.b, 0x00FFFFFFu, 0);
     else if (!dxColourFromConstant) out->color = dxLitColor(g.r, g.g, g.b);
   };

@@ -45,9 +45,6 @@ void groundTextureBankLoading(bool starting) {
 namespace {
 // Ground tiles are 64 texels wide; the device takes coordinates in whole textures.
 constexpr float TEXEL_TO_UNIT = 1.0f / 64.0f;
-// The clip batch's vertices go through the engine's conversion, which divides by the slot scale 256.
-constexpr float CLIP_UNITS = 256.0f;
-
 uint32_t packRgb(const float rgb[3]) {
   uint32_t out = 0;
   for (int k = 0; k < 3; ++k) {
@@ -164,7 +161,7 @@ void floorCells(bool lakeBed) {
         const float z = LevelHeight[levelIndex(g.level)];
         q[s] = addGroundClipVertex(static_cast<float>(vc) * 200.0f + waveOffset(g.wavePhaseX),
                                    static_cast<float>(vr) * 200.0f + waveOffset(g.wavePhaseY), z,
-                                   descriptorU(t, uv[k][0]) * CLIP_UNITS, descriptorV(t, uv[k][1]) * CLIP_UNITS, rgb);
+                                   descriptorU(t, uv[k][0]), descriptorV(t, uv[k][1]), rgb);
       }
       const uint8_t flags = static_cast<uint8_t>((~(k0 | k1 | k2 | k3) & 15) | 0x40);
       const uint16_t texture = static_cast<uint16_t>(t.txtNo);
@@ -251,7 +248,7 @@ void surfaceLayer(int r, int c, bool clipped, const GroundTexture& t, int slot, 
   for (int s = 0; s < 4; ++s) {
     const int k = slots[s];
     const SurfaceCorner p = surfaceCorner(r + CORNER_ROW[k], c + CORNER_COL[k], k, layer, freezeMask);
-    q[s] = addGroundClipVertex(p.x, p.y, p.z, descriptorU(t, uv[k][0]) * CLIP_UNITS, descriptorV(t, uv[k][1]) * CLIP_UNITS,
+    q[s] = addGroundClipVertex(p.x, p.y, p.z, descriptorU(t, uv[k][0]), descriptorV(t, uv[k][1]),
                                p.rgb);
   }
   addGroundClipFace(q[0], q[1], q[2], static_cast<uint16_t>(slot), 0x40);

@@ -27,6 +27,8 @@ struct Direct {
   int indNo = 0;        // indices waiting in dxIndices
   int slot = -1;        // the texture the device holds
   uint32_t numbering = 0;
+  // The pass drawing's texture-coordinate pairs, registered with the mesh (null: the vertices' own).
+  const float* pairs = nullptr;
   // The places a refused texture change or draw reports from: the drawing's own (render/mesh_passes.cpp).
   const DxCallSite* select = nullptr;
   const DxDrawSite* calls = nullptr;
@@ -85,6 +87,10 @@ void directFace(const Face& f, Vertex* vertices) {
     numbering = gDirect.numbering;
     const int record = gDirect.byNumber ? i : gDirect.goodVertNo++;
     writeRecord(vertices[i], &dxVertices[record]);
+    if (gDirect.pairs) {
+      dxVertices[record].tu = gDirect.pairs[2 * static_cast<size_t>(i)];
+      dxVertices[record].tv = gDirect.pairs[2 * static_cast<size_t>(i) + 1];
+    }
     gRecordOf[static_cast<size_t>(i)] = static_cast<uint32_t>(record);
   }
   const int slot = textureSlotOf(f.texture, gFrameCounter >> 1);
@@ -108,6 +114,8 @@ void drawDirect(MeshObject& mesh, bool pass) {
   dxFlushTriangles();
   gDirect.byNumber = pass && mesh.vertexCount <= DX_MAX_VERTICES;
   gDirect.vertexCount = mesh.vertexCount;
+  // A mesh placed since the level's meshes were registered has no pairs: its vertices' own coordinates.
+  gDirect.pairs = pass && mesh.pairsRegistered ? mesh.texels : nullptr;
   gDirect.indNo = 0;
   gDirect.slot = lastTextureNo;
   gDirect.select = gTextureSelectionSite;

@@ -105,6 +105,8 @@ bool robotDrawsWithPlacementClipFlags() { return true; }
 
 bool robotDrawKeepsItsColour() { return true; }
 
+bool robotHiddenClearsItsColour() { return true; }
+
 void robotLook(RobotLook step, uint32_t colour, int arg) {
   switch (step) {
     case RobotLook::TeleportFade:

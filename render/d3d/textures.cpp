@@ -20,7 +20,7 @@ uint32_t dxTextureHandles[DX_TEXTURE_SLOTS];
 // The device's current texture and the engine's are one variable: two copies drifted apart, and a
 // selection skipped against the stale one drew with whatever texture the device held.
 int32_t& lastTextureNo = gCurrentTexture;
-int gTextureColorKey = 0, gNoEffectColorKey = 0;
+int gColorKeyTexture = 0, gColorKeyFixed = 0;
 int32_t gResidentBank = -1;
 
 namespace {
@@ -171,7 +171,7 @@ void dxApplyColorKeyTolerance(TextureSlot* r) {
       t[i] = static_cast<uint16_t>((gGammaTable[R8] >> 3) << 11 | (gGammaTable[G8] >> 2) << 5 | gGammaTable[B8] >> 3);
     }
   }
-  if (!noBlending || !gTextureColorKey || r->memRequired == 0) return;
+  if (!noBlending || !gColorKeyTexture || r->memRequired == 0) return;
   const int T = color_key_tolerance * color_key_tolerance;
   auto dist = [](int r1, int g1, int b1, int r2, int g2, int b2) {
     return (r1 - r2) * (r1 - r2) + (g1 - g2) * (g1 - g2) + (b1 - b2) * (b1 - b2);
@@ -258,7 +258,7 @@ void downloadTexture(int slot, TextureSlot* given) {
   if (disable_mipmaps) n = 0;
   debugLog("%d,%d - mip: %d\n", h, w, n);
   uint32_t key = 0;
-  bool keyed = gTextureColorKey != 0;
+  bool keyed = gColorKeyTexture != 0;
   uint32_t colours[256];
   byteColours(&r, colours);
   SlotTexture& t = gSlotTextures[slot];
@@ -327,12 +327,12 @@ void downloadTexture(int slot, TextureSlot* given) {
 // A file whose name holds "EFFECT" is recorded (and, when its bank is on the device, uploaded) keyed,
 // unless the caller fixed the switch; a switch the caller set stays set.
 int textureLoadColorKey(const char* path) {
-  const int saved = gTextureColorKey;
-  if (!gNoEffectColorKey && dxNameWantsColorKey(path)) gTextureColorKey = 1;
+  const int saved = gColorKeyTexture;
+  if (!gColorKeyFixed && dxNameWantsColorKey(path)) gColorKeyTexture = 1;
   return saved;
 }
 
-void textureLoadColorKeyDone(int saved) { gTextureColorKey = saved; }
+void textureLoadColorKeyDone(int saved) { gColorKeyTexture = saved; }
 
 void createDynamicTexture(int slot) {
   if (!validSlot(slot) || !device) return;
@@ -446,8 +446,8 @@ void textureJoinedBank(int slot, const char* name) {
   if (!validSlot(slot)) return;
   TextureBankEntry& e = gTextureBank[slot];
   // Keyed as the loader asks now, so a later switch brings it back the same.
-  e.colorKey = gTextureColorKey ? 1 : 0;
-  e.noEffectKey = gNoEffectColorKey ? 1 : 0;
+  e.colorKey = gColorKeyTexture ? 1 : 0;
+  e.noEffectKey = gColorKeyFixed ? 1 : 0;
   e.ground = gDxLoadingGround ? 1 : 0;
   if (gResidentBank >= 0 && (e.bankMask & static_cast<uint32_t>(gResidentBank))) uploadTexture(slot, name);
 }
@@ -455,12 +455,12 @@ void textureJoinedBank(int slot, const char* name) {
 void textureJoinedMoreBanks(int slot, uint32_t addedBanks) {
   if (!validSlot(slot) || gResidentBank < 0 || !(addedBanks & static_cast<uint32_t>(gResidentBank))) return;
   const TextureBankEntry& e = gTextureBank[slot];
-  const int savedKey = gTextureColorKey, savedNoEffect = gNoEffectColorKey;
-  gTextureColorKey = e.colorKey;
-  gNoEffectColorKey = e.noEffectKey;
+  const int savedKey = gColorKeyTexture, savedNoEffect = gColorKeyFixed;
+  gColorKeyTexture = e.colorKey;
+  gColorKeyFixed = e.noEffectKey;
   uploadBankTexture(slot, e);
-  gTextureColorKey = savedKey;
-  gNoEffectColorKey = savedNoEffect;
+  gColorKeyTexture = savedKey;
+  gColorKeyFixed = savedNoEffect;
 }
 
 // The device keeps no bump maps.
@@ -474,7 +474,7 @@ void switchTextureBank(int bank) {
   clearTextureMemory();
   // Each texture goes up keyed as it was when loaded; the caller's switches are put back afterwards so
   // the last reloaded texture's key does not reach textures loaded later.
-  const int savedKey = gTextureColorKey, savedNoEffect = gNoEffectColorKey;
+  const int savedKey = gColorKeyTexture, savedNoEffect = gColorKeyFixed;
   int loaded = 0;
   for (int slot = 0; slot < DX_TEXTURE_SLOTS; ++slot) {
     const TextureBankEntry& e = gTextureBank[slot];
@@ -482,12 +482,12 @@ void switchTextureBank(int bank) {
     ++loaded;
     // A slot marked into a bank by a material list but never loaded has no file to read.
     if (e.name[0] == 0) continue;
-    gTextureColorKey = e.colorKey;
-    gNoEffectColorKey = e.noEffectKey;
+    gColorKeyTexture = e.colorKey;
+    gColorKeyFixed = e.noEffectKey;
     uploadBankTexture(slot, e);
   }
-  gTextureColorKey = savedKey;
-  gNoEffectColorKey = savedNoEffect;
+  gColorKeyTexture = savedKey;
+  gColorKeyFixed = savedNoEffect;
   // The parts' shadows were released with everything else.
   createPartShadows();
   createMapTexture();

@@ -160,7 +160,7 @@ void renderRainDrops() {
   RAIN_CHECK(dxSetRenderState(PRS_ZENABLE, 1), "device->SetRenderState(D3DRENDERSTATE_ZENABLE,TRUE)");
   RAIN_CHECK(dxSetRenderState(PRS_ZWRITEENABLE, 0), "device->SetRenderState(D3DRENDERSTATE_ZWRITEENABLE,FALSE)");
   RAIN_CHECK(dxSetRenderState(PRS_COLORKEYENABLE, 0), "device->SetRenderState(D3DRENDERSTATE_COLORKEYENABLE,FALSE)");
-  gTextureColorKey = 0;
+  gColorKeyTexture = 0;
   // The streaks are drawn without a texture. The ice stays the current slot: the splashes select theirs
   // right after.
   RAIN_CHECK(dxSetRenderState(PRS_TEXTUREHANDLE, 0), "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,0)");
@@ -214,7 +214,7 @@ void renderSnowFlakes() {
   dxAlphaFromConstant();
   flatConstant(flake);
   SNOW_CHECK(dxSetRenderState(PRS_COLORKEYENABLE, 0), "device->SetRenderState(D3DRENDERSTATE_COLORKEYENABLE,FALSE)");
-  gTextureColorKey = 0;
+  gColorKeyTexture = 0;
   dxBeginTransparent();
   // The flakes carry their own colour, whatever the stippled fall-back made of the constant.
   const uint32_t color = flake;

@@ -510,6 +510,7 @@ void drawTriangle(GrVertex* a, GrVertex* b, GrVertex* c) {
 }
 
 bool clipProjectsWithoutDrawing() { return true; }
+float clipTexCoordUnit() { return 1.0f; }
 int textureFrameClock(int shift) { return gFrameCounter / (1 << shift); }
 bool meshFacesLightOwnColours() { return false; }
 bool meshCornersFromTable() { return false; }

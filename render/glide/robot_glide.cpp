@@ -114,6 +114,8 @@ bool robotFoldsAsCubeModel() { return true; }
 
 bool robotDrawKeepsItsColour() { return false; }
 
+bool robotHiddenClearsItsColour() { return false; }
+
 bool robotDrawsWithPlacementClipFlags() { return false; }
 
 void robotLook(RobotLook step, uint32_t colour, int arg) {

@@ -168,6 +168,7 @@ void drawClippedFaces(const uint32_t* list, int textureFrame, bool textured) {
   emitClippedFaces(list, textureFrame, textured);
 }
 bool clipProjectsWithoutDrawing() { return true; }
+float clipTexCoordUnit() { return 1.0f; }
 int textureFrameClock(int shift) { return gFrameCounter / (1 << shift); }
 bool meshFacesLightOwnColours() { return false; }
 bool meshCornersFromTable() { return false; }

@@ -38,7 +38,7 @@ class D3dRecording : public ::testing::Test {
     disable_blending = 0;
     disable_mipmaping = 0;
     additiveSrcBlend = PBLEND_SRCALPHA;
-    gTextureColorKey = 0;
+    gColorKeyTexture = 0;
     lowQualityTextures = 0;
     dxColorMask = 0;
     dxStippledAlpha = 0;

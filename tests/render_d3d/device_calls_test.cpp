@@ -339,6 +339,41 @@ TEST_F(D3dRecording, TheClipPhaseIsTheFrameCounterShiftedRightByOne) {
   gClipPhase = savedPhase;
 }
 
+// A clipped draw gives each used vertex its texel coordinates in whole textures (1/256) before clipping
+// and sends them as they stand; a caller that keeps its own coordinates gives them in whole textures.
+TEST_F(D3dRecording, ClippedVerticesHoldTheirTextureCoordinatesInWholeTextures) {
+  Vertex v[3] = {};
+  zigzag(v, 3, 255.0f, 0.0f, 0.0f);
+  const int16_t texels[3][2] = {{256, -128}, {-512, 64}, {0, 1}};
+  Face f{};
+  f.a = 0, f.b = 1, f.c = 2, f.flags = 0x40;
+  const int32_t savedClipping = clipping;
+  clipping = 1;
+  initLookupTables();  // the clip pool
+  for (int keep = 0; keep < 2; ++keep) {
+    for (int i = 0; i < 3; ++i) {
+      v[i].tu = texels[i][0], v[i].tv = texels[i][1];
+      v[i].u = keep ? 0.25f * static_cast<float>(i) : 99.0f;
+      v[i].v = keep ? -0.5f : 99.0f;
+    }
+    ++gVertexStamp;
+    dev().calls.clear();
+    clipAndDrawFace(&f, 1, v, 3, 1, 0, 0, keep);
+    const auto draws = dev().of(Call::Draw);
+    ASSERT_EQ(draws.size(), 1u) << keep;
+    ASSERT_EQ(draws[0].vertices.size(), 3u) << keep;
+    for (int i = 0; i < 3; ++i) {
+      const float u = keep ? 0.25f * static_cast<float>(i) : static_cast<float>(texels[i][0]) / 256.0f;
+      const float t = keep ? -0.5f : static_cast<float>(texels[i][1]) / 256.0f;
+      EXPECT_EQ(v[i].u, u) << keep << " vertex " << i;
+      EXPECT_EQ(v[i].v, t) << keep << " vertex " << i;
+      EXPECT_EQ(draws[0].vertices[static_cast<size_t>(i)].tu, u) << keep << " record " << i;
+      EXPECT_EQ(draws[0].vertices[static_cast<size_t>(i)].tv, t) << keep << " record " << i;
+    }
+  }
+  clipping = savedClipping;
+}
+
 // Vertices of one common vertex take the colour word of the first of them met, as on the unclipped
 // road: vertex 3 shares vertex 0's place and so its red, not its own blue.
 TEST_F(D3dRecording, ClippedCommonVerticesShareTheFirstMembersColour) {

@@ -8,10 +8,13 @@
 #include <set>
 #include <vector>
 
+#include "battlefield/level_io.h"
 #include "engine3d/camera.h"
 #include "engine3d/clip.h"
 #include "engine3d/materials.h"
+#include "core/memory.h"
 #include "engine3d/mesh_draw.h"
+#include "engine3d/mesh_object.h"
 #include "engine3d/texture_slots.h"
 #include "logic/texture_sprite.h"
 
@@ -373,5 +376,59 @@ TEST_F(D3dMeshBlend, AnAnimatedMeshTextureRunsOnTheCounterShiftedRightByOne) {
   lastTextureNo = savedTexture;
   for (int k = 0; k < 4; ++k) dxTextureHandles[BASE - k] = savedHandles[k];
   bmpEffects[ENTRY] = savedSprite;
+}
+// The registration keeps each vertex's texture-coordinate pair in whole textures (1/256 of its texels),
+// and the pass drawing sends each record the pair registered for its vertex.
+TEST_F(D3dMeshBlend, ThePassDrawingTakesTheRegisteredPairsInWholeTextures) {
+  setBlended(false);
+  for (int i = 0; i < box_.mesh.vertexCount; ++i) {
+    box_.mesh.vertices[i].tu = static_cast<int16_t>(64 * i - 128);
+    box_.mesh.vertices[i].tv = static_cast<int16_t>(300 - 32 * i);
+  }
+  // The box is made in memory, without the loader's tables of common indices and pairs.
+  std::vector<int32_t> commonIndices(static_cast<size_t>(box_.mesh.vertexCount), 0);
+  std::vector<float> pairs(2 * static_cast<size_t>(box_.mesh.vertexCount), 99.0f);
+  box_.mesh.commonIndices = commonIndices.data();
+  box_.mesh.texels = pairs.data();
+  struct Detach {
+    MeshObject& mesh;
+    ~Detach() { mesh.commonIndices = nullptr, mesh.texels = nullptr, mesh.pairsRegistered = 0; }
+  } detach{box_.mesh};
+  // The level's common-vertex table as it was before, for the tests after this one.
+  struct TableScope {
+    int32_t count = gCommonVertexCount, preprocessed = gPreprocessedVertexCount;
+    CommonVertex* table = gCommonVertices;
+    std::vector<CommonVertex> entries =
+        table ? std::vector<CommonVertex>(table, table + COMMON_VERTEX_MAX) : std::vector<CommonVertex>();
+    std::vector<Vertex*> owners{gCommonVertexOwners, gCommonVertexOwners + COMMON_VERTEX_MAX};
+    ~TableScope() {
+      if (table) std::copy(entries.begin(), entries.end(), gCommonVertices);
+      else if (gCommonVertices) freeMemory(gCommonVertices), gCommonVertices = nullptr;
+      std::copy(owners.begin(), owners.end(), gCommonVertexOwners);
+      gCommonVertexCount = count, gPreprocessedVertexCount = preprocessed;
+    }
+  } table;
+  kvtest::ObstacleListScope list({&box_.obstacle});
+  preprocessVertices(gObstacleList);
+  ASSERT_TRUE(box_.mesh.pairsRegistered);
+  for (int i = 0; i < box_.mesh.vertexCount; ++i) {
+    EXPECT_EQ(box_.mesh.texels[2 * i], static_cast<float>(64 * i - 128) / 256.0f) << i;
+    EXPECT_EQ(box_.mesh.texels[2 * i + 1], static_cast<float>(300 - 32 * i) / 256.0f) << i;
+    box_.mesh.texels[2 * i] = 0.125f * static_cast<float>(i);
+    box_.mesh.texels[2 * i + 1] = -0.5f;
+  }
+  drawFresh(0);
+  const auto draws = dev().of(PlatDeviceCall::Draw);
+  ASSERT_FALSE(draws.empty());
+  // The pass drawing puts mesh vertex i in record i.
+  size_t checked = 0;
+  for (const auto& d : draws)
+    for (const uint16_t r : d.indices) {
+      ASSERT_LT(r, d.vertices.size());
+      EXPECT_EQ(d.vertices[r].tu, 0.125f * static_cast<float>(r)) << "record " << r;
+      EXPECT_EQ(d.vertices[r].tv, -0.5f) << "record " << r;
+      ++checked;
+    }
+  EXPECT_GT(checked, 0u);
 }
 }  // namespace

@@ -13,6 +13,7 @@
 #include "battlefield/grid.h"
 #include "core/adjust.h"
 #include "core/tables.h"
+#include "engine3d/animat_shading.h"
 #include "engine3d/texture_slots.h"
 #include "logic/beam_graphics.h"
 #include "logic/bitmap.h"
@@ -284,6 +285,26 @@ TEST_F(D3dRobotLooks, RobotsAtTheViewsEdgeTakeTheirLightAndTheFadesAlpha) {
   for (size_t i = 0; i < plain.size(); ++i)
     EXPECT_EQ(after[i] & 0x00FFFFFFu, plain[i] & 0x00FFFFFFu) << "vertex " << i << ": lit again after the glow";
   robot_ambient = 0.0f;
+}
+
+// A robot hidden by its teleport phase sets the robot's colour back to none, as a drawn robot does at its
+// end; a robot past the phase's hidden half is drawn and leaves none either.
+TEST_F(D3dRobotLooks, ARobotHiddenByItsTeleportPhaseLeavesNoColour) {
+  const struct {
+    int phase;
+    bool drawn;
+  } cases[] = {{10, false}, {-1, false}, {32, false}, {-32, false}, {40, true}};
+  for (const auto& c : cases) {
+    robot_->teleport_phase = static_cast<int8_t>(c.phase);
+    ASSERT_TRUE(robot_->PrepareDraw());
+    gAnimatAmbient[0] = 7, gAnimatAmbient[1] = 8, gAnimatAmbient[2] = 9;
+    dev().calls.clear();
+    robot_->Draw();
+    EXPECT_EQ(colours().empty(), !c.drawn) << "phase " << c.phase;
+    for (const int32_t a : gAnimatAmbient) EXPECT_EQ(a, 0) << "phase " << c.phase;
+  }
+  robot_->teleport_phase = 0;
+  for (int32_t& a : gAnimatAmbient) a = 0;
 }
 
 // A ribbon trail before the robot leaves the mask taking alpha from the vertices: the fading robot

@@ -35,7 +35,7 @@ class D3dTextureBanks : public D3dRecording {
   }
   void TearDown() override {
     texture_bank_test_mode = 0;
-    gNoEffectColorKey = 0;
+    gColorKeyFixed = 0;
     clearTextureBank();
     gSelectedTextureBanks = 0xFFFFFFFFu;
     D3dRecording::TearDown();
@@ -43,10 +43,10 @@ class D3dTextureBanks : public D3dRecording {
   }
   void load(int slot, uint32_t banks, int key, int noEffect) {
     gTextureBankMask = banks;
-    gTextureColorKey = key;
-    gNoEffectColorKey = noEffect;
+    gColorKeyTexture = key;
+    gColorKeyFixed = noEffect;
     loadTexture(slot, "tex/a.3df");
-    gTextureColorKey = gNoEffectColorKey = 0;
+    gColorKeyTexture = gColorKeyFixed = 0;
   }
   int count(const std::string& text) const {
     const std::string l = dir_.read("DEBUG.LOG");
@@ -143,8 +143,8 @@ TEST_F(D3dTextureBanks, ASwitchEmptiesTheDeviceThenUploadsTheBankKeyedAsLoaded) 
   EXPECT_EQ(gTextureBank[103].colorKey, 1);
   EXPECT_EQ(gTextureBank[103].noEffectKey, 1);
   // The last reloaded texture's switches do not outlive the switch.
-  EXPECT_EQ(gTextureColorKey, 0);
-  EXPECT_EQ(gNoEffectColorKey, 0);
+  EXPECT_EQ(gColorKeyTexture, 0);
+  EXPECT_EQ(gColorKeyFixed, 0);
 
   // A slot marked into bank 4 that was never loaded counts, but nothing is read for it.
   gTextureBankMask = 4;
@@ -212,12 +212,12 @@ TEST_F(D3dTextureBanks, EffectFilesLoadKeyedUnlessTheSwitchIsFixed) {
   switchTextureBank(8);
   for (const Case& c : cases) {
     gTextureBankMask = 8;
-    gTextureColorKey = c.key;
-    gNoEffectColorKey = c.noEffect;
+    gColorKeyTexture = c.key;
+    gColorKeyFixed = c.noEffect;
     loadTexture(110, c.name);
-    EXPECT_EQ(gTextureColorKey, c.key) << c.name;
-    EXPECT_EQ(gNoEffectColorKey, c.noEffect) << c.name;
-    gTextureColorKey = gNoEffectColorKey = 0;
+    EXPECT_EQ(gColorKeyTexture, c.key) << c.name;
+    EXPECT_EQ(gColorKeyFixed, c.noEffect) << c.name;
+    gColorKeyTexture = gColorKeyFixed = 0;
     ASSERT_NE(dxTextureHandles[110], 0u) << c.name;
     EXPECT_EQ(alphaOf(110), c.alpha) << c.name << " key " << c.key << " no-effect " << c.noEffect;
     EXPECT_EQ(gTextureBank[110].colorKey != 0, c.alpha == 0u) << c.name;
@@ -255,18 +255,18 @@ TEST_F(D3dTextureBanks, AnUploadOutsideTheLoaderFollowsTheCallersSwitchOnly) {
   dir_.write("effect/b.3df", std::string(file.begin(), file.end()));
   switchTextureBank(8);
   gTextureBankMask = 8;
-  gTextureColorKey = 0;
-  gNoEffectColorKey = 1;
+  gColorKeyTexture = 0;
+  gColorKeyFixed = 1;
   loadTexture(111, "effect/b.3df");  // recorded unkeyed: the caller fixed the switch
-  gNoEffectColorKey = 0;
+  gColorKeyFixed = 0;
   const struct {
     int key;
     uint32_t alpha;
   } cases[] = {{0, 0xFFu}, {1, 0u}};
   for (const auto& c : cases) {
-    gTextureColorKey = c.key;
+    gColorKeyTexture = c.key;
     uploadTexture(111, "effect/b.3df");
-    gTextureColorKey = 0;
+    gColorKeyTexture = 0;
     ASSERT_NE(dxTextureHandles[111], 0u);
     EXPECT_EQ(alphaOf(111), c.alpha) << "switch " << c.key;
     EXPECT_EQ(gTextureBank[111].colorKey, 0) << "switch " << c.key;

@@ -81,7 +81,7 @@ TEST_F(D3dRecording, AFailedDownloadLeavesNoHandle) {
 TEST_F(D3dRecording, ADownloadLogsItsStepsInOrder) {
   FatalCapture log;
   Texture t = make(8, 8, 1);
-  gTextureColorKey = 1;
+  gColorKeyTexture = 1;
   downloadTexture(4, &t.slot);
   ASSERT_NE(dxTextureHandles[4], 0u);
   const std::string text = log.takeLog();
@@ -100,7 +100,7 @@ TEST_F(D3dRecording, ADownloadLogsItsStepsInOrder) {
 TEST_F(D3dRecording, ATextureTheDeviceCannotMakeLogsOnlyItsFailure) {
   FatalCapture log;
   Texture t = make(8, 8, 1);
-  gTextureColorKey = 1;
+  gColorKeyTexture = 1;
   dev().failCreateTexture = true;
   downloadTexture(4, &t.slot);
   std::string text = log.takeLog();
@@ -190,7 +190,7 @@ TEST_F(D3dRecording, LowQualitySkipsTheLargestLevelAndLevelsAreBoundedBySize) {
 TEST_F(D3dRecording, KeyedTexturesCarryAlphaZeroAtTheKeyColour) {
   Texture t = make(4, 4, 1, TEXFMT_RGB_332);
   t.data[5] = t.data[0];
-  gTextureColorKey = 1;
+  gColorKeyTexture = 1;
   downloadTexture(6, &t.slot);
   const auto texels = dev().texels(dxTextureHandles[6], 0);
   ASSERT_EQ(texels.size(), 16u);
@@ -212,7 +212,7 @@ TEST_F(D3dRecording, AYiqTexturesKeyIsTheColourOfItsFirstTexel) {
     uint32_t alpha;
   } cases[] = {{0, 0x00, 0x00}, {1, 0x01, 0x00}, {2, 0x0F, 0x00}, {3, 0x80, 0xFF}, {4, 0x30, 0xFF}};
   for (const Case& c : cases) t.data[static_cast<size_t>(c.texel)] = c.index;
-  gTextureColorKey = 1;
+  gColorKeyTexture = 1;
   downloadTexture(6, &t.slot);
   const auto texels = dev().texels(dxTextureHandles[6], 0);
   ASSERT_EQ(texels.size(), 16u);
@@ -221,7 +221,7 @@ TEST_F(D3dRecording, AYiqTexturesKeyIsTheColourOfItsFirstTexel) {
 
 TEST_F(D3dRecording, ColourKeyToleranceSnapsNearColoursOnDevicesThatCannotBlend) {
   noBlending = true;
-  gTextureColorKey = 1;
+  gColorKeyTexture = 1;
   color_key_tolerance = 10;
   // 8-bit channels: the key (64, 64, 64); +8 red +4 green is 80 away (snapped), +8 red +8 blue 128 (kept).
   auto pack = [](int r, int g, int b) { return static_cast<uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | b >> 3); };
@@ -240,7 +240,7 @@ TEST_F(D3dRecording, ColourKeyToleranceSnapsNearColoursOnDevicesThatCannotBlend)
 // The tolerance is a strict bound on the squared distance: exactly the tolerance away is kept.
 TEST_F(D3dRecording, ColourKeyToleranceIsAStrictBound) {
   noBlending = true;
-  gTextureColorKey = 1;
+  gColorKeyTexture = 1;
   auto pack = [](int r, int g, int b) { return static_cast<uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | b >> 3); };
   struct Case {
     int tolerance;
