@@ -438,8 +438,10 @@ void AnimatedObstacle::CalcLighting() {
     if (c > 255.0f) c = 255.0f;
     if (d->ambient) {
       shared[0] += c * l.r, shared[1] += c * l.g, shared[2] += c * l.b;
-    } else if (d2 > 0.0f) {
-      const float inv = 1.0f / std::sqrt(d2);
+    } else {
+      // Split along the light's direction the way the dynamic lights are; a light at the point itself
+      // has no direction, and its zero vector adds nothing.
+      const float inv = fastInvSqrt(d2);
       const float u[3] = {v[0] * inv, v[1] * inv, v[2] * inv};
       addAnimatDirectionalLight(sums, c * l.r, c * l.g, c * l.b, u);
     }

@@ -277,7 +277,7 @@ int mainBaseDamage(const float point[3], int excluded, int percent) {
         megaDisturberBlast(pos[0], pos[1], pos[2], owner, -10, 2.0f, 1);
         megaDisturberBlast(pos[0], pos[1], pos[2], owner, -15, 1.8f, 0);
         megaDisturberBlast(pos[0], pos[1], pos[2], owner, -20, 1.6f, 0);
-        gEarthquakeCounter = 30;
+        gEarthquakeFrames = 30;
         b.energy = initial_base_energy;
       }
     }

@@ -67,7 +67,7 @@ bool Head_Nuke::ShootAtPoint(const float[4]) {
     return true;
   }
   // The quake is the display's only; the robot's visibility never reaches a rule.
-  if (r->draw.visible) gEarthquakeCounter = nuke_earth_quake_len;
+  if (r->draw.visible) gEarthquakeFrames = nuke_earth_quake_len;
   const float at[3] = {r->pos[0], r->pos[1], r->head_height};
   fireNuke(r->owner, at, r->boostered);
   r->TakeDamage(nullptr, 10000);

@@ -42,7 +42,8 @@ class RobotLegs : public RobotPart {
   virtual void SpareHook() {}
   virtual bool CanEndSegment() { return true; }
   virtual void MoveTo(RoutePoint goal, int mode);
-  virtual void FindPath(RoutePoint goal, int mode);
+  // 1: a route was found, 0: none; another mode searches nothing and comes back as it was given.
+  virtual int FindPath(RoutePoint goal, int mode);
   virtual bool CanStep(int layer, int x1, int y1, int x2, int y2);
   virtual bool CanStepIgnoringRobots(int layer, int x1, int y1, int x2, int y2);
   // walk_mask AND the cell's flags is 0; cells outside the map are never entered.

@@ -127,9 +127,9 @@ bool RobotLegs::PrepareSearchMask(int mode) {
   return true;
 }
 
-void RobotLegs::FindPath(RoutePoint target, int mode) {
-  if (!PrepareSearchMask(mode)) return;
-  findPathWalk(cell.x, cell.y, target.x, target.y, route, &route_length, LEGS_ROUTE_SIZE);
+int RobotLegs::FindPath(RoutePoint target, int mode) {
+  if (!PrepareSearchMask(mode)) return mode;
+  return findPathWalk(cell.x, cell.y, target.x, target.y, route, &route_length, LEGS_ROUTE_SIZE);
 }
 
 bool RobotLegs::FindFreeCellOnRing(int radius, RoutePoint* ringGoal, const RoutePoint* from) {

@@ -99,11 +99,11 @@ void Legs_Cube::ContinueWalk(bool) {
 bool Legs_Cube::AllowsShooting() { return robot->stop_counter == 0; }
 bool Legs_Cube::CanStopWalking() { return robot->stop_counter == 0; }
 
-void Legs_Cube::FindPath(RoutePoint target, int mode) {
-  if (!PrepareSearchMask(mode)) return;
+int Legs_Cube::FindPath(RoutePoint target, int mode) {
+  if (!PrepareSearchMask(mode)) return mode;
   // Through robots the cube keeps its whole mask, blocked cells included.
   if (mode == MOVE_THROUGH_ROBOTS) gWalkMask = walk_mask;
-  findPathCube(cell.x, cell.y, target.x, target.y, route, &route_length, LEGS_ROUTE_SIZE);
+  return findPathCube(cell.x, cell.y, target.x, target.y, route, &route_length, LEGS_ROUTE_SIZE);
 }
 
 void Legs_Cube::SetSegment(const RoutePoint* from, const RoutePoint* to) {
@@ -236,9 +236,9 @@ void Legs_Kangaroo::Hide() {
   shown = 0;
 }
 
-void Legs_Kangaroo::FindPath(RoutePoint target, int mode) {
-  if (!PrepareSearchMask(mode)) return;
-  findPathKangaroo(cell.x, cell.y, target.x, target.y, route, &route_length, LEGS_ROUTE_SIZE);
+int Legs_Kangaroo::FindPath(RoutePoint target, int mode) {
+  if (!PrepareSearchMask(mode)) return mode;
+  return findPathKangaroo(cell.x, cell.y, target.x, target.y, route, &route_length, LEGS_ROUTE_SIZE);
 }
 
 void Legs_Kangaroo::UpdateHeight() {
@@ -287,9 +287,9 @@ bool Legs_Teleport::CanEndSegment() { return phase == TELEPORT_END_PHASE; }
 void Legs_Teleport::EndSegment() { consolePrintf("teleport unlocked\n"); }
 void Legs_Teleport::StopWalk() { robot->teleport_phase = 0; }
 
-void Legs_Teleport::FindPath(RoutePoint target, int mode) {
-  if (!PrepareSearchMask(mode)) return;
-  findPathTeleport(cell.x, cell.y, target.x, target.y, route, &route_length, LEGS_ROUTE_SIZE);
+int Legs_Teleport::FindPath(RoutePoint target, int mode) {
+  if (!PrepareSearchMask(mode)) return mode;
+  return findPathTeleport(cell.x, cell.y, target.x, target.y, route, &route_length, LEGS_ROUTE_SIZE);
 }
 
 // ---- flying legs ----

@@ -23,7 +23,7 @@ class Legs_Cube : public RobotLegs {
   void StopWalk() override {}
   bool TurnsToWalk() override { return false; }
   bool CanEndSegment() override { return frame == 0; }
-  void FindPath(RoutePoint goal, int mode) override;
+  int FindPath(RoutePoint goal, int mode) override;
   bool AllowsShooting() override;
   bool CanStopWalking() override;
   float GetDrawOffsetX() override;
@@ -52,7 +52,7 @@ class Legs_Kangaroo : public RobotLegs {
   void StopWalk() override {}
   void UpdateHeight() override;
   bool CanEndSegment() override { return frame == 0; }
-  void FindPath(RoutePoint goal, int mode) override;
+  int FindPath(RoutePoint goal, int mode) override;
   bool CanStep(int layer, int x1, int y1, int x2, int y2) override;
   bool CanStepIgnoringRobots(int layer, int x1, int y1, int x2, int y2) override;
   bool AllowsShooting() override { return true; }
@@ -85,7 +85,7 @@ class Legs_Teleport : public RobotLegs {
   void ContinueWalk(bool standStill) override;
   void StopWalk() override;
   bool CanEndSegment() override;
-  void FindPath(RoutePoint goal, int mode) override;
+  int FindPath(RoutePoint goal, int mode) override;
   bool AllowsShooting() override { return !segment_walking; }
   void SetSegment(const RoutePoint* from, const RoutePoint* to) override;
   void EndSegment() override;

@@ -21,7 +21,7 @@ namespace {
 void cmdDoEarthquake(const char* argument) {
   int n = 0;
   parseConsoleInt(argument, &n);
-  gEarthquakeCounter = n;
+  gEarthquakeFrames = n;
 }
 
 void cmdDumpMouse(const char*) {

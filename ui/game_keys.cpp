@@ -155,8 +155,8 @@ int dispatchGameInput(const InputMessage& message) {
     gRecordLabel = !gRecordLabel;
     if (gInputMode == 2) gNoDrawMode = !gNoDrawMode;
   } else if (key == letter('R') && unlocked()) {
-    // The retrace wait of the renderers that wait for it: 2 becomes 0, 0 becomes 2.
-    gSwapInterval = gSwapInterval == 2 ? 0 : gSwapInterval == 0 ? 2 : gSwapInterval;
+    // Flips the 2 of the retrace wait of the renderers that wait for it: 2 becomes 0, 0 becomes 2.
+    gSwapInterval ^= 2;
   } else if (key == letter('S')) {
     // An on/off setting, like the options' check box: any value but 0 (korvane.ini may hold 2) goes off.
     gShadows = !gShadows;

@@ -68,7 +68,7 @@ uint8_t gForceRedraw = 0;
 uint8_t gForceFullClear = 2;
 int gHalfResFrame = 0;
 float gScreenScale = 1.0f;
-int32_t gEarthquakeCounter = 0;
+int32_t gEarthquakeFrames = 0;
 int gFogFrame = 0;
 int gQuitQuestion = 0;
 uint8_t gKeyHelpVisible = 0;
@@ -200,11 +200,11 @@ void startGameFrame() {
   gMeshesTested = 0;
   gMeshesVisible = 0;
   // One shake step per drawn frame: the counter is the quake's length in frames.
-  if (gEarthquakeCounter > 0 && !gBorrowedGameFrame) {
+  if (gEarthquakeFrames > 0 && !gBorrowedGameFrame) {
     const int r = cosmeticRand() % 3;
     if (r == 0) view.rotation = static_cast<uint8_t>(view.rotation - earthquake_delta);
     else if (r == 1) view.rotation = static_cast<uint8_t>(view.rotation + earthquake_delta);
-    --gEarthquakeCounter;
+    --gEarthquakeFrames;
   }
 }
 

@@ -19,7 +19,7 @@ extern int displayTime, flipTime, lockTime, part1Time;
 extern uint8_t gCameraChanged;
 
 // Frames the display still shakes after a base lost a life.
-extern int32_t gEarthquakeCounter;
+extern int32_t gEarthquakeFrames;
 
 struct InputMessage;
 // One game frame: the world passes, the logic, sound and the overlay; with onlyBattlefield only the

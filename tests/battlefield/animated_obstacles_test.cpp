@@ -21,8 +21,10 @@
 #include "battlefield/obstacle_defs.h"
 #include "battlefield/obstacles.h"
 #include "core/memory.h"
+#include "core/tables.h"
 #include "core/vfs.h"
 #include "engine3d/animat.h"
+#include "engine3d/animat_shading.h"
 #include "engine3d/camera.h"
 #include "engine3d/dynamic_lights.h"
 #include "engine3d/mesh_object.h"
@@ -325,13 +327,15 @@ TEST_F(Gates, ModelLightFromTheDisplacedPoint) {
   obstacle_ambient = 0.0f;
   animated_obstacle_static_light_mult = 1.0f;
   const float px = gate->modelX + 300.0f, py = gate->modelY;
-  // A red level light 100 straight above the lit point: inside 0.3 of its reach, so 255.
+  // A red level light 100 straight above the lit point: inside 0.3 of its reach, so 255; along its
+  // direction, with the dynamic lights' fast root, a hair below that.
   gLevelLightCount = 1;
   gLevelLights[0] = LightSource{px, py, -200.0f, 1.0f, 0.0f, 0.0f, 1000.0f * 1000.0f, 1.0f, 0, 0};
+  const float up = 255.0f * (100.0f * fastInvSqrt(100.0f * 100.0f));
   const struct {
     uint8_t ambient;
     float groups[6];  // red of each direction
-  } cases[] = {{0, {0, 0, 0, 0, 0, 255}}, {1, {255, 255, 255, 255, 255, 255}}};
+  } cases[] = {{0, {0, 0, 0, 0, 0, up}}, {1, {255, 255, 255, 255, 255, 255}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(int(c.ambient));
     d->ambient = c.ambient;
@@ -355,6 +359,44 @@ TEST_F(Gates, ModelLightFromTheDisplacedPoint) {
   for (int k = 0; k < 15; ++k) EXPECT_EQ(out[k], 0) << k;
   resetDynamicLightsForTests();
   d->dispX[0] = dispX, d->lightLevel = lightLevel, d->lightMult = lightMult, d->ambient = ambient;
+}
+
+// A level light that is not ambient is split over the six directions exactly as a dynamic light of the
+// same colour at the same place (multiplier 1); one at the lit point itself adds nothing and no NaN.
+TEST_F(Gates, StaticDirectionalSplitMatchesTheDynamicLights) {
+  AnimatedObstacleDef* d = gate->Def();
+  const float lightLevel = d->lightLevel, lightMult = d->lightMult;
+  const uint8_t ambient = d->ambient;
+  const float savedAmbient = obstacle_ambient, savedStatic = animated_obstacle_static_light_mult;
+  d->lightLevel = -100.0f, d->lightMult = 1.0f, d->ambient = 0;
+  obstacle_ambient = 0.0f;
+  animated_obstacle_static_light_mult = 1.0f;
+  const int q = (gate->angle / 64) & 3;
+  const float p[3] = {gate->modelX + d->dispX[q], gate->modelY + d->dispY[q], d->lightLevel};
+  const float offsets[][3] = {{37.0f, -113.0f, -59.0f}, {-71.3f, 5.9f, 23.0f}, {3.0f, 7.0f, -11.0f}, {0, 0, 0}};
+  for (const auto& o : offsets) {
+    SCOPED_TRACE(testing::Message() << o[0] << "," << o[1] << "," << o[2]);
+    // Well inside 0.3 of the reach: full 255 for both kinds.
+    gLevelLightCount = 1;
+    gLevelLights[0] = LightSource{p[0] + o[0], p[1] + o[1], p[2] + o[2], 1.0f, 0.5f, 0.25f, 1000.0f * 1000.0f, 1.0f, 0, 0};
+    gate->CalcLighting();
+    resetDynamicLightsForTests();
+    DynamicLight& l = gDynamicLights[1];
+    l.x = p[0] + o[0], l.y = p[1] + o[1], l.z = p[2] + o[2];
+    l.r = 255.0f, l.g = 127.5f, l.b = 63.75f;
+    l.range2 = 1000.0f * 1000.0f, l.inner2 = 500.0f * 500.0f;
+    buildActiveLightList();
+    float dynamic[18] = {};
+    addActiveLightsToAnimat(p, 1.0f, dynamic);
+    for (int k = 0; k < 18; ++k) {
+      EXPECT_FALSE(std::isnan(gate->staticLight[k])) << k;
+      EXPECT_EQ(gate->staticLight[k], dynamic[k]) << k;
+    }
+  }
+  gLevelLightCount = 0;
+  resetDynamicLightsForTests();
+  d->lightLevel = lightLevel, d->lightMult = lightMult, d->ambient = ambient;
+  obstacle_ambient = savedAmbient, animated_obstacle_static_light_mult = savedStatic;
 }
 
 // Spot lamps on the gate's model: four lights circling a quarter turn apart, their base angle stepping

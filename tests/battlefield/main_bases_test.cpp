@@ -81,7 +81,7 @@ TEST_F(Bases, TimelineLosesALifeAndRecharges) {
   for (int k = 0; k < 10; ++k) hit(0, 100);
   EXPECT_EQ(gMainBases[0].energy, 1000);  // 990 - 1000 is below 0: a life lost, the store refilled
   EXPECT_EQ(gMainBases[0].lives, 2);
-  EXPECT_EQ(gEarthquakeCounter, 30);
+  EXPECT_EQ(gEarthquakeFrames, 30);
   EXPECT_EQ(battlefieldChecksum(), kOneBase);
   hit(0, 100);
   EXPECT_EQ(gMainBases[0].energy, 900);

@@ -1495,13 +1495,13 @@ namespace {
 TEST_F(EditorTest, AnEarthquakeOfTheGameLeavesTheEditorsViewStill) {
   const int32_t savedDelta = earthquake_delta;
   earthquake_delta = 3;
-  gEarthquakeCounter = 50;
+  gEarthquakeFrames = 50;
   view.rotation = 0;
   view.tilt = -16;
   for (int frame = 0; frame < 30; ++frame) drawEditorInfo();
   EXPECT_EQ(view.rotation, 0);
-  EXPECT_EQ(gEarthquakeCounter, 50);
-  gEarthquakeCounter = 0;
+  EXPECT_EQ(gEarthquakeFrames, 50);
+  gEarthquakeFrames = 0;
   earthquake_delta = savedDelta;
 }
 }  // namespace

@@ -490,7 +490,7 @@ TEST_F(ConsoleCommands, EngineDisplayAndLogicCommands) {
       {"setGammaCorrection x", {"Syntax error"}, nullptr},
       {"pause", {}, [] { return gPaused; }},
       {"pause", {}, [] { return !gPaused; }},
-      {"doEarthquake 12", {}, [] { return gEarthquakeCounter == 12; }},
+      {"doEarthquake 12", {}, [] { return gEarthquakeFrames == 12; }},
       {"dumpMouse", {"("}, nullptr},
       {"doremote tcon_none", {"remote command sent"}, nullptr},
       {"dummy", {"humans"}, nullptr},
@@ -499,7 +499,7 @@ TEST_F(ConsoleCommands, EngineDisplayAndLogicCommands) {
       {"restartGame", {}, [] { return gRestartGameRequest == 1; }},
   };
   for (const Case& c : cases) expectCase(c);
-  gEarthquakeCounter = 0;
+  gEarthquakeFrames = 0;
   gViewChangeCountdown = countdown;
 
   // While keys.log records or plays, the mouse is the recorded one, not the system cursor.

@@ -109,6 +109,33 @@ TEST_F(SpecialLegsTest, EverySpecialKindReachesTheGoalOfTheFixedRoute) {
   }
 }
 
+// Each kind's path search answers 1 with a route, 0 where a wall too thick to cross parts the goal off,
+// and in a mode that searches nothing it gives that mode back.
+TEST_F(SpecialLegsTest, EveryKindsPathSearchReportsItsResult) {
+  for (const int legs : {0, KANGAROO, TELEPORT, CUBE}) {
+    freshWorld();
+    drawMap({"##############",
+             "#....#####...#",
+             "#....#####...#",
+             "#....#####...#",
+             "#....#####...#",
+             "##############"});
+    Robot* r = robotAt(0, 2, 2, 0, legs);
+    SCOPED_TRACE(r->legs->className);
+    EXPECT_EQ(r->legs->FindPath(at(4, 4), MOVE_THROUGH_ROBOTS), 1);
+    EXPECT_GT(r->legs->route_length, 1);
+    for (const int mode : {MOVE_AVOID_ROBOTS, MOVE_THROUGH_ROBOTS}) {
+      SCOPED_TRACE(mode);
+      EXPECT_EQ(r->legs->FindPath(at(11, 2), mode), 0);
+    }
+    for (const int mode : {2, -1, 100}) {
+      SCOPED_TRACE(mode);
+      EXPECT_EQ(r->legs->FindPath(at(4, 4), mode), mode);
+      EXPECT_EQ(r->legs->route_length, 0);
+    }
+  }
+}
+
 TEST_F(SpecialLegsTest, TheTeleportMovesAtPhaseNinetyAndEndsAtOneHundredEighty) {
   Robot* r = robotAt(0, 3, 3, 0, TELEPORT);
   auto* l = static_cast<Legs_Teleport*>(r->legs);

@@ -337,7 +337,7 @@ namespace {
 TEST_F(D3dGameFrame, AQuakeRunningWhenTheMenusOpenIsSpentBehindThem) {
   const int32_t savedDelta = earthquake_delta;
   earthquake_delta = 3;
-  gEarthquakeCounter = 4;
+  gEarthquakeFrames = 4;
   for (int frame = 0; frame < 4; ++frame) {
     ASSERT_EQ(beginScreenScene(), 1);
     const uint8_t before = view.rotation;
@@ -345,10 +345,10 @@ TEST_F(D3dGameFrame, AQuakeRunningWhenTheMenusOpenIsSpentBehindThem) {
     endScreenScene();
     const int step = static_cast<int8_t>(static_cast<uint8_t>(view.rotation - before));
     EXPECT_TRUE(step == 0 || step == 3 || step == -3) << "frame " << frame << " turned by " << step;
-    EXPECT_EQ(gEarthquakeCounter, 3 - frame);
+    EXPECT_EQ(gEarthquakeFrames, 3 - frame);
   }
-  EXPECT_EQ(gEarthquakeCounter, 0) << "nothing left for the next level";
-  gEarthquakeCounter = 0;
+  EXPECT_EQ(gEarthquakeFrames, 0) << "nothing left for the next level";
+  gEarthquakeFrames = 0;
   earthquake_delta = savedDelta;
 }
 

@@ -48,7 +48,7 @@ class GameFrame : public ::testing::Test {
     gLogicRunning = false;
     register_stress = force_only_battlefield = calc_only = earthquake_delta = 0;
     gNoDrawMode = 0;
-    gEarthquakeCounter = 0;
+    gEarthquakeFrames = 0;
     gPendingMode = 0;
     resetDoor();
     // The last frame may have been a half-size one: later tests draw at full size.
@@ -94,17 +94,17 @@ TEST_F(GameFrame, SwitchesDecideWhatIsShownAndWhetherTheLogicRuns) {
 TEST_F(GameFrame, TheEarthquakeShakesTheRotationAtMostItsStepAFrame) {
   earthquake_delta = 3;
   view.rotation = 100;
-  gEarthquakeCounter = 5;
+  gEarthquakeFrames = 5;
   // One shake step per drawn frame, for as many frames as the counter says.
   for (int frame = 1; frame <= 5; ++frame) {
     const int before = view.rotation;
     tick();
-    EXPECT_EQ(gEarthquakeCounter, 5 - frame);
+    EXPECT_EQ(gEarthquakeFrames, 5 - frame);
     const int step = static_cast<int>(view.rotation) - before;
     EXPECT_TRUE(step == 0 || step == 3 || step == -3) << "frame " << frame << " moved " << step;
   }
   tick();
-  EXPECT_EQ(gEarthquakeCounter, 0);
+  EXPECT_EQ(gEarthquakeFrames, 0);
 }
 
 // The word kept after the view belongs to it: a frame where only that word differs has moved the view.
@@ -249,7 +249,8 @@ TEST_F(GameFrame, KeysOfTheCommandTable) {
   dispatchGameInput(keyDown(KEY_F1));
   EXPECT_EQ(gKeyHelpVisible, 0);
 }
-// R (console unlocked) swaps the retrace wait between 2 and 0 and back; locked it does nothing.
+// R (console unlocked) swaps the retrace wait between 2 and 0 and back, flipping the value 2 of any other
+// wait (1 and 3 trade places); locked it does nothing.
 TEST_F(GameFrame, RSwapsTheRetraceWaitBetweenTwoAndZero) {
   const int savedSwap = gSwapInterval, lock = qy_lock;
   qy_lock = 2860521;
@@ -259,6 +260,15 @@ TEST_F(GameFrame, RSwapsTheRetraceWaitBetweenTwoAndZero) {
     dispatchGameInput(keyDown(letterKey('R')));
     EXPECT_EQ(gSwapInterval, e);
   }
+  const struct {
+    int before, after;
+  } others[] = {{1, 3}, {3, 1}, {6, 4}};
+  for (const auto& c : others) {
+    gSwapInterval = c.before;
+    dispatchGameInput(keyDown(letterKey('R')));
+    EXPECT_EQ(gSwapInterval, c.after) << c.before;
+  }
+  gSwapInterval = 0;
   qy_lock = 0;
   dispatchGameInput(keyDown(letterKey('R')));
   EXPECT_EQ(gSwapInterval, 0) << "locked";

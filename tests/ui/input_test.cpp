@@ -2,6 +2,7 @@
 #include "ui/main_window.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -221,6 +222,30 @@ TEST_F(InputTest, DamagedKeysLogEndsPlaybackWithALogLine) {
     EXPECT_EQ(gInputMode, 0) << c.what;  // had the stop returned, the game would go on live
     resetQuitStateForTests();
   }
+}
+
+// A full disk while recording: the entry that failed ends the recording (a half-written entry would put
+// every later entry out of step for playback); the game goes on in record mode and writes nothing more.
+TEST_F(InputTest, AFailedKeysLogWriteStopsTheRecordingForTheRun) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  ASSERT_EQ(symlink("/dev/full", (capture.dir().path() + "/keys.log").c_str()), 0);
+  gInputMode = 1;
+  openKeysLog();
+  ASSERT_TRUE(keysLogOpen());
+  InputMessage m{};
+  EXPECT_FALSE(peekInputMessage(&m, true));
+  EXPECT_FALSE(keysLogOpen());
+  platPostMessage(msg(MSG_KEYDOWN, KEY_SPACE));
+  ASSERT_TRUE(peekInputMessage(&m, true));
+  EXPECT_EQ(m.message, MSG_KEYDOWN);
+  EXPECT_TRUE(isKeyDown(KEY_SPACE));
+  EXPECT_FALSE(peekInputMessage(&m, true));
+  EXPECT_EQ(gInputMode, 1);
+  const std::string log = capture.takeLog();
+  const std::string line = "keys.log: write failed, recording stopped\n";
+  const size_t first = log.find(line);
+  ASSERT_NE(first, std::string::npos) << log;
+  EXPECT_EQ(log.find(line, first + 1), std::string::npos) << "one line for the run";
 }
 
 TEST_F(InputTest, MissingKeysLogForPlaybackEndsAtTheFirstRead) {
