@@ -370,7 +370,7 @@ void showExitText() {
 void showNetworkResults() {
   SetMenu(1, OK_ITEMS, 2);
   openMultiplayerStats();
-  gMenuOverlayHook = drawNetworkStatistics;
+  gMenuOverlayHook = drawMultiplayerStats;
 }
 
 void loadMenuMap() {

@@ -125,7 +125,7 @@ void formatPlayingTime(char* out, size_t size, uint32_t seconds) {
   std::snprintf(out, size, "%u:%02u:%02u", seconds / 3600u, seconds / 60u % 60u, seconds % 60u);
 }
 
-void drawNetworkStatistics() {
+void drawMultiplayerStats() {
   if (!gScreenPtr) return;
   int bottom = 0;
   const int n = layoutStatsBoxes(gMultiplayerStats.playerCount, gStatsBoxes, &bottom);

@@ -41,4 +41,4 @@ void formatKillRatio(char* out, size_t size, int32_t placed, int32_t lost, int32
 // "h:mm:ss".
 void formatPlayingTime(char* out, size_t size, uint32_t seconds);
 // The menu's overlay hook of the screen: every box and the playing time, anew each frame.
-void drawNetworkStatistics();
+void drawMultiplayerStats();

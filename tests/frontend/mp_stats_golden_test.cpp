@@ -39,7 +39,7 @@ TEST_F(NetworkStatsGolden, FourPlayersAfterAnHour) {
   setPlayer(2, "Marta", 2, 30.0f, 200.0f, 60.0f, 0, 0, 0);     // nothing at all: 0.00
   setPlayer(3, "Ondrej", 1, 230.0f, 210.0f, 40.0f, 27, 19, 8);
   showNetworkResults();
-  EXPECT_EQ(gMenuOverlayHook, &drawNetworkStatistics);
+  EXPECT_EQ(gMenuOverlayHook, &drawMultiplayerStats);
   gMultiplayerStats.playedMs = 3725 * 1000 + 999;  // 1:02:05
   expectGolden("network-statistics");
   EXPECT_EQ(gStatsBoxCount, 4);
