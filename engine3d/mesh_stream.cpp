@@ -322,14 +322,23 @@ void MSHReadFace(VfsFile& stream, MshFaceRecord* out) {
                                                      static_cast<uint16_t>(out->c));
     int smoothing = out->smoothing;
     float nx, ny, nz;
-    std::sscanf(line, " A:%d B:%d C:%d nX:%f nY:%f nZ:%f Smoothing: %d Material: %255[^\n\r]", &a, &b, &c, &nx, &ny,
-                &nz, &smoothing, gFaceMaterialText);
-    // Each index was stored as a 32-bit value over the 16-bit slots, so C's upper half lands in the
-    // reserved slot; A's and B's upper halves were overwritten by the next index.
-    out->a = static_cast<int16_t>(a);
-    out->b = static_cast<int16_t>(b);
-    out->c = static_cast<int16_t>(c);
-    out->reserved = static_cast<int16_t>(static_cast<uint32_t>(c) >> 16);
+    const int matched = std::sscanf(line, " A:%d B:%d C:%d nX:%f nY:%f nZ:%f Smoothing: %d Material: %255[^\n\r]",
+                                    &a, &b, &c, &nx, &ny, &nz, &smoothing, gFaceMaterialText);
+    // Each index is stored as a 32-bit value over the 16-bit slots: its upper half lands in the next slot,
+    // where the next index, when the line has one, overwrites it again. C's upper half stays in the
+    // reserved slot.
+    if (matched >= 1) {
+      out->a = static_cast<int16_t>(a);
+      out->b = static_cast<int16_t>(static_cast<uint32_t>(a) >> 16);
+    }
+    if (matched >= 2) {
+      out->b = static_cast<int16_t>(b);
+      out->c = static_cast<int16_t>(static_cast<uint32_t>(b) >> 16);
+    }
+    if (matched >= 3) {
+      out->c = static_cast<int16_t>(c);
+      out->reserved = static_cast<int16_t>(static_cast<uint32_t>(c) >> 16);
+    }
     out->smoothing = smoothing;
     out->materialName = gFaceMaterialText;
     // Out-of-range indices (above 16 bits) are caught by the mesh loader.

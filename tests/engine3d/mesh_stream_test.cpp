@@ -48,6 +48,39 @@ TEST_F(MeshStreamTest, TextMeshSectionReadsHeaderCountsAndRecords) {
   MSHEnd(f);
 }
 
+// A face line that stops after A or B leaves the upper half of its last index in the next slot (0, or -1
+// for a negative index), as the 32-bit stores over the 16-bit slots do; the slots after it keep what the
+// record held.
+TEST_F(MeshStreamTest, AFaceLineCutShortLeavesItsLastIndexsUpperHalfInTheNextSlot) {
+  const struct {
+    const char* line;
+    int16_t a, b, c, reserved;
+  } cases[] = {{" A:5\n", 5, 0, 33, 44},
+               {" A:-5\n", -5, -1, 33, 44},
+               {" A:5 B:6\n", 5, 6, 0, 44},
+               {" A:5 B:-6\n", 5, -6, -1, 44},
+               {" A:5 B:6 C:7\n", 5, 6, 7, 0},
+               {" Q\n", 11, 22, 33, 44}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    write("cut.msh", std::string("Mesh: cut\nVertices: 0\nFaces: 1\n") + c.line);
+    VfsFile f("cut.msh", "rb");
+    ASSERT_EQ(MSHBegin(f), 0);
+    char name[MSH_SECTION_NAME];
+    ASSERT_EQ(MSHNextSection(f, name), MSH_MESH);
+    ASSERT_EQ(MSHReadVertexCount(f), 0);
+    ASSERT_EQ(MSHReadFaceCount(f), 1);
+    MshFaceRecord face{};
+    face.a = 11, face.b = 22, face.c = 33, face.reserved = 44;
+    MSHReadFace(f, &face);
+    EXPECT_EQ(face.a, c.a);
+    EXPECT_EQ(face.b, c.b);
+    EXPECT_EQ(face.c, c.c);
+    EXPECT_EQ(face.reserved, c.reserved);
+    MSHEnd(f);
+  }
+}
+
 TEST_F(MeshStreamTest, BlankLineBetweenMeshesAndUnknownLines) {
   std::string text = std::string(kOneTriangle) + "\n\n" + "Something else\n" + kOneTriangle;
   text.replace(text.rfind("Mesh: box"), 9, "Mesh: second one");
