@@ -174,15 +174,19 @@ void LauncherIniFile::SelectSection(const char* name) {
   while (readLine(file_, &line)) {
     std::string t = trimmedText(line);
     if (t.empty()) continue;
-    if (t.find(']') != std::string::npos) {
-      if (!headerMatches(t, ']', name)) continue;
-      while (readLine(file_, &line)) {
-        std::string s = trimmedText(line);
-        if (s.empty()) continue;
-        if (s[0] == '[') break;
-        if (!Store(s, true)) break;
+    const size_t close = t.find(']');
+    if (close != std::string::npos) {
+      if (headerMatches(t, ']', name)) {
+        while (readLine(file_, &line)) {
+          std::string s = trimmedText(line);
+          if (s.empty()) continue;
+          if (s[0] == '[') break;
+          if (!Store(s, true)) break;
+        }
+        return;
       }
-      return;
+      // A one-line section may stand in brackets too ("[name: key=value; ...]"), as the game reads it.
+      t.resize(close);
     }
     if (t.find(':') != std::string::npos && headerMatches(t, ':', name)) {
       std::string rest = t.substr(t.find(':') + 1);

@@ -147,7 +147,7 @@ void floorCells(bool lakeBed) {
         q[s] = addGroundClipVertex(static_cast<float>(vc) * 200.0f + waveOffset(g.wavePhaseX),
                                    static_cast<float>(vr) * 200.0f + waveOffset(g.wavePhaseY), z, uv[k][0], uv[k][1], rgb);
       }
-      const uint8_t flags = static_cast<uint8_t>((~(k0 | k1 | k2 | k3) & 15) | 0x40);
+      const uint8_t flags = static_cast<uint8_t>(~(k0 | k1 | k2 | k3) | 0x40);
       const uint16_t texture = static_cast<uint16_t>(textureId);
       if (wanted & 1) addGroundClipFace(q[0], q[1], q[3], texture, flags);
       if (wanted & 2) addGroundClipFace(q[0], q[3], q[2], texture, flags);
