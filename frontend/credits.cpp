@@ -549,8 +549,8 @@ int RunCredits() {
     if (!data.empty()) file.Read(data.data(), static_cast<int>(data.size()));
     file.Close();
     openCreditsText(data);
-    debugLog("%s = %d\n", "multiplayer_paused", gNetPaused ? 1 : 0);
-    gNetPaused = false;
+    debugLog("%s = %d\n", "multiplayer_paused", gActionPause ? 1 : 0);
+    gActionPause = false;
     gCreditsTickTime = platTicks() + 1000;
     view = CREDITS_VIEW;
     bool leaving = false;

@@ -285,7 +285,7 @@ void executeActions(const ActionView messages[4]) {
         netLogPrintf("ACTION_NOTHING from player %d\n", p);
         break;
       case ACTION_PAUSE:
-        gNetPaused = !gNetPaused;
+        gActionPause = !gActionPause;
         netLogPrintf("ACTION_PAUSE from player %d\n", p);
         break;
       default:

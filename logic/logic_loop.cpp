@@ -29,7 +29,7 @@
 #include <string>
 
 std::atomic<bool> gLogicRunning{false};
-bool gPaused = false, gSingleStep = false, gNetPaused = false;
+bool gPaused = false, gSingleStep = false, gActionPause = false;
 uint32_t gLogicFrame = 0;
 int32_t gFramesInTurn = 0;
 uint32_t gTurnStart = 0;
@@ -268,7 +268,7 @@ int logicFrame() {
   if (gFrameObserver) gFrameObserver(false);
   if (!gShopOpen) updateRain();
   updateSnow();
-  if (!gNetPaused) {
+  if (!gActionPause) {
     netLogSeed("logic", 846);
     prepareRobotsDraw();
     netLogSeed("logic", 847);
@@ -407,7 +407,7 @@ void abortGame() {
   // A level starts from the same berserk owner numbers whatever was played before in the process (they
   // are robot state), and never paused: a game left while paused would leave nobody to lift the pause.
   gNextRogueOwner = ROGUE_OWNER_START;
-  gNetPaused = false;
+  gActionPause = false;
   gLogPostUpdate = false;
 }
 

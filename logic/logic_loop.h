@@ -6,7 +6,7 @@
 
 // Set by the network game's handshake thread too, at the handshake's end.
 extern std::atomic<bool> gLogicRunning;
-extern bool gPaused, gSingleStep, gNetPaused;
+extern bool gPaused, gSingleStep, gActionPause;
 extern uint32_t gLogicFrame;
 extern int32_t gFramesInTurn;
 extern uint32_t gTurnStart;

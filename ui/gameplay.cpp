@@ -330,7 +330,7 @@ void drawGameOverlay() {
   drawBaseStatus();
   drawChatLine();
   // The local pause and the network game's pause (its P goes to every player as an action) look alike.
-  const bool paused = gPaused || gNetPaused;
+  const bool paused = gPaused || gActionPause;
   if ((paused || gKeyHelpVisible) && !disable_pause_screen) {
     darkenFrame();
     if (paused && !gKeyHelpVisible) printBigCentred(languageText(1012), 240);

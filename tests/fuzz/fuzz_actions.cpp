@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int i = 0; i < 3; ++i) logicFrame();
   gNetworkGame = 0;
   gSyncEvery = 5;
-  gNetPaused = false;
+  gActionPause = false;
   if (getQueueLength(0) + getQueueLength(1) + getQueueLength(2) + getQueueLength(3) > 40 || robotCount() < 6) buildWorld();
   return 0;
 }

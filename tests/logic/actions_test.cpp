@@ -331,13 +331,13 @@ TEST_F(WorldTest, NetworkTurnLengthFollowsTheLargestQuietProposal) {
   for (int p : {0, 1, 3}) buildNothingAction(m[p], 0, 5);
   executeActions(views);
   EXPECT_EQ(gSyncEvery, 10);
-  EXPECT_TRUE(gNetPaused);
+  EXPECT_TRUE(gActionPause);
   gLogicFrame = 199;
   views[2] = ActionView{m[2], buildNothingAction(m[2], 0, 5)};
   executeActions(views);
   EXPECT_EQ(gSyncEvery, 10);
   gNetworkGame = 0;
-  gNetPaused = false;
+  gActionPause = false;
 }
 
 // A console line sent through the turn runs on the machine when no network game is on (its only sender

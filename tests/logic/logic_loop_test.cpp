@@ -36,7 +36,7 @@ class LoopTest : public WorldTest {
   }
   void TearDown() override {
     platSetClock(nullptr);
-    gPaused = gSingleStep = gNetPaused = false;
+    gPaused = gSingleStep = gActionPause = false;
     gFrameObserver = nullptr;
     win_the_game = 0;
     WorldTest::TearDown();
@@ -111,11 +111,11 @@ TEST_F(LoopTest, TheFrameObserverSeesTheStartAndEndOfEachFrameBeforeItsTurn) {
 TEST_F(LoopTest, ActionPauseCountsFramesButFreezesTheWorld) {
   Robot* r = robotAt(0, 5, 5);
   r->OrderMove(RoutePoint{15, 5, 0});
-  gNetPaused = true;
+  gActionPause = true;
   for (int i = 0; i < 10; ++i) logicFrame();
   EXPECT_EQ(gLogicFrame, 10u);
   EXPECT_EQ(r->pos[0], 5 * 200 + 100);
-  gNetPaused = false;
+  gActionPause = false;
   logicFrame();  // takes the next cell
   logicFrame();  // walks
   EXPECT_GT(r->pos[0], 5 * 200 + 100);
@@ -278,11 +278,11 @@ TEST_F(LoopTest, AbortEmptiesTheWorld) {
   addFreeObject(new DelayedSound(100, 1));
   ASSERT_TRUE(enqueueRobot(1, 0, 0, -1));
   gLogicFrame = 77;
-  gNetPaused = true;
+  gActionPause = true;
   gSpotTurnCounter = 5;
   abortGame();
   // The pause goes with the game; the visibility marking's turn count runs on into the next one.
-  EXPECT_FALSE(gNetPaused);
+  EXPECT_FALSE(gActionPause);
   EXPECT_EQ(gSpotTurnCounter, 5u);
   gSpotTurnCounter = 0;
   EXPECT_EQ(gRobots, nullptr);

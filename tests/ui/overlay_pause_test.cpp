@@ -37,14 +37,14 @@ class OverlayPause : public ::testing::Test {
     gLanguageText[1012] = "GAME PAUSED";
     savedView_[0] = gViewX, savedView_[1] = gViewY, savedView_[2] = gViewWidth, savedView_[3] = gViewHeight;
     setViewport(0, 0, 639, 479);
-    gPaused = gNetPaused = false;
+    gPaused = gActionPause = false;
     gKeyHelpVisible = 0;
     gNetStatusText = nullptr;
     ASSERT_TRUE(loadSampleFontsForTests());
   }
   void TearDown() override {
     freeSampleFontsForTests();
-    gPaused = gNetPaused = false;
+    gPaused = gActionPause = false;
     gKeyHelpVisible = 0;
     gNetStatusText = nullptr;
     disable_pause_screen = 0;
@@ -118,7 +118,7 @@ TEST_F(OverlayPause, NetworkPauseDarkensAndPrintsLikeTheLocalPause) {
   };
   for (const Case& c : cases) {
     gPaused = c.paused;
-    gNetPaused = c.actionPause;
+    gActionPause = c.actionPause;
     gKeyHelpVisible = c.help;
     disable_pause_screen = c.disabled;
     const std::vector<uint16_t> f = overlay();
@@ -212,7 +212,7 @@ TEST_F(OverlayPause, TheRecordingLabelBlinksByTheShiftedFrameCounter) {
 }
 
 TEST_F(OverlayPause, NetworkPauseAndMessageGolden) {
-  gNetPaused = true;
+  gActionPause = true;
   gNetStatusText = "Waiting for all players to join";
   std::vector<uint16_t> f = overlay();
   // Only the band of the two texts: the marks of the small map and the cursor follow what other tests
