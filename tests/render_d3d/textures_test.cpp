@@ -38,6 +38,18 @@ Texture make(int w, int h, int levels, int format = TEXFMT_INTENSITY_8) {
   return t;
 }
 
+// A slot described as a square intensity texture of `side` for the dynamic textures, given back as it was.
+struct DynamicSlot {
+  TextureSlot& s;
+  const TextureSlot saved;
+  DynamicSlot(int slot, uint32_t side) : s(gTextureSlots[slot]), saved(s) {
+    s = TextureSlot{};
+    s.width = s.height = side;
+    s.format = TEXFMT_INTENSITY_8;
+  }
+  ~DynamicSlot() { s = saved; }
+};
+
 TEST_F(D3dRecording, AnIntensityTextureBecomesGreyTexelsWithTheFilesChain) {
   Texture t = make(8, 4, 3);
   downloadTexture(9, &t.slot);
@@ -110,17 +122,14 @@ TEST_F(D3dRecording, ATextureTheDeviceCannotMakeLogsOnlyItsFailure) {
     EXPECT_EQ(text.find(line), std::string::npos) << line << " in\n" << text;
   EXPECT_EQ(dxTextureHandles[4], 0u);
 
-  TextureSlot& s = gTextureSlots[11];
-  const TextureSlot saved = s;
-  s = TextureSlot{};
-  s.width = s.height = 16;
-  s.format = TEXFMT_INTENSITY_8;
-  createDynamicTexture(11);
+  {
+    DynamicSlot slot(11, 16);
+    createDynamicTexture(11);
+  }
   text = log.takeLog();
   EXPECT_EQ(text, "dxCreateTexture failed\n");
   EXPECT_EQ(dxTextureHandles[11], 0u);
   dev().failCreateTexture = false;
-  s = saved;
 }
 
 // The texture memory the download and the clearing log is asked for through the checked call: a device
@@ -208,11 +217,7 @@ TEST_F(D3dRecording, EnlargementReadsOnlyTheLevelsTheDataHolds) {
 
 // A dynamic texture handed no texels keeps what it holds: nothing is read and nothing loaded.
 TEST_F(D3dRecording, ADynamicTextureHandedNoTexelsKeepsItsTexels) {
-  TextureSlot& s = gTextureSlots[11];
-  const TextureSlot saved = s;
-  s = TextureSlot{};
-  s.width = s.height = 4;
-  s.format = TEXFMT_INTENSITY_8;
+  DynamicSlot slot(11, 4);
   createDynamicTexture(11);
   ASSERT_NE(dxTextureHandles[11], 0u);
   const std::vector<uint8_t> grey(16, 0x80);
@@ -221,7 +226,6 @@ TEST_F(D3dRecording, ADynamicTextureHandedNoTexelsKeepsItsTexels) {
   updateDynamicTexture(11, nullptr);
   EXPECT_TRUE(dev().of(Call::LoadTexture).empty());
   EXPECT_EQ(dev().texels(dxTextureHandles[11], 0)[0], 0xFF808080u);
-  s = saved;
 }
 
 // The level count is logged as the header's range gives it, also when that counts no level; the largest
