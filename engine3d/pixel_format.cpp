@@ -239,8 +239,8 @@ const char* dxErrorNameIn(DxErrorTable table, int32_t code) {
 }
 
 void checkDxResult(int32_t code, const char* sourceFile, int line, const char* callText) {
-  // A failure code has its top bit set; 0 and the positive success codes let the call pass.
-  if (code >= 0) return;
+  // The device answers 0 for a call that went through; any other answer, a positive one too, is reported.
+  if (code == 0) return;
   quitOnError("%s (%d) %s Error code %d: %s: \n", sourceFile, line, callText, static_cast<int>(code & 0xFFFF),
               dxErrorName(code));
 }

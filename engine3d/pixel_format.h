@@ -20,8 +20,8 @@ enum class DxErrorTable { ENGINE, DIRECT3D };
 const char* dxErrorNameIn(DxErrorTable table, int32_t code);
 // The same in the running build's table: each renderer defines it.
 const char* dxErrorName(int32_t code);
-// The check around every checked device call of the Direct3D-style renderer: any result but 0 ends the
-// program with the call's report.
+// The check around every checked device call of the Direct3D-style renderer: any result but 0, a
+// positive one too, ends the program with the call's report.
 void checkDxResult(int32_t code, const char* sourceFile, int line, const char* callText);
 // Where a checked call's report says it failed: the module's file name, the line and the call's text.
 struct DxCallSite {

@@ -13,6 +13,15 @@
 
 extern char** environ;
 
+unsigned platMessageBoxFlags(PlatBoxIcon icon) {
+  switch (icon) {
+    case BOX_ICON_ERROR: return SDL_MESSAGEBOX_ERROR;
+    case BOX_ICON_WARNING: return SDL_MESSAGEBOX_WARNING;
+    case BOX_ICON_INFORMATION: return SDL_MESSAGEBOX_INFORMATION;
+    default: return 0;
+  }
+}
+
 PlatBoxResult platMessageBox(const char* text, const char* caption, PlatBoxButtons buttons, PlatBoxIcon icon) {
   // No caption: the system's own, as a message box given none shows.
   if (!caption) caption = "Error";
@@ -28,9 +37,7 @@ PlatBoxResult platMessageBox(const char* text, const char* caption, PlatBoxButto
   bs[n++] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, BOX_RESULT_OK, "OK"};
   if (buttons == BOX_OKCANCEL) bs[n++] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, BOX_RESULT_CANCEL, "Cancel"};
   SDL_MessageBoxData data{};
-  data.flags = icon == BOX_ICON_ERROR     ? SDL_MESSAGEBOX_ERROR
-               : icon == BOX_ICON_WARNING ? SDL_MESSAGEBOX_WARNING
-                                          : SDL_MESSAGEBOX_INFORMATION;
+  data.flags = platMessageBoxFlags(icon);
   data.title = c.c_str();
   data.message = t.c_str();
   data.numbuttons = n;

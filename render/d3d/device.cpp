@@ -207,7 +207,7 @@ void dxGetVideoMemory() {
   static constexpr DxCallSite SITE{"dxsupp", 71, "directDraw2->GetAvailableVidMem(&dc,(LPDWORD)&mtotal,(LPDWORD)&mfree)"};
   const int32_t result = device->AvailableTextureMemory(&mtotal, &mfree);
   checkDxResultAt(result, SITE);
-  if (result < 0) return;  // the report has ended the program: there is nothing to measure
+  if (result != PDD_OK) return;  // the report has ended the program: there is nothing to measure
   // Without 8-bit textures the same textures take twice the memory. The flag is only ever set here: the
   // display's opening clears it.
   const uint32_t need = 2097152u * (force16BitTexture ? 2u : 1u);
@@ -253,6 +253,8 @@ void openDisplay() {
   if (disable_mipmaps) debugLog("No hardware support for mipmaping\n");
   noBilinear = caps.linear ? 0 : 1;
   if (noBilinear) debugLog("No hardware support for bilinear texture filtering\n");
+  // OpenGL states no such capability: drawing the next frame may always start once the last one was
+  // handed to the window, which is what the flag would say.
   debugLog("D3DDEVCAPS_CANRENDERAFTERFLIP=%d\n", 1);
   if (caps.nonLocalVidMem) {
     debugLog("AGP detected - great!!!\n");

@@ -118,7 +118,9 @@ void releaseAllTexturesQuietly();
 void dxRestoreTextures();
 int dxReloadTexture(int slot);
 void dxNccToPalette(const TextureSlot* record, uint16_t out16[256], uint32_t out32[256], int formatIndex);
-void scaleTextureSlot(TextureSlot* record, int newWidth, int newHeight);
+// Enlarges the record's texels by whole factors into a buffer of its own, reading no more than the
+// source bytes hold; answers the bytes written.
+size_t scaleTextureSlot(TextureSlot* record, int newWidth, int newHeight, size_t sourceBytes);
 void dxApplyColorKeyTolerance(TextureSlot* record);
 // True when the file name holds the word EFFECT in any letter case (the name itself is not changed).
 bool dxNameWantsColorKey(const char* fileName);

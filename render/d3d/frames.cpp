@@ -115,7 +115,9 @@ int lockFrame() { return lockFrameMode(1); }
 void unlockFrame() {
   if (!frameLocked) return;
   frameLocked = false;
-  if (gLockWrites) {
+  // A lock still held when the display closed ends with the display: there is no render target left to
+  // take the locked copy back.
+  if (gLockWrites && device) {
     const PlatPixelMasks m = platDisplayMasks();
     const int32_t res = device->WriteFrame(gLockedFrame.data(), 1280, m.red, m.green, m.blue);
     DX_CHECK_TEXT(res, "renderSurface->Unlock(NULL)");

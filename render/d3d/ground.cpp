@@ -255,6 +255,20 @@ void surfaceLayer(int r, int c, bool clipped, const GroundTexture& t, int slot, 
   addGroundClipFace(q[0], q[2], q[3], static_cast<uint16_t>(slot), 0x40);
 }
 
+// The cells the clipper draws take the constant's alpha while a ground pass runs: this build's vertex
+// conversion reads the vertices' own alpha while `gAlphaIntensity` is set. The byte is handed back as
+// the pass found it, for the drawing that follows.
+class AlphaFromConstant {
+ public:
+  AlphaFromConstant() : saved_(gAlphaIntensity) { gAlphaIntensity = 0; }
+  ~AlphaFromConstant() { gAlphaIntensity = saved_; }
+  AlphaFromConstant(const AlphaFromConstant&) = delete;
+  AlphaFromConstant& operator=(const AlphaFromConstant&) = delete;
+
+ private:
+  uint8_t saved_;
+};
+
 }  // namespace
 
 // ---- The clip batch ----
@@ -300,7 +314,7 @@ void drawBottom() {
   dxSetConstantColor(0x80FFFFFFu);
   dxAlphaFromConstant();
   gConstantColor = 0x80FFFFFFu;
-  gAlphaIntensity = 0;
+  const AlphaFromConstant alpha;
   if (!hide_bottom) drawBottomCells();
   dxFlushTriangles();
   gRenderState = saved;
@@ -315,6 +329,7 @@ void drawGround() {
   dxSetRenderState(PRS_ZENABLE, 1);
   dxSetRenderState(PRS_ZWRITEENABLE, 1);
   ++gVertexStamp;
+  const AlphaFromConstant alpha;
   floorCells(false);
   dxFlushTriangles();
   gRenderState = saved;
@@ -330,7 +345,7 @@ void drawWater() {
   dxBeginTransparent();
   dxSetConstantColor(waterAlpha() | 0x00FFFFFFu);
   dxColorMask = 0x00FFFFFFu;
-  gAlphaIntensity = 0;
+  const AlphaFromConstant alpha;
   dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD);
   dxSetRenderState(PRS_ZENABLE, 1);
   dxSetRenderState(PRS_ZWRITEENABLE, 0);

@@ -36,6 +36,9 @@ void ownStates(bool colourFromConstantOnly) {
   dxKeepDeviceStates = true;
   dxColourFromConstant = colourFromConstantOnly;
 }
+// The infection's colour, which stays the constant after its sparkles (each sparkle hands white back).
+uint32_t gInfectionColour = 0;
+
 void engineStatesAgain() {
   dxFlushTriangles();
   if (!gOwnStates) return;
@@ -273,6 +276,7 @@ void robotLook(RobotLook step, uint32_t colour, int arg) {
       dxFlushTriangles();
       dxBeginAdditive();
       colourFromConstant();
+      gInfectionColour = colour;
       dxSetConstantColor(colour);
       ownStates(false);
       break;
@@ -303,8 +307,10 @@ void robotLook(RobotLook step, uint32_t colour, int arg) {
       }
       break;
     case RobotLook::InfectionEnd:
-      // Only the blend ends: colour from the constant and flat shading stay for what follows.
+      // Only the blend ends: colour from the constant, the infection's colour in it and flat shading
+      // stay for what follows. The colour is set again under the additive blend it was set under.
       engineStatesAgain();
+      dxSetConstantColor(gInfectionColour);
       dxEndBlend();
       dxForgetEngineState();
       break;

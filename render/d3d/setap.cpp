@@ -19,8 +19,9 @@ std::vector<SetapMode> gModes;
 constexpr SetapMode DISPLAY_MODES[] = {{640, 480, 16, 0}, {640, 480, 32, 0}, {800, 600, 16, 0},
                                        {800, 600, 32, 0}, {1024, 768, 16, 0}, {1024, 768, 32, 0}};
 
+// A plain box: the caption, the text and OK, no icon.
 void setapMessage(const char* text) {
-  platMessageBox(text, "Setup", BOX_OK, BOX_ICON_INFORMATION);
+  platMessageBox(text, "Setup", BOX_OK, BOX_ICON_NONE);
 }
 
 std::vector<PlatGlDevice> listDevices() { return gTestDevices ? *gTestDevices : platListGlDevices(); }

@@ -135,18 +135,27 @@ void dxNccToPalette(const TextureSlot* record, uint16_t out16[256], uint32_t out
   }
 }
 
-void scaleTextureSlot(TextureSlot* r, int newWidth, int newHeight) {
+size_t scaleTextureSlot(TextureSlot* r, int newWidth, int newHeight, size_t sourceBytes) {
   int w = static_cast<int>(r->width), h = static_cast<int>(r->height);
   const int fx = newWidth / w, fy = newHeight / h;
   debugLog("Scaling texture to: %dx%d      (%d,%d)\n", newWidth, newHeight, fx, fy);
   const int bpt = r->format == TEXFMT_RGB_565 ? 2 : 1;
-  const int levels = std::max(1, r->smallLod - r->largeLod + 1);
+  // The largest level is enlarged even when the header's range counts none: the download writes it.
+  const int wanted = std::max(1, r->smallLod - r->largeLod + 1);
+  // Only the levels lying wholly in the texels are enlarged: a header whose sizes its data does not fill
+  // is read no further than the data goes.
   size_t srcTotal = 0;
-  for (int l = 0; l < levels; ++l) srcTotal += static_cast<size_t>(w >> l) * (h >> l);
-  uint8_t* out = static_cast<uint8_t*>(allocMemory(srcTotal * fx * fy * bpt + 1, __FILE__, __LINE__));
+  int levels = 0;
+  for (; levels < wanted && (w >> levels) > 0 && (h >> levels) > 0; ++levels) {
+    const size_t bytes = static_cast<size_t>(w >> levels) * (h >> levels) * bpt;
+    if (bytes > sourceBytes - srcTotal) break;
+    srcTotal += bytes;
+  }
+  const size_t written = srcTotal * fx * fy;
+  uint8_t* out = static_cast<uint8_t*>(allocMemory(written + 1, __FILE__, __LINE__));
   const uint8_t* src = static_cast<const uint8_t*>(r->data);
   uint8_t* dst = out;
-  for (int l = 0; l < levels && w > 0 && h > 0; ++l) {
+  for (int l = 0; l < levels; ++l) {
     for (int y = 0; y < h; ++y)
       for (int ry = 0; ry < fy; ++ry)
         for (int x = 0; x < w; ++x)
@@ -161,6 +170,7 @@ void scaleTextureSlot(TextureSlot* r, int newWidth, int newHeight) {
   r->width = static_cast<uint32_t>(newWidth);
   r->height = static_cast<uint32_t>(newHeight);
   r->data = out;
+  return written;
 }
 
 void dxApplyColorKeyTolerance(TextureSlot* r) {
@@ -220,8 +230,10 @@ void downloadTexture(int slot, TextureSlot* given) {
   // The caller's record and buffer stay as they were: enlargements go into buffers of our own.
   TextureSlot r = *given;
   void* enlarged = nullptr;
+  // The bytes of texels the record's data holds: the caller's, then each enlargement's.
+  size_t held = r.memRequired;
   auto enlarge = [&](int w, int h) {
-    scaleTextureSlot(&r, w, h);
+    held = scaleTextureSlot(&r, w, h, held);
     if (enlarged) freeMemory(enlarged);
     enlarged = r.data;
   };
@@ -237,19 +249,23 @@ void downloadTexture(int slot, TextureSlot* given) {
     copy.assign(static_cast<const uint8_t*>(r.data), static_cast<const uint8_t*>(r.data) + r.memRequired);
     copy.push_back(0);
     r.data = copy.data();
+  } else if (r.memRequired > held) {
+    // Levels the short data could not give were not enlarged: the passes stop where the texels do.
+    r.memRequired = static_cast<uint32_t>(held);
   }
   dxApplyColorKeyTolerance(&r);
   releaseSlot(slot);
 
   int w = static_cast<int>(r.width), h = static_cast<int>(r.height);
-  int n = std::min(std::max(1, r.smallLod - r.largeLod + 1), bitLength(static_cast<uint32_t>(std::min(w, h))));
+  // A header whose range counts no level logs its count as it stands; its largest level is still written.
+  int n = std::min(r.smallLod - r.largeLod + 1, bitLength(static_cast<uint32_t>(std::min(w, h))));
   const int bpt = r.format == TEXFMT_RGB_565 ? 2 : 1;
   const uint8_t* src = static_cast<const uint8_t*>(r.data);
   // Only levels that lie wholly in the texel data are read.
-  size_t avail = enlarged ? SIZE_MAX : r.memRequired;
+  size_t avail = held;
   if (n > 1 && lowQualityTextures && w > 8 && h > 8) {
     src += static_cast<size_t>(w) * h * bpt;
-    avail = avail == SIZE_MAX ? avail : avail - std::min(avail, static_cast<size_t>(w) * h * bpt);
+    avail -= std::min(avail, static_cast<size_t>(w) * h * bpt);
     w >>= 1;
     h >>= 1;
     --n;
@@ -286,7 +302,7 @@ void downloadTexture(int slot, TextureSlot* given) {
       if (keyed && written == key) level[i] &= 0x00FFFFFFu;
     }
     src += count * bpt;
-    if (avail != SIZE_MAX) avail -= count * bpt;
+    avail -= count * bpt;
     textureMemoryUsed += static_cast<int>(count * 2);
     t.texels.push_back(std::move(level));
     lw = std::max(1, lw >> 1);

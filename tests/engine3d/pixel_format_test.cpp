@@ -242,16 +242,15 @@ TEST(PixelFormat, DeviceCallCheck) {
   FatalCapture fatal;
   checkDxResult(0, "..\\wuc", 10, "ok()");
   EXPECT_EQ(fatal.exitCount(), 0);
-  // Success codes above 0 pass as 0 does; only a code with its top bit set stops the program.
-  for (int32_t code : {1, 0x00000100, 0x7FFF0000, 0x7FFFFFFF}) {
-    SCOPED_TRACE(code);
-    checkDxResult(code, "..\\wuc", 11, "odd()");
-    EXPECT_EQ(fatal.exitCount(), 0);
-  }
+  // Every answer but 0 is reported, a positive one too (it names no error of the table).
   const struct {
     int32_t code;
     const char* report;
-  } failures[] = {{static_cast<int32_t>(0xFFFFFFFFu), "..\\wuc (11) odd() Error code 65535: Unsupported error code: \n"},
+  } failures[] = {{1, "..\\wuc (11) odd() Error code 1: Unsupported error code: \n"},
+                  {0x00000100, "..\\wuc (11) odd() Error code 256: Unsupported error code: \n"},
+                  {0x7FFF0000, "..\\wuc (11) odd() Error code 0: Unsupported error code: \n"},
+                  {0x7FFFFFFF, "..\\wuc (11) odd() Error code 65535: Unsupported error code: \n"},
+                  {static_cast<int32_t>(0xFFFFFFFFu), "..\\wuc (11) odd() Error code 65535: Unsupported error code: \n"},
                   {static_cast<int32_t>(0x80004005u), "..\\wuc (11) odd() Error code 16389: Generic failure.: \n"}};
   for (const auto& a : failures) {
     SCOPED_TRACE(a.code);

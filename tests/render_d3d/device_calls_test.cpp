@@ -976,6 +976,24 @@ TEST_F(D3dRecording, FrameLocksNestAndUnlockOnlyWhatIsLocked) {
   endScene();
 }
 
+// A lock still held when the display closes ends there: the unlock that follows has no device to write
+// the copy back to, writes nothing and leaves nothing locked.
+TEST_F(D3dRecording, AFrameLockedWhenTheDisplayClosesUnlocksWithoutADevice) {
+  ASSERT_EQ(lockFrame(), 1);
+  gScreenPtr[0] = 0x1234;
+  closeDisplay();
+  dev().calls.clear();
+  unlockFrame();
+  EXPECT_FALSE(frameLocked);
+  EXPECT_EQ(gScreenPtr, nullptr);
+  EXPECT_TRUE(dev().of(Call::WriteFrame).empty());
+  // The display opened again locks afresh and writes its own copy back.
+  open(PlatDeviceCaps{});
+  ASSERT_EQ(lockFrame(), 1);
+  unlockFrame();
+  EXPECT_EQ(dev().of(Call::WriteFrame).size(), 1u);
+}
+
 TEST_F(D3dRecording, EffectNamesInAnyCaseAskForTheColourKey) {
   const struct {
     const char* name;

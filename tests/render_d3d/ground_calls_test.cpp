@@ -89,6 +89,26 @@ class D3dGround : public D3dRecording {
     for (const PlatDeviceCall* c : draws()) n += static_cast<int>(c->indices.size());
     return n;
   }
+  // Turns the clipper on with its pool and places every corner at `level` through the camera; answers
+  // the clipping switch as it was.
+  int32_t projectCornersForTheClipper(int level) {
+    const int32_t saved = clipping;
+    clipping = 1;
+    initLookupTables();  // the clip pool
+    initClipping();
+    setupCamera();
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) {
+        GroundMap[r][c].level = static_cast<uint8_t>(level);
+        Vertex v{};
+        v.x = 200.0f * c;
+        v.y = 200.0f * r;
+        v.z = LevelHeight[level];
+        projectVertex(v);
+        GroundScreenMap[r][c] = GroundScreenVertex{v.oow, v.sx, v.sy, 0.0f};
+      }
+    return saved;
+  }
   int stateCount(uint32_t state, uint32_t value) const {
     int n = 0;
     for (const auto& s : states()) n += s.first == state && s.second == value;
@@ -298,21 +318,7 @@ TEST_F(D3dGround, CellsWhollyOutsideOneViewPlaneAreSkippedAndCellsAcrossAnEdgeAr
 // A dry cell at a raised level is drawn at the same height whether it lies wholly in view or crosses the
 // view's edge: the clipper's output keeps the inside corner where the direct quad put it.
 TEST_F(D3dGround, ADryCellAcrossTheEdgeKeepsItsCornersLevelHeight) {
-  const int32_t savedClipping = clipping;
-  clipping = 1;
-  initLookupTables();  // the clip pool
-  initClipping();
-  setupCamera();
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) {
-      GroundMap[r][c].level = 2;
-      Vertex v{};
-      v.x = 200.0f * c;
-      v.y = 200.0f * r;
-      v.z = LevelHeight[2];
-      projectVertex(v);
-      GroundScreenMap[r][c] = GroundScreenVertex{v.oow, v.sx, v.sy, 0.0f};
-    }
+  const int32_t savedClipping = projectCornersForTheClipper(2);
   GroundMap[0][1].groundTile = GroundMap[1][0].groundTile = GroundMap[1][1].groundTile = TILE_CUT_AWAY;
   // Wholly in view: one quad; its third corner is (1, 1).
   drawBottom();
@@ -337,6 +343,44 @@ TEST_F(D3dGround, ADryCellAcrossTheEdgeKeepsItsCornersLevelHeight) {
         EXPECT_NEAR(v.sz, inside.sz, inside.sz * 1e-4f);
       }
   EXPECT_TRUE(found) << "corner (1, 1) at (" << inside.sx << ", " << inside.sy << ") in the clipped cell";
+  clipping = savedClipping;
+}
+
+// The cells across the view's edge take the constant's alpha whatever the alpha-intensity byte says,
+// and each pass hands the byte back as it found it.
+TEST_F(D3dGround, ClippedCellsTakeTheConstantsAlphaAndThePassesLeaveTheAlphaByte) {
+  const int32_t savedClipping = projectCornersForTheClipper(0);
+  // The corner every cell shares lies across an edge: every cell goes through the clipper.
+  GroundMap[1][1].groundClip = GroundMap[1][1].surfaceClip = 2;
+  // Cell (0, 0) under water at level 2.
+  LiquidTriangleMap[0][0] = 3;
+  GroundMap[0][0].liquidTile = 1;
+  GroundMap[0][0].level = GroundMap[0][1].level = GroundMap[1][0].level = GroundMap[1][1].level = 2;
+  const struct {
+    const char* pass;
+    void (*draw)();
+    uint32_t alpha;
+  } passes[] = {{"lake bed and floor", [] { drawBottom(); drawGround(); }, 0x80u},
+                {"water", [] { drawWater(); }, 160u}};
+  for (const auto& p : passes) {
+    SCOPED_TRACE(p.pass);
+    dev().calls.clear();
+    gDxGround = DxGroundCounters{};
+    gAlphaIntensity = 1;
+    p.draw();
+    dxFlushTriangles();
+    EXPECT_EQ(gAlphaIntensity, 1);
+    EXPECT_GE(gDxGround.clipBatches, 1);
+    int clippedVertices = 0;
+    EXPECT_EQ(gDxGround.quads, 0);
+    for (const PlatDeviceCall* d : draws())
+      for (const PlatTLVertex& v : d->vertices) {
+        ++clippedVertices;
+        EXPECT_EQ(v.color >> 24, p.alpha);
+      }
+    EXPECT_GT(clippedVertices, 0);
+  }
+  gAlphaIntensity = 0;
   clipping = savedClipping;
 }
 

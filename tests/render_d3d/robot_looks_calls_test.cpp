@@ -386,6 +386,8 @@ TEST_F(D3dRobotLooks, InfectionSparklesTakeTheirColourAndAlpha) {
   for (uint32_t v : c) EXPECT_EQ(v, 0x9028DC0Au);
   EXPECT_TRUE(stateSet(PRS_ALPHABLENDENABLE, 1));
   EXPECT_EQ(states().back().first == PRS_SHADEMODE || stateSet(PRS_ALPHABLENDENABLE, 0), true);
+  // The infection's colour stays the constant after the sparkles, for the drawing that follows.
+  EXPECT_EQ(dxConstantColour(), 0x9028DC0Au);
 }
 
 // Red 255, green b pulsing 48..208 opposite to the alpha a (90..250); the first sprite's alpha scaled by
@@ -454,7 +456,8 @@ TEST_F(D3dRobotLooks, ShieldRingsAndBoosterGlowShowOnlyForARobotInView) {
     const char* name;
     void (*draw)(Robot*);
   } members[] = {{"DrawShieldRings", [](Robot* r) { r->DrawShieldRings(); }},
-                 {"DrawGlowSprite", [](Robot* r) { r->DrawGlowSprite(); }}};
+                 {"DrawGlowSprite", [](Robot* r) { r->DrawGlowSprite(); }},
+                 {"applyTeleportPhase", [](Robot* r) { r->applyTeleportPhase(); }}};
   for (const auto& m : members) {
     for (const bool visible : {true, false}) {
       SCOPED_TRACE(::testing::Message() << m.name << (visible ? " in view" : " out of view"));

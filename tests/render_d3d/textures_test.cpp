@@ -38,6 +38,18 @@ Texture make(int w, int h, int levels, int format = TEXFMT_INTENSITY_8) {
   return t;
 }
 
+// A slot described as a square intensity texture of `side` for the dynamic textures, given back as it was.
+struct DynamicSlot {
+  TextureSlot& s;
+  const TextureSlot saved;
+  DynamicSlot(int slot, uint32_t side) : s(gTextureSlots[slot]), saved(s) {
+    s = TextureSlot{};
+    s.width = s.height = side;
+    s.format = TEXFMT_INTENSITY_8;
+  }
+  ~DynamicSlot() { s = saved; }
+};
+
 TEST_F(D3dRecording, AnIntensityTextureBecomesGreyTexelsWithTheFilesChain) {
   Texture t = make(8, 4, 3);
   downloadTexture(9, &t.slot);
@@ -110,17 +122,14 @@ TEST_F(D3dRecording, ATextureTheDeviceCannotMakeLogsOnlyItsFailure) {
     EXPECT_EQ(text.find(line), std::string::npos) << line << " in\n" << text;
   EXPECT_EQ(dxTextureHandles[4], 0u);
 
-  TextureSlot& s = gTextureSlots[11];
-  const TextureSlot saved = s;
-  s = TextureSlot{};
-  s.width = s.height = 16;
-  s.format = TEXFMT_INTENSITY_8;
-  createDynamicTexture(11);
+  {
+    DynamicSlot slot(11, 16);
+    createDynamicTexture(11);
+  }
   text = log.takeLog();
   EXPECT_EQ(text, "dxCreateTexture failed\n");
   EXPECT_EQ(dxTextureHandles[11], 0u);
   dev().failCreateTexture = false;
-  s = saved;
 }
 
 // The texture memory the download and the clearing log is asked for through the checked call: a device
@@ -165,6 +174,72 @@ TEST_F(D3dRecording, EnlargementAndGammaWorkOnCopiesOfTheCallersTexels) {
   for (int x = 0; x < 64; ++x) EXPECT_EQ(level0[x], level0[64 + x]);
   gGamma = 1.0f;
   initGammaTable();
+}
+
+// An enlarged record whose data is shorter than its levels: only the levels lying wholly in the data are
+// enlarged and written, and nothing past the data is read.
+TEST_F(D3dRecording, EnlargementReadsOnlyTheLevelsTheDataHolds) {
+  const struct Case {
+    const char* what;
+    bool squareOnly;
+    int minSide;
+    int w, h, levels;
+    size_t bytes;  // what the data holds
+    uint32_t side;  // the enlarged texture's width and height
+    std::vector<size_t> written;  // texels of each level written
+  } cases[] = {
+      {"square only, 8 x 4 with 3 levels in 32 bytes", true, 0, 8, 4, 3, 32, 8, {64}},
+      {"at least 16 x 16, 8 x 8 with 4 levels in 80 bytes", false, 16, 8, 8, 4, 80, 16, {256, 64}},
+      {"square only, 8 x 4 with 3 levels, the last short", true, 0, 8, 4, 3, 41, 8, {64, 16}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlatDeviceCaps caps;
+    caps.squareOnly = c.squareOnly;
+    caps.minTextureWidth = caps.minTextureHeight = c.minSide;
+    open(caps);
+    Texture t = make(c.w, c.h, c.levels);
+    t.data.resize(c.bytes);
+    t.data.shrink_to_fit();
+    t.slot.data = t.data.data();
+    t.slot.memRequired = static_cast<uint32_t>(c.bytes);
+    downloadTexture(5, &t.slot);
+    const auto created = dev().of(Call::CreateTexture);
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(created[0].a, (c.side << 16) | c.side);
+    EXPECT_EQ(created[0].b, c.written.size());
+    ASSERT_NE(dxTextureHandles[5], 0u);
+    for (size_t l = 0; l < c.written.size(); ++l)
+      EXPECT_EQ(dev().texels(dxTextureHandles[5], static_cast<int>(l)).size(), c.written[l]) << "level " << l;
+    EXPECT_TRUE(dev().texels(dxTextureHandles[5], static_cast<int>(c.written.size())).empty());
+  }
+}
+
+// A dynamic texture handed no texels keeps what it holds: nothing is read and nothing loaded.
+TEST_F(D3dRecording, ADynamicTextureHandedNoTexelsKeepsItsTexels) {
+  DynamicSlot slot(11, 4);
+  createDynamicTexture(11);
+  ASSERT_NE(dxTextureHandles[11], 0u);
+  const std::vector<uint8_t> grey(16, 0x80);
+  updateDynamicTexture(11, grey.data());
+  dev().calls.clear();
+  updateDynamicTexture(11, nullptr);
+  EXPECT_TRUE(dev().of(Call::LoadTexture).empty());
+  EXPECT_EQ(dev().texels(dxTextureHandles[11], 0)[0], 0xFF808080u);
+}
+
+// The level count is logged as the header's range gives it, also when that counts no level; the largest
+// level is written all the same.
+TEST_F(D3dRecording, ARangeOfNoLevelsLogsItsCountAndWritesTheLargest) {
+  FatalCapture log;
+  Texture t = make(8, 8, 1);
+  t.slot.largeLod = 2;
+  t.slot.smallLod = 0;
+  downloadTexture(4, &t.slot);
+  EXPECT_NE(log.takeLog().find("8,8 - mip: -1\n"), std::string::npos);
+  ASSERT_NE(dxTextureHandles[4], 0u);
+  EXPECT_EQ(dev().texels(dxTextureHandles[4], 0).size(), 64u);
+  EXPECT_TRUE(dev().texels(dxTextureHandles[4], 1).empty());
 }
 
 TEST_F(D3dRecording, LowQualitySkipsTheLargestLevelAndLevelsAreBoundedBySize) {
