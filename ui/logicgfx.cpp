@@ -142,7 +142,8 @@ void loadBaseStatusBar() {
 int32_t gBoosterCostTable[8];
 
 namespace {
-// The robot-part file is optional in the sample data: the defaults stand where it is missing.
+// The game's start-up has already ended the program without tessel.ini (the part catalogue needs it);
+// tools and tests that draw the interface without that start-up take the defaults.
 IniFile* openTesselIni() { return iniFileExists("tessel.ini") ? new IniFile("tessel.ini") : nullptr; }
 }  // namespace
 

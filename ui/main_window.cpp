@@ -39,7 +39,7 @@ bool InitMainWindow() {
   gMainWindow = MAIN_WINDOW_HANDLE;
   // The window keeps the mouse while it has the focus; closing the window gives it back.
   platCaptureMouse(true);
-  initSound();  // says itself when sound is off ("nosound" or no device)
+  initSound();  // "nosound" starts no device and says nothing; a device that cannot open is logged
   platShowWindow(true);
   InitGFX();
   platShowCursor(false);  // the game draws its own

@@ -223,7 +223,13 @@ SoundHandle startChannel(int id, int volumeOffset, uint8_t loop, float attenuati
     }
   if (!index) return 0;
   SoundChannel& c = gChannels[index];
+  // A new sound starts from where the channel's last one was: its first move measures from there.
+  float position[3], previousPosition[3];
+  std::memcpy(position, c.position, sizeof position);
+  std::memcpy(previousPosition, c.previousPosition, sizeof previousPosition);
   std::memset(&c, 0, sizeof c);
+  std::memcpy(c.position, position, sizeof position);
+  std::memcpy(c.previousPosition, previousPosition, sizeof previousPosition);
   c.attenuation = attenuation;
   c.heightWeight = heightWeight;
   c.distanceOffset = distanceOffset;

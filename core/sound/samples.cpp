@@ -205,7 +205,12 @@ int InitSampleManager(int reserve, int count) {
 int loadSample(int id, const char* fileName, int kind, bool interfaceSound, bool positional) {
   debugLog("Loading sample: %s\n", fileName);
   if (!ready || !slots || id < 0 || id >= slotCount) return SAMPLE_NOT_READY;
-  if (slots[id].loaded) slots[id] = SampleSlot{};
+  if (slots[id].loaded) {
+    // A reload starts the slot afresh but keeps its positional mark, which a failed load leaves as it was.
+    const uint8_t positionalBefore = slots[id].positional;
+    slots[id] = SampleSlot{};
+    slots[id].positional = positionalBefore;
+  }
   debugLog("Loading sample (part2): %s\n", fileName);
   VfsFile file;
   if (!file.Open(fileName, "rb")) return SAMPLE_CANNOT_OPEN;

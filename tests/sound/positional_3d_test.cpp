@@ -93,6 +93,26 @@ TEST_F(Sound3DChannels, APositionalChannelIsPlacedByTheDeviceAndStartsOncePlaced
   EXPECT_EQ(activeChannelCount(), 0);
 }
 
+// A channel started without a position keeps where its channel's last sound was: its first move is
+// measured from there, not from the world's origin.
+TEST_F(Sound3DChannels, ANewSoundsFirstMoveIsMeasuredFromItsChannelsLastPosition) {
+  const float first[3] = {1300, 1800, -40};
+  const SoundHandle h1 = playSampleAt(SND_FAN, -200, first, 1, 1.0f, 0, 0, 0);
+  ASSERT_NE(h1, 0u);
+  stopChannel(h1);
+  const SoundHandle h2 = startChannel(SND_FAN, -200, 1, 1.0f, 0, 0, 0, 1.0f);
+  ASSERT_NE(h2, 0u);
+  const float moved[3] = {1500, 1700, -40};
+  moveChannel(h2, moved);
+  updateSound();
+  ASSERT_FALSE(gDeviceLog.velocities3D.empty());
+  const uint32_t voice = gDeviceLog.velocities3D.rbegin()->first;  // the newer copy
+  const std::array<float, 3> was = expected(first), now = expected(moved);
+  for (int k = 0; k < 3; ++k)
+    EXPECT_NEAR(gDeviceLog.velocities3D[voice].back()[k], 0.5f * (now[k] - was[k]) / 0.01f, 1e-2f) << k;
+  stopChannel(h2);
+}
+
 // A sound right of the picture is heard on the right on the 3D sources, as the program's own pan puts it,
 // and one on the left on the left: rendered through OpenAL Soft's loopback device.
 TEST_F(Sound3DChannels, ASoundIsHeardOnTheSideOfThePictureItStandsOnAsThePanPutsIt) {
