@@ -618,7 +618,7 @@ void SpotObstacle::AddLights() {
   const float ch = gCosTable[heading], sh = gSinTable[heading];
   const int display = gFrameCounter;
   if (spotType == 0) {
-    if (n <= 0) return;
+    if (n == 0) return;  // a model without frames: the frame would be divided by zero
     const int f = ((display / 2 + spot_frame_disp) % n + n) % n;
     const Point3D v = model->PlacedVertex(lowVertex, 0, f);
     const float vx = v.x * d->editScale, vy = v.y * d->editScale;
@@ -645,7 +645,7 @@ void SpotObstacle::AddLights() {
     const float radius = big ? big_spot4_radius : spot4_radius, range = big ? big_spot4_range : spot4_range;
     const float level = big ? big_spot4_level : spot4_level, full = big ? big_spot4_full : spot4_full;
     const uint8_t* colour = big ? big_spot4_flash_color : spot4_flash_color;
-    if (n <= 0) return;
+    if (n == 0) return;  // a model without frames: the frame would be divided by zero
     const int a = ((disp + display / 2) * 256 / n) & 255;
     if (!big) drawLightSpot(cx, cy, colour);
     for (int k = 0; k < 4; ++k) {

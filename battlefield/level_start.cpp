@@ -52,12 +52,13 @@ bool startLevel() {
   }
   char buffer[260];
   std::snprintf(buffer, sizeof(buffer), "%s", path.c_str());
+  // The level load upper-cases the path in place; the steps after it take it so.
   loadLevel(buffer);
-  loadLevelData(path.c_str());
+  loadLevelData(buffer);
   // Every robot of the game before is gone (StartGame aborted it): no cell may still name one, or the
   // placement would refuse the level's own robots there.
   std::memset(RobotMap, 0, sizeof(RobotMap));
-  loadRobotPlacement(path.c_str());
+  loadRobotPlacement(buffer);
   markObstacles();
   clearLevelAdjustable(&enable_rain);
   clearLevelAdjustable(&enable_snow);
@@ -79,7 +80,7 @@ bool startLevel() {
     resetRobotStatistics();
     applyMpUnits(gMpUnits);
   }
-  loadBoosterSpots(path.c_str());
+  loadBoosterSpots(buffer);
   for (MainBaseHitState& h : gMainBaseHits) h = MainBaseHitState{};
   // A quit question the last game left on the screen is not this level's: its first key would answer it.
   // Nor is a key-help panel left open: the level would start behind it and the pause stipple.

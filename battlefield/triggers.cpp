@@ -169,7 +169,9 @@ class TriggerLineReader {
       Finish();
       return;
     }
-    if (c == '\0') return;
+    // A line ends at a zero byte, as a C string does: what follows it up to the line feed is not read.
+    if (c == '\0') zero_ = true;
+    if (zero_) return;
     if (n_ < sizeof(line_) - 1)
       line_[n_++] = c;
     else
@@ -189,6 +191,7 @@ class TriggerLineReader {
                static_cast<int>(sizeof(line_) - 1));
     n_ = 0;
     cut_ = false;
+    zero_ = false;
     int x, y, ox, oy, type;
     char name[OBSTACLE_NAME_SIZE];
     if (!parseTriggerLine(line_, &x, &y, &ox, &oy, &type, name, sizeof(name))) return;
@@ -204,6 +207,7 @@ class TriggerLineReader {
   char line_[255];
   size_t n_ = 0;
   bool cut_ = false;
+  bool zero_ = false;
   int lineNumber_ = 0;
 };
 }  // namespace

@@ -174,6 +174,17 @@ TEST_F(TriggerFile, AFileOfAnyLengthIsReadToItsLastLine) {
   EXPECT_EQ(triggerAt(5, 6)->obstacles[0], &gate_);
 }
 
+// A zero byte ends its line: the words after it on that line are not read, and the next line is whole.
+TEST_F(TriggerFile, AZeroByteEndsItsLine) {
+  const std::string text = std::string("pos:(5,6)", 9) + std::string(1, '\0') +
+                           "  obst_pos:(2,2)  type: 0  name: GATE\n"
+                           "pos:(4,4)  obst_pos:(2,2)  type: 0  name: GATE\n";
+  write("zero.trg", text);
+  loadTriggers("zero.trg");
+  EXPECT_EQ(triggerAt(5, 6), nullptr);
+  EXPECT_NE(triggerAt(4, 4), nullptr);
+}
+
 TEST_F(TriggerFile, TheRestOfAnOverlongLineIsDroppedAndLogged) {
   // The line's first 254 characters link (1,1); a whole trigger line hidden past them is no line of its own.
   std::string longLine = "pos:(1,1)  obst_pos:(2,2)  type: 0  name: GATE ";
