@@ -31,13 +31,14 @@ void recordCamera(const char* seconds) {
     consolePrintf("camera sequence is full (%d positions)\n", CAMERA_SEQUENCE_MAX);
     return;
   }
-  float t = std::strtof(seconds, nullptr);
-  if (!(t >= 1.0f)) t = 3.0f;
+  // Read in double precision: 1.05 seconds are 31.5 frames, which round to 32, not to 31.
+  double t = std::strtod(seconds, nullptr);
+  if (!(t >= 1.0)) t = 3.0;
   // Beyond a million seconds the frame count would not fit its 32 bits.
-  if (t > 1.0e6f) t = 1.0e6f;
+  if (t > 1.0e6) t = 1.0e6;
   CameraSequenceEntry& e = gCameraSequence.entries[gCameraSequence.count];
   e.view = view;
-  e.timeout = static_cast<int32_t>(std::nearbyint(t * 30.0f));
+  e.timeout = static_cast<int32_t>(std::nearbyint(t * 30.0));
   ++gCameraSequence.count;
   consolePrintf("camera position %d recorded (timeout = %.2f seconds)\n", gCameraSequence.count, t);
 }

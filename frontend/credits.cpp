@@ -471,13 +471,14 @@ void drawCreditsGroundDecals() {
   flushSpans();
 }
 
-void finishCreditsFrame() {
+void finishCreditsFrame(bool doorWithoutLock) {
   runLogic();
   advanceCreditsTicks();
   updateSound();
   clearSpotMap();
   buildActiveLightList();
   const bool locked = lockFrame();
+  if (!locked && !doorWithoutLock) return;
   stepDoor();
   // A refused lock leaves no frame for the leaves: the door still moves, closes and sounds, but copies
   // nothing through a screen pointer of an earlier frame.
@@ -504,7 +505,7 @@ void runCreditsSceneSoftware() {
   gRenderState = savedState;
   drawFreeObjects();
   drawRobotExtras();
-  finishCreditsFrame();
+  finishCreditsFrame(true);
   presentFrame();
 }
 

@@ -78,9 +78,9 @@ void advanceCreditsTicks();
 // The scene's 33 ms ticks run so far, one per tick whether or not the text still moves.
 extern int32_t gCreditsTickCount;
 // The ground decals (no depth test), and the frame's end after the 3D pass: the logic, the ticks, the
-// sound, the lights and the door. The door moves on every pass, also when the frame lock is refused
-// (its leaves are drawn only with a frame to draw into), so the scene always ends.
+// sound, the lights and the door. doorWithoutLock: the door moves on also when the frame lock is refused
+// (its leaves are drawn only with a frame to draw into); without it the door stands still that frame.
 void drawCreditsGroundDecals();
 // The scene's first passes: the camera, the cleared view, the lights, the decals and the robots.
 void drawCreditsGroundAndRobots();
-void finishCreditsFrame();
+void finishCreditsFrame(bool doorWithoutLock);

@@ -182,13 +182,16 @@ void Eraser::Draw() {
   gRenderState &= ~(RS_TRANSLUCENT | RS_ADDITIVE);
   // The comet body, lit in the grey of its intensity, while the shot is alive: a model like any other
   // (no effect look), blended by its alpha when that is below full.
+  // The grey held within 0..255: a larger one would spill into the neighbouring channels and the alpha.
+  // The colour is the constant from here on, also for an ending shot that draws no body.
+  const uint32_t g = static_cast<uint32_t>(std::clamp(eraser_intensity, 0, 255));
+  const uint32_t bodyColour = static_cast<uint32_t>(eraser_alpha & 255) << 24 | g * 0x010101u;
+  gConstantColor = bodyColour;
   if (deleteCountdown < 0) {
-    // The grey held within 0..255: a larger one would spill into the neighbouring channels and the alpha.
-    const uint32_t g = static_cast<uint32_t>(std::clamp(eraser_intensity, 0, 255));
     if (comet) {
-      drawEraserCometModel(comet, x, y, z, hs, static_cast<uint32_t>(eraser_alpha & 255) << 24 | g * 0x010101u);
+      drawEraserCometModel(comet, x, y, z, hs, bodyColour);
     } else {
-      drawEffectSprite(-1, x, y, z, 15.0f, 0, static_cast<uint32_t>(eraser_alpha & 255) << 24 | g * 0x010101u);
+      drawEffectSprite(-1, x, y, z, 15.0f, 0, bodyColour);
     }
   }
   beginEraserTrail();

@@ -274,18 +274,15 @@ void drawTileSquare(int tile, float x0, float y0, float size, int orientation, i
     v[k].tmuvtx[0].oow = 1.0f;
   }
   // The chooser's squares are opaque in the state the screen left (its translucency cleared), and leave
-  // that state and their colour behind; the corner preview draws without depth and puts the state back.
-  const uint32_t saved = gRenderState;
-  if (chooser) gRenderState &= ~0xFF00u;
-  else gRenderState = RS_GROUND;
-  gConstantColor = 0x80FFFFFFu;
+  // that state and their colour behind; the corner preview draws in the state the frame's 3D part left.
+  if (chooser) {
+    gRenderState &= ~0xFF00u;
+    gConstantColor = 0x80FFFFFFu;
+  }
   if (gCurrentTexture != slot) selectTexture(slot);
   drawTriangle(&v[0], &v[1], &v[2]);
   drawTriangle(&v[0], &v[2], &v[3]);
   flushSpans();
-  if (chooser) return;
-  gRenderState = saved;
-  gConstantColor = 0xFFFFFFFFu;
 }
 }  // namespace
 

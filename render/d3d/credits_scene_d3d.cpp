@@ -52,7 +52,7 @@ void runCreditsScene() {
     drawFreeObjects();
     drawRobotExtras();
     endScreenScene();
-    finishCreditsFrame();
+    finishCreditsFrame(false);
   }
   presentFrame();
 }

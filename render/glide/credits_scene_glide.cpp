@@ -26,7 +26,7 @@ void runCreditsScene() {
     glideWithOwnState([] { drawCreditsLetters(); });
     drawFreeObjects();
     drawRobotExtras();
-    finishCreditsFrame();
+    finishCreditsFrame(true);
   }
   presentFrame();
 }
