@@ -208,7 +208,6 @@ float findApproachCell(int32_t goalX, int32_t goalY, int32_t range, int32_t from
 
 int markReachableTargets(Robot* robot, int32_t, int32_t x, int32_t y, int32_t range, EnemyListEntry* entries,
                          int32_t count) {
-  if (count < 0) count = 0;
   for (int32_t i = 0; i < count; ++i) entries[i].flags = static_cast<uint8_t>((entries[i].flags & ~1u) | 2u);
   if (!isCellInMap(x, y)) {
     debugLog("markReachableTargets: cell (%d,%d) outside the map\n", x, y);

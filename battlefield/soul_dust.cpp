@@ -151,15 +151,21 @@ void Soul::DrawShape(uint32_t colour) const {
                                 scale, soul_zscale, -1);
 }
 
+namespace {
+void buildDustTemplate();
+}
+
 Dust::Dust(float x, float y, float z, int h, float s) : heading(h), scale(s) {
   pos[0] = x;
   pos[1] = y;
   pos[2] = z;
+  // Every new cloud lays the shared sheets out afresh, with the texture scale its pictures have now.
+  buildDustTemplate();
 }
 
 void Dust::UpdatePos() {
   frame += 2;
-  if (frame >= DUST_PICTURE_FRAMES && deleteCountdown <= 0) deleteCountdown = 1;
+  if (frame >= DUST_PICTURE_FRAMES) deleteCountdown = 1;
 }
 
 uint32_t Dust::Colour() const {
@@ -223,11 +229,15 @@ bool loadDustSheets() {
     loadTexture(gTopTextureSlot--, path);
   }
   gDustTextureNo = first;
+  // Tools and tests load the pictures with the first drawing, after the cloud was made: its sheets take
+  // the pictures' texture scale all the same.
   buildDustTemplate();
   return true;
 }
 
 int32_t dustTextureNo() { return gDustTextureNo; }
+
+const Vertex* dustSheetVertices() { return gDustVertices; }
 
 void Dust::SelectPicture() const {
   // Programs that draw without the game's graphics start-up (tools, tests) get the sheets with their first
@@ -242,7 +252,6 @@ void Dust::DrawShape(uint32_t colour) const {
   const bool pictures = loadDustSheets();
   if (frame < 0 || frame >= DUST_PICTURE_FRAMES) return;
   const int slot = pictures ? gDustTextureNo - frame : gCurrentTexture;
-  buildDustTemplate();
   const float a = scale, x = pos[0], y = pos[1], z = pos[2];
   const float L = dust1_max_level, l = dust1_min_level, D = dust1_max_dist, d = dust1_min_dist, W = dust1_width;
   const float corners[16][3] = {
@@ -255,13 +264,11 @@ void Dust::DrawShape(uint32_t colour) const {
       {x - a * W, y + a * D, z + a * L}, {x + a * W, y + a * D, z + a * L},
       {x + a * W, y + a * d, z + l},     {x - a * W, y + a * d, z + l}};
   for (int i = 0; i < 16; ++i) {
-    gDustVertices[i].stamp = 0;
     gDustVertices[i].x = corners[i][0];
     gDustVertices[i].y = corners[i][1];
     gDustVertices[i].z = corners[i][2];
   }
   for (Face& f : gDustFaces) f.texture = static_cast<uint16_t>(slot < 0 ? 0 : slot);
-  ++gVertexStamp;
   SelectPicture();
   gConstantColor = colour;
   clipAndDrawFaceNoTexture(gDustFaces, 8, gDustVertices, 16, 1, 15, 0, 0);

@@ -4,6 +4,8 @@
 
 #include "robots/free_object.h"
 
+struct Vertex;
+
 class Robot;
 class Animat;
 
@@ -77,6 +79,9 @@ void drawDustCloud(const Dust& dust, uint32_t colour);
 bool loadDustSheets();
 // The first frame's slot, -1 until loaded.
 int32_t dustTextureNo();
+// The sheet template the clouds share (16 vertices); its texture coordinates are those the newest cloud
+// laid out.
+const Vertex* dustSheetVertices();
 
 // A soul rises from the robot only while the base its refund goes to stands.
 void createSoul(Robot* robot);

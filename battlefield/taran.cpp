@@ -396,21 +396,16 @@ void taranFaceLights(float x, float y, uint8_t out[18]) {
 }
 
 void Taran::Draw() {
-  if (hide_taran || !taranModelLoaded()) {
-    visible = 0;
-    return;
-  }
+  // Hidden or without a model nothing is drawn, and the shadow flag keeps what the last drawing left.
+  if (hide_taran || !taranModelLoaded()) return;
   const int angle = (heading + flip) & 255;
   visible = gTaranModel->SetPlacement(x, y, taran_level, angle, 0, 0);
   if (!visible) return;
   uint8_t light[18];
   taranFaceLights(x, y, light);
-  int32_t savedAmbient[3];
-  for (int ch = 0; ch < 3; ++ch) savedAmbient[ch] = gAnimatAmbient[ch], gAnimatAmbient[ch] = 0;
   gRenderState &= ~0x3FF00u;
   taranBoardState(false);
   gTaranModel->DrawMark(x, y, taran_level, angle, 0, 0, light, visible);
-  for (int ch = 0; ch < 3; ++ch) gAnimatAmbient[ch] = savedAmbient[ch];
 }
 
 void Taran::DrawShadow() {

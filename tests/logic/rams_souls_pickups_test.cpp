@@ -12,7 +12,11 @@
 #include "logic/booster.h"
 #include "logic/world_hooks.h"
 #include "render/render.h"
+#include "engine3d/mesh_draw.h"
+#include "engine3d/mesh_types.h"
+#include "engine3d/texture_slots.h"
 #include "tests/logic/world_fixture.h"
+#include "tests/support/dust_sheets.h"
 
 namespace logictest {
 namespace {
@@ -230,6 +234,37 @@ TEST_F(RamsTest, TheTrackTableHoldsSixtyFourPiecesAndAMapWithoutRailsHasNoRam) {
   EXPECT_EQ(gTaranTracksDropped, 0);
 }
 
+// Hidden, or drawn without a model, a ram draws nothing and its shadow flag keeps what its last drawing
+// left: the shadows, drawn before the objects, follow that flag in the frame hiding is switched off.
+TEST_F(RamsTest, AHiddenRamKeepsItsShadowFlag) {
+  layLine();
+  Taran* t = createTaran(7, 9);
+  ASSERT_NE(t, nullptr);
+  ASSERT_FALSE(taranModelLoaded());
+  for (const int hidden : {1, 0}) {
+    SCOPED_TRACE(hidden);
+    hide_taran = hidden;
+    t->visible = 1;
+    t->Draw();
+    EXPECT_EQ(t->visible, 1);
+  }
+  hide_taran = 0;
+}
+
+// A ram whose rail the next rebuild did not lay again stays where it stood: the records past the rebuilt
+// count are no rails of this map.
+TEST_F(RamsTest, ARamWhoseRailIsGoneStandsStill) {
+  layLine();
+  Taran* t = createTaran(7, 9);
+  ASSERT_NE(t, nullptr);
+  const float x = t->x, y = t->y, along = t->t;
+  initTaranTracks();
+  frames(5);
+  EXPECT_EQ(t->x, x);
+  EXPECT_EQ(t->y, y);
+  EXPECT_EQ(t->t, along);
+}
+
 // ---- souls and dust ----
 
 namespace {
@@ -371,6 +406,41 @@ TEST_F(SoulsTest, WithoutRoomToGrowTheFlightStartsRightAfterTheWait) {
   createSoul(r);
   // The fast inverse square root lies a hair below 1/800, so twenty steps fall just short of the base.
   EXPECT_EQ(framesUntilEmpty(1000), 15 + 21);
+}
+
+// The sheets the clouds share are laid out when a cloud is made, with its pictures' texture scale at that
+// time; drawing a cloud lays out nothing and leaves the engine's vertex stamp where it was.
+TEST_F(SoulsTest, EachNewCloudLaysOutTheSheetsAndDrawingKeepsThem) {
+  const testdust::WideSheets wide;
+  testdust::writeSheets([&](const std::string& path, const std::string& bytes) { dir_->write(path, bytes); });
+  ASSERT_TRUE(loadDustSheets());
+  const int slot = dustTextureNo();
+  ASSERT_GE(slot, 0);
+  float* scale = gTextureScale[slot];
+  const float savedU = scale[0], savedV = scale[1];
+  scale[0] = 128.0f, scale[1] = 64.0f;
+  createDust(500.0f, 500.0f, 0.0f, 0, 1.0f);
+  const Dust* first = dynamic_cast<const Dust*>(gFreeObjects);
+  ASSERT_NE(first, nullptr);
+  const Vertex* sheets = dustSheetVertices();
+  scale[0] = 32.0f, scale[1] = 16.0f;  // changed after the first cloud was made
+  const uint32_t stamp = gVertexStamp;
+  drawDustCloud(*first, 0x406080u);
+  EXPECT_EQ(gVertexStamp, stamp);
+  for (int k = 0; k < 4; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(sheets[4 * k + 2].tu, 128);
+    EXPECT_EQ(sheets[4 * k + 2].tv, 64);
+  }
+  createDust(600.0f, 500.0f, 0.0f, 0, 1.0f);
+  EXPECT_EQ(sheets[2].tu, 32);
+  EXPECT_EQ(sheets[2].tv, 16);
+  EXPECT_EQ(sheets[3].tu, 0);
+  EXPECT_EQ(sheets[3].tv, 16);
+  scale[0] = savedU, scale[1] = savedV;
+  resetTextureSlotsForTests();  // the sheets' slots and number go with the test
+  markAllFreeObjectsDeleted();
+  deleteFreeObjects();
 }
 
 TEST_F(SoulsTest, DustLivesHalfAsManyFramesAsItsPictureHas) {
