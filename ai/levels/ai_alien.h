@@ -56,6 +56,6 @@ extern float alien_ff1_level, alien_ff2_level, alien_ff3_level;
 class Animat;
 Animat* alienSwitchModel(int n);
 
-// The level's force field n and gate n (null once gone or left out).
+// The level's force field n and gate n (null once gone).
 AlienForceField* alienForceField(int n);
 AlienGate* alienGate(int n);

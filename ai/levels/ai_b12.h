@@ -37,7 +37,7 @@ extern int32_t switch_glow_raise_speed, b12_initial_timeout, b12_timeout_increas
     b12_back_initial_timeout, b12_back_timeout_increase, b12_back_initial_ret_timeout;
 extern float b12_blow_speed1, b12_blow_speed2;
 
-// The level's gate n (null when it was left out or is gone) and ram n (null on a map without rails).
+// The level's gate n (null once gone) and ram n (null on a map without rails).
 LevelGate* b12Gate(int n);
 class Taran;
 Taran* b12Taran(int n);
