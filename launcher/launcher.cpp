@@ -61,7 +61,7 @@ int launcherRun(const std::string& dataDir, const std::vector<SheetDevice>& devi
   return 0;
 }
 
-int launcherMain(int, char**) {
+int LauncherMain(int, char**) {
   std::vector<PlatGlDevice> found;
   const bool listed = platListGlDevices(&found);
   std::vector<SheetDevice> devices;

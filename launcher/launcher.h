@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-int launcherMain(int argc, char** argv);
+int LauncherMain(int argc, char** argv);
 
 // One run in the given data directory with the given device list: read the texts and settings, show
 // the sheet, and when it is confirmed save the settings, hand the gamma settings over and start the game.

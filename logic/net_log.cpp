@@ -55,7 +55,8 @@ void netLogPrintf(const char* format, ...) {
   if (gNetLogFile) std::fwrite(line, 1, static_cast<size_t>(n), gNetLogFile);
   if (gNetLogText) gNetLogText->append(line, static_cast<size_t>(n));
   if (gNetLogWriter && n > 0) gNetLogWriter(line, n);
-  if (host && n > 0) gHostWriter(line, n);
+  // Even an empty text opens the collecting host's connection on the first call.
+  if (host) gHostWriter(line, n);
 }
 
 void netLogSeed(const char* module, int line) {
