@@ -34,9 +34,6 @@ void drawGameConsole();
 void playPendingGameConsoleSounds();
 
 extern uint8_t gGameConsoleQuiet;
-// The same flag under the name the game logic uses for it (the booster pick-up mutes the console around
-// its own notice, which has its own sound).
-inline uint8_t& gConsoleMuted = gGameConsoleQuiet;
 
 // A copy of the state for tests and the overlay.
 struct GameConsoleState {

@@ -95,7 +95,7 @@ void pickUpBooster(Robot* robot, int x, int y) {
   if (!robot || robot->deleted)
     quitOnError("Robot assertion failed (%s: %d) %s = %p %s->deleted = %d\n", "booster", __LINE__, "robot",
                 static_cast<void*>(robot), "robot", robot ? robot->deleted : 0);
-  gConsoleMuted = 1;
+  gGameConsoleQuiet = 1;
   switch (boosterKindAt(x, y)) {
     case BOOSTER_SPEED:
       if (grantSpeedBoost(robot)) {
@@ -123,7 +123,7 @@ void pickUpBooster(Robot* robot, int x, int y) {
     default:
       break;
   }
-  gConsoleMuted = 0;
+  gGameConsoleQuiet = 0;
 }
 
 void tickBoosterPickups() {

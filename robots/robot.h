@@ -113,8 +113,6 @@ class Robot : public Serializable {
   void DrawEffects();
   void DrawShieldRings();
   void DrawGlowSprite();
-  // The boostered robot's glow as the hardware builds' effects pass calls it at its end.
-  void applyTeleportPhase() { DrawGlowSprite(); }
   void DrawShadow();
   // Stores the screen rectangle of the head's square (the robot stops being visible when it lies
   // behind the camera).

@@ -625,7 +625,7 @@ void Robot::DrawEffects() {
   }
   drawBlurGhosts(r);
   robotLook(RobotLook::EffectsEnd);
-  if (r->boostered) r->applyTeleportPhase();
+  if (r->boostered) r->DrawGlowSprite();
 }
 
 // The shield's three rings, pulsing between the robot's feet and the top of its head.

@@ -506,12 +506,12 @@ TEST_F(PickupsTest, APickUpLeavesTheConsoleUnmuted) {
   gMpBoosters = 1;
   addBoosterPickup(5, 5, 'S');
   Robot* r = robotAt(0, 5, 5);
-  gConsoleMuted = 1;
+  gGameConsoleQuiet = 1;
   pickUpBooster(r, 5, 5);
   EXPECT_EQ(r->speed_boosted, 1);
-  EXPECT_EQ(gConsoleMuted, 0);
+  EXPECT_EQ(gGameConsoleQuiet, 0);
   EXPECT_EQ(gGameConsoleQuiet, 0);  // one flag under both names
-  gConsoleMuted = 0;
+  gGameConsoleQuiet = 0;
 }
 
 TEST_F(PickupsTest, EachSettingTimesTheReturnItsOwnWay) {

@@ -456,8 +456,7 @@ TEST_F(D3dRobotLooks, ShieldRingsAndBoosterGlowShowOnlyForARobotInView) {
     const char* name;
     void (*draw)(Robot*);
   } members[] = {{"DrawShieldRings", [](Robot* r) { r->DrawShieldRings(); }},
-                 {"DrawGlowSprite", [](Robot* r) { r->DrawGlowSprite(); }},
-                 {"applyTeleportPhase", [](Robot* r) { r->applyTeleportPhase(); }}};
+                 {"DrawGlowSprite", [](Robot* r) { r->DrawGlowSprite(); }}};
   for (const auto& m : members) {
     for (const bool visible : {true, false}) {
       SCOPED_TRACE(::testing::Message() << m.name << (visible ? " in view" : " out of view"));
