@@ -78,6 +78,11 @@ uint32_t gEndTime = 0;
 std::map<uint32_t, int32_t> gTimers;
 
 constexpr float SPACE_ADVANCE = 25.0f;
+// How long (logic frames, about ten seconds) a page waits for the scene's lights to go out. The robots
+// still in their salvo wait for the page pause, which the robot bringing the page renews while lights
+// burn, and their ground fire keeps the lights burning: without a limit the two wait for each other for
+// ever and the credits stand still.
+constexpr int64_t CREDITS_LIGHT_WAIT = 300;
 const ViewParams CREDITS_VIEW = {0, -25, 943.0f, 751.0f, -1484.3334f};
 
 // One line of the text: up to its line feed, carriage returns dropped, at most the read size. A longer
@@ -196,7 +201,8 @@ void stepRobot(Robot* r) {
         return;
       case 1:
         if (static_cast<int64_t>(gLogicFrame) - gLastPageChange > 90) {
-          if (gActiveLightCount == 0) {
+          const bool waitedLongEnough = static_cast<int64_t>(gLogicFrame) - gLastPageChange > CREDITS_LIGHT_WAIT;
+          if (gActiveLightCount == 0 || waitedLongEnough) {
             loadNextCreditsPage();
             gLastPageChange = gLogicFrame;
           }

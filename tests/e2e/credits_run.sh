@@ -42,10 +42,7 @@ grep -qiF 'Loading level: maps\credits\credits' "$log" || say "the credits level
 grep -q '^HERE!$' "$log" || say "the credits mode did not end its own way"
 
 # The generated text's first two pages alone: both show, the text ends, two seconds later the door
-# closes by itself and the menu comes back; no key is pressed in the credits. The pages come at the scene's
-# real-time pace, which the sanitizer build's short run (ten times slower a frame, at most five scene steps
-# a frame) does not keep: that run leaves this part to the normal build.
-if [ "${KV_RUN_LENGTH:-full}" != short ]; then
+# closes by itself and the menu comes back; no key is pressed in the credits.
 head -n 7 "$data/credits.dat" > "$work/credits.dat"
 cat > "$work/keys.txt" <<'KEYS'
 100000000 move 300 300
@@ -73,7 +70,6 @@ case "$modes" in
   *"GUI_MODE_CREDITS... New mode is GUI_MODE_MENU... "*) ;;
   *) say "the credits did not end back at the menu: $modes" ;;
 esac
-fi
 
 # Without credits.dat the mode ends as soon as the scene is set up, back at the menu, and says nothing of
 # the missing file.

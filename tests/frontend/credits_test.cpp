@@ -11,10 +11,12 @@
 #include "engine3d/animat_shading.h"
 #include "engine3d/dynamic_lights.h"
 #include "frontend/credits.h"
+#include "logic/logic_loop.h"
 #include "logic/world_hooks.h"
 #include "platform/platform.h"
 #include "tests/frontend/golden_scenes.h"
 #include "tests/frontend/menu_golden_fixture.h"
+#include "tests/logic/world_fixture.h"
 
 namespace {
 struct Expected {
@@ -260,5 +262,87 @@ TEST(CreditsLetters, ALightFeedsTheGroupOfItsSide) {
   gActiveLights[0] = savedFirst;
   gActiveLightCount = savedCount;
   animat_dynamic_light_multiplicator = savedMultiplier;
+}
+}  // namespace
+
+namespace {
+// The robot that brings the next page (it stands at its corner, the phase after the walk) waits for the
+// scene's lights to go out, renewing the page pause meanwhile. Robots still in their salvo wait for that
+// pause and keep the lights burning with their ground fire, so the wait is bounded: after 300 logic
+// frames since the last page the page comes whatever still burns.
+class CreditsScript : public logictest::WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    resetCreditsForTests();
+    savedPause_ = credits_pause;
+    savedFrame_ = gLogicFrame;
+    savedCount_ = gActiveLightCount;
+    savedFirst_ = gActiveLights[0];
+    credits_pause = 30;
+    gActiveLights[0] = &light_;
+  }
+  void TearDown() override {
+    credits_pause = savedPause_;
+    gLogicFrame = savedFrame_;
+    gActiveLightCount = savedCount_;
+    gActiveLights[0] = savedFirst_;
+    resetCreditsForTests();
+    WorldTest::TearDown();
+  }
+  DynamicLight light_{};
+  int32_t savedPause_ = 0, savedCount_ = 0;
+  uint32_t savedFrame_ = 0;
+  DynamicLight* savedFirst_ = nullptr;
+};
+
+TEST_F(CreditsScript, APageWaitsForTheLightsButNotForEver) {
+  struct Case {
+    const char* what;
+    int32_t lights;
+    uint32_t frame;  // the logic frame of the step; the last page came at -100
+    bool pageComes;
+  };
+  const Case cases[] = {
+      {"no light: the page comes at once", 0, 0, true},
+      {"a light: the page waits", 1, 0, false},
+      {"a light 300 frames after the last page: still waiting", 1, 200, false},
+      {"a light 301 frames after the last page: the page comes", 1, 201, true},
+  };
+  for (const Case& c : cases) {
+    resetCreditsForTests();
+    openCreditsText("Korvane\n\nthe second page\n");
+    abortGame();
+    Robot* r = robotAt(human_player_nr, 8, 2);
+    ASSERT_NE(r, nullptr);
+    ASSERT_NE(r->ai_data, nullptr);
+    r->ai_data->phase = 101;  // at the first block's corner, to bring the page
+    gActiveLightCount = c.lights;
+    gLogicFrame = c.frame;
+    stepCreditsScene();
+    EXPECT_EQ(currentCreditsPage().count, c.pageComes ? 1 : 0) << c.what;
+    EXPECT_EQ(gCreditsPagePause, 30) << c.what << ": the pause is renewed either way";
+    EXPECT_EQ(r->ai_data->phase, 101) << c.what;
+  }
+}
+
+// Once the page came (here after the lights had burnt too long), the pause runs out and the robot goes on
+// to its salvo, lights or not.
+TEST_F(CreditsScript, AfterALatePageTheRobotFiresWhenThePauseRunsOut) {
+  openCreditsText("Korvane\n\nthe second page\n");
+  Robot* r = robotAt(human_player_nr, 8, 2);
+  ASSERT_NE(r, nullptr);
+  r->ai_data->phase = 101;
+  gActiveLightCount = 1;
+  gLogicFrame = 201;
+  stepCreditsScene();
+  ASSERT_EQ(currentCreditsPage().count, 1);
+  for (int step = 0; step < 30 && r->ai_data->phase == 101; ++step) {
+    ++gLogicFrame;
+    stepCreditsScene();
+  }
+  EXPECT_EQ(gCreditsPagePause, 0);
+  EXPECT_EQ(r->ai_data->phase, 102);
+  EXPECT_EQ(currentCreditsPage().count, 1) << "no second page within the 90 frames after the first";
 }
 }  // namespace
