@@ -170,8 +170,10 @@ bool readSaveRecord(const uint8_t* bytes, size_t size, GameData* out, std::strin
   else if (d.money < 0) *why = "negative money";
   else if (!flagsValid(d.boosterAvailable, 9) || !flagsValid(d.upgradeAvailable, 8) ||
            !flagsValid(d.secretAvailable, 3) || !flagsValid(d.boosterOwned, 9) || !flagsValid(d.upgradeOwned, 8) ||
-           !flagsValid(d.secretOwned, 3) || d.advanced > 1)
+           !flagsValid(d.secretOwned, 3))
     *why = "a shop flag out of range";
+  else if (d.advanced > 1)
+    *why = "a difficulty out of range";
   else
     *why = nullptr;
   if (*why) return false;

@@ -66,14 +66,16 @@ void Blower::UpdatePos() {
   if (speed != 0 && fan) ++fan->animFrame;
   // The push divides by the full speed: with a full speed of 0 there is no wind (the fan still turns).
   if (speed != 0 && blower_max_speed != 0) {
-    const float scale = static_cast<float>(speed) * (1.0f / static_cast<float>(blower_max_speed));
+    // Speed times the push, then times the inverse of the full speed: every machine rounds alike.
+    const float inverse = 1.0f / static_cast<float>(blower_max_speed);
+    const float fSpeed = static_cast<float>(speed);
     struct Strip {
       int row1, row2;
       float dx, dy;
       bool continueWalk;
     };
-    const Strip strips[2] = {{stripARow1, stripARow2, scale * blower_x, scale * blower_y, true},
-                             {stripBRow1, stripBRow2, scale * blower_x2, scale * blower_y2, false}};
+    const Strip strips[2] = {{stripARow1, stripARow2, fSpeed * blower_x * inverse, fSpeed * blower_y * inverse, true},
+                             {stripBRow1, stripBRow2, fSpeed * blower_x2 * inverse, fSpeed * blower_y2 * inverse, false}};
     for (const Strip& s : strips)
       for (int y = std::max(s.row1, 0); y <= s.row2 && y < map_size_y && y < MAX_MAP_SIZE; ++y)
         for (int x = column1; x <= column2; ++x) {

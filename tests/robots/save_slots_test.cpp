@@ -132,6 +132,7 @@ TEST(SaveSlots, DamagedFilesAreRefusedAndTheRecordKept) {
       {"level -1", withRecordWord(8, 0xFFFFFFFFu), "level out of range"},
       {"negative money", withRecordWord(12, 0x80000000u), "negative money"},
       {"a flag of 2", withRecordWord(16, 0x00000201u), "a shop flag out of range"},
+      {"difficulty 2", withRecordWord(60, 2u), "a difficulty out of range"},
   };
   for (const Case& c : cases) {
     GameData out = sampleRecord();
