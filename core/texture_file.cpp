@@ -211,6 +211,13 @@ bool read3dfHeader(const char* path, TextureSlot* slot) {
 }
 
 bool load3dfTexture(const char* path, TextureSlot* slot) {
+  // A slot with no buffer for its texels, or a size no header can give, would have the texels written
+  // through a null pointer or past the buffer; the log line tells it from a damaged file.
+  if (slot->memRequired > TDF_MAX_MEM_REQUIRED || (slot->memRequired && !slot->data)) {
+    debugLog("3DF file %s: the slot has no buffer for its %u bytes of texels\n", path, slot->memRequired);
+    quitOnError("Wrong file format (%s)\n", path);
+    return false;
+  }
   std::vector<uint8_t> bytes;
   if (!readFileOrQuit(path, bytes)) return false;
   // The header lines are skipped, not read again: the table and texels are read as the slot describes

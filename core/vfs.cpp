@@ -389,15 +389,18 @@ bool VfsFile::ReadExact(void* destination, int count) {
 int VfsFile::GetChar() {
   if (disk_) return std::fgetc(disk_);
   if (!entry_) return -1;
+  if (gCachedFile == this) {
+    // The cache holds the whole entry, so the byte at the position is the one read; a pushed-back
+    // character is dropped here, as a Read drops it, or it would come back once the cache moves on.
+    pushed_ = -1;
+    if (position_ >= entry_->size) return -1;
+    return gCacheBuffer[position_++];
+  }
   if (pushed_ >= 0) {
     int c = pushed_;
     pushed_ = -1;
     ++position_;
     return c;
-  }
-  if (gCachedFile == this) {
-    if (position_ >= entry_->size) return -1;
-    return gCacheBuffer[position_++];
   }
   return ReadEntryChar();
 }

@@ -95,7 +95,8 @@ extern float bitmap_effect_level_adjust;
 class BitmapEffect : public FreeObject {
  public:
   BitmapEffect(Bitmap* bitmap, const float point[3], int delay);
-  // Each build's: its bitmap's frame with depth writes off (defined by the renderers).
+  // Each build's own (defined by the renderers): its bitmap's frame, with depth writes off in the
+  // hardware builds and with blend kind 2 set around the frame in the software build.
   void Draw() override;
   void DrawGround() override {}
   void UpdatePos() override;

@@ -5,14 +5,10 @@
 
 #include "battlefield/grid.h"
 #include "battlefield/height_grids.h"
-#include "core/adjust.h"
 #include "core/cosmetic_rand.h"
 #include "core/log.h"
 #include "logic/ground_effects.h"
 #include "robots/robot.h"
-
-int32_t nitro_timeout = 0;
-static IntAdjustable adj_nitro_timeout("nitro_timeout", &nitro_timeout);
 
 int32_t gFreezing = 0;
 int32_t gWaterFreezing = 0;

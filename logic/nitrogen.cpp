@@ -120,7 +120,8 @@ void NitrogenGrenade::Draw() {
   if (!visible || !body || deleteCountdown > 0) return;
   const uint32_t savedState = gRenderState;
   gConstantColor = 0xFFFFFFFFu;
-  gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT;
+  // Translucent in the blend kind the pass has: only the translucency code is set.
+  gRenderState = (gRenderState & ~0xFF00u) | RS_TRANSLUCENT;
   gAlphaIntensity = 0;
   withEffectLook(EffectLook::AddedKeepDepth, [&] { body->DrawEffect(pos[0], pos[1], pos[2], 0, 0, spin, nullptr, -1); });
   gRenderState = savedState & ~RS_TRANSLUCENT;

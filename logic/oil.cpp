@@ -16,6 +16,7 @@
 #include "engine3d/clip.h"
 #include "logic/area_common.h"
 #include "logic/beam_graphics.h"
+#include "logic/frost.h"
 #include "logic/rockets.h"
 #include "render/render.h"
 #include "robots/robot.h"
@@ -29,6 +30,9 @@ int32_t oil_grenade_timeout = 0, oil_grenade_range = 0;
 static IntAdjustable adj_oil_range("oil_range", &oil_range);
 static IntAdjustable adj_oil_timeout("oil_timeout", &oil_timeout);
 static IntAdjustable adj_oil_alpha("oil_alpha", &oil_alpha);
+// The frost's time is read by the frost code but stands with the slick's values in adjust.ini.
+int32_t nitro_timeout = 0;
+static IntAdjustable adj_nitro_timeout("nitro_timeout", &nitro_timeout);
 static IntAdjustable adj_oil_max_frame("oil_max_frame", &oil_max_frame);
 static FloatAdjustable adj_oil_scale("oil_scale", &oil_scale);
 static IntAdjustable adj_oil_alpha_scale("oil_alpha_scale", &oil_alpha_scale);

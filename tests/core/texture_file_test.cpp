@@ -284,6 +284,38 @@ TEST(TextureFile, FatalMessagesThroughTheFileSystem) {
   EXPECT_EQ(fatal.exitCount(), 4);
 }
 
+// A sound file read into a slot without a texel buffer (or with a size no header gives) is refused with
+// the loader's fatal text, and the log says the slot, not the file, was at fault.
+TEST(TextureFile, ASlotWithoutItsBufferIsRefusedBeforeReading) {
+  FatalCapture fatal;
+  fatal.dir().write("t.3df", "3df v1.1\ni8\nlod range: 2 2\naspect ratio: 1 1\nabcd");
+  TextureSlot s = cleared();
+  ASSERT_TRUE(read3dfHeader("t.3df", &s));
+  ASSERT_EQ(s.memRequired, 4u);
+  uint8_t texels[4] = {};
+  const struct {
+    uint8_t* data;
+    uint32_t memRequired;
+    const char* line;
+  } kCases[] = {
+      {nullptr, 4, "3DF file t.3df: the slot has no buffer for its 4 bytes of texels\n"},
+      {texels, TDF_MAX_MEM_REQUIRED + 1, "3DF file t.3df: the slot has no buffer for its 174763 bytes of texels\n"},
+  };
+  int exits = 0;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.memRequired);
+    s.data = c.data;
+    s.memRequired = c.memRequired;
+    EXPECT_FALSE(load3dfTexture("t.3df", &s));
+    std::string log = fatal.takeLog();
+    EXPECT_NE(log.find(c.line), std::string::npos) << log;
+    EXPECT_NE(log.find("Wrong file format (t.3df)\n"), std::string::npos) << log;
+    EXPECT_EQ(fatal.exitCount(), ++exits);
+    resetQuitStateForTests();
+  }
+  EXPECT_EQ(texels[0], 0);
+}
+
 namespace {
 // Writes rgb (w x h, one level) as a yiq texture, reads it back and checks table and indices.
 void yiqRoundTrip(const std::vector<uint8_t>& rgb, int size, int tolerance) {

@@ -355,6 +355,29 @@ TEST_F(VfsTest, CacheServesTheEntryUntilClosedOrReplaced) {
   EXPECT_FALSE(VfsCache::Holds(&d));
 }
 
+// The cached file reads its bytes from the cache: a character pushed back there is not returned in place
+// of the entry's byte, and it does not come back once the cache has taken another file.
+TEST_F(VfsTest, CachedFileReturnsTheBufferByteOverAPushedBackOne) {
+  dir.write("p.big", packText({{"one", bytes("abc")}, {"two", bytes("xyz")}}));
+  mount("p.big\n");
+  VfsFile a("one", "rb");
+  VfsCache::LoadFile(&a);
+  EXPECT_EQ(a.GetChar(), 'a');
+  a.UngetChar('Q');
+  EXPECT_EQ(a.Tell(), 0);
+  EXPECT_EQ(a.GetChar(), 'a');
+  EXPECT_EQ(a.GetChar(), 'b');
+  a.UngetChar('Q');
+  EXPECT_EQ(a.GetChar(), 'b');
+  VfsFile b("two", "rb");
+  VfsCache::LoadFile(&b);
+  EXPECT_EQ(readAll(a), "c");
+  // Outside the cache the pushed-back character is still the next one read.
+  a.Seek(1, 0);
+  a.UngetChar('Q');
+  EXPECT_EQ(readAll(a), "Qbc");
+}
+
 TEST_F(VfsTest, ScanfConversionsOnDiskAndInPacks) {
   const std::string text = "  42 -17 0x1f 017 word [set] 3.5 -2e3 c ab  7";
   dir.write("s.txt", text);

@@ -52,11 +52,12 @@ namespace {
 float cellCentre(int c) { return c * 200.0f + 100.0f; }
 
 // The triangles a drawing hands over, and the constant colour the last of them was drawn in.
-uint32_t gLastTriangleColour = 0;
+uint32_t gLastTriangleColour = 0, gLastTriangleState = 0;
 int gColourTriangles = 0;
 void noteTriangleColour(const Vertex&, const Vertex&, const Vertex&) {
   ++gColourTriangles;
   gLastTriangleColour = gConstantColor;
+  gLastTriangleState = gRenderState;
 }
 
 // What one drawing leaves behind: its triangles, then the constant colour, the state word and the texture
@@ -580,6 +581,30 @@ TEST_F(AreaModels, EachDrawLeavesItsColourAndClearsOnlyItsBits) {
   EXPECT_EQ(d.state & 0x3FF00u, static_cast<uint32_t>(RS_ADDITIVE)) << std::hex << d.state;
   markAllFreeObjectsDeleted();
   deleteFreeObjects();
+}
+
+// The grenade's body is drawn translucent in whatever blend kind the pass had, which stays after it;
+// only the translucent code is set and cleared.
+TEST_F(AreaModels, TheGrenadeKeepsThePassBlendKind) {
+  ASSERT_TRUE(loadAreaEffectModels()) << log();
+  static const float air[3] = {cellCentre(12), cellCentre(12), -150.0f};
+  static const float ground[3] = {cellCentre(12), cellCentre(12), 0.0f};
+  const ViewParams camera = cameraOver(cellCentre(12), cellCentre(12));
+  for (const uint32_t kind : {0u, static_cast<uint32_t>(RS_ADDITIVE)}) {
+    SCOPED_TRACE(kind);
+    auto* grenade = new NitrogenGrenade(0, air, ground, false);
+    addFreeObject(grenade);
+    gLastTriangleState = 0;
+    const DrawnState d = drawObserved(camera, false, [&] {
+      gRenderState = (gRenderState & ~0x3FF00u) | kind;
+      grenade->Draw();
+    });
+    ASSERT_GT(d.triangles, 0);
+    EXPECT_EQ(gLastTriangleState & 0x3FF00u, RS_TRANSLUCENT | kind) << std::hex << gLastTriangleState;
+    EXPECT_EQ(d.state & 0x3FF00u, kind) << std::hex << d.state;
+    markAllFreeObjectsDeleted();
+    deleteFreeObjects();
+  }
 }
 
 // The can is placed (and its answer kept) even in the frame it is marked for deletion, though not drawn;

@@ -29,6 +29,7 @@
 #include "tools/battle/battle_script.h"
 #include "ui/view.h"
 #include "tests/logic/area_weapons_fixture.h"
+#include "tests/support/adjustable_block.h"
 #include "tests/logic/effect_bitmap_squares.h"
 
 // Named for the file: the test files compiled as one unit keep their helpers apart.
@@ -975,4 +976,13 @@ TEST_F(AreaWeapons, GrenadeInFlightHitsEachRobotItPassesOnce) {
   EXPECT_EQ(second->energy, 1000 - 50);
 }
 
+// The slick and frost values come in one block of adjust.ini, which is written in registration order:
+// the frost's time stands fourth, among the slick's values, though the frost code reads it.
+TEST(AreaWeaponAdjustables, OilAndFrostValuesRegisteredTogetherInTheirOrder) {
+  static const char* const kOilBlock[] = {
+      "oil_range",      "oil_timeout",      "oil_alpha",      "nitro_timeout",       "oil_max_frame",
+      "oil_scale",      "oil_alpha_scale",  "oil_grow_scale", "oil_height_scale",    "oil_light_mult",
+      "oil_grenade_timeout", "oil_grenade_range"};
+  adjustable_block::expectRegisteredBlock(kOilBlock, sizeof kOilBlock / sizeof kOilBlock[0]);
+}
 }  // namespace area_weapons_test

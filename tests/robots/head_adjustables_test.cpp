@@ -1,11 +1,7 @@
 // The heads' tuning values come in one block, in their fixed order, wherever each head's code lives.
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <string>
-#include <vector>
-
-#include "core/adjust.h"
+#include "tests/support/adjustable_block.h"
 
 namespace {
 const char* const kHeadAdjustables[] = {
@@ -19,17 +15,6 @@ const char* const kHeadAdjustables[] = {
     "tornado_displacement", "tornado_spread", "alien_rocket_spread", "alien_rocket_level"};
 
 TEST(HeadAdjustables, RegisteredTogetherInTheirOrder) {
-  // The list's newest entry is its head: walk from the oldest to get the registration order.
-  Adjustable* last = gAdjustables;
-  while (last && last->next) last = last->next;
-  std::vector<std::string> registered;
-  for (Adjustable* a = last; a; a = a->prev) registered.emplace_back(a->name);
-  size_t first = registered.size();
-  for (size_t i = 0; i < registered.size(); ++i)
-    if (registered[i] == kHeadAdjustables[0]) first = i;
-  ASSERT_LT(first, registered.size());
-  const size_t count = sizeof kHeadAdjustables / sizeof kHeadAdjustables[0];
-  ASSERT_LE(first + count, registered.size());
-  for (size_t k = 0; k < count; ++k) EXPECT_EQ(registered[first + k], kHeadAdjustables[k]) << "position " << k;
+  adjustable_block::expectRegisteredBlock(kHeadAdjustables, sizeof kHeadAdjustables / sizeof kHeadAdjustables[0]);
 }
 }  // namespace
