@@ -11,22 +11,29 @@ namespace {
 // The oil can and the heat-guided missile's body draw opaque, writing depth, and send nothing after. Only the laser beam and the infector's bodies switch a key off
 // (the infector's trail leaves it on for its glows, which black texels cannot change).
 struct After {
-  bool chromaOff = false, gouraud = false, nothing = false;
+  bool chromaOff = false, gouraud = false, nothing = false, chromaOffAgain = false, constantSent = false;
 };
-constexpr After CHROMA_OFF{true, false, false};
 constexpr After GOURAUD{false, true, false};
 constexpr After NOTHING{false, false, true};
+// The quads and strips of the bolts, pulses, pipes and bands, and the laser beam: each names its constant
+// among the states it sets, so it goes out whatever the board holds.
+constexpr After CONSTANT_SENT{false, false, false, false, true};
+constexpr After BEAM{true, false, false, false, true};
+// The infector's bodies: the key off before them and once more after them; they drew opaque with depth
+// writes on, so nothing else goes back.
+constexpr After KEY_OFF_AROUND{true, false, true, true};
 constexpr GlideEffectLook row(GlideEffectBlend blend, GlideEffectCombine combine, bool constantAlpha,
                               bool depthWritesOff, bool chromaKey = false, bool whiteAfter = false,
                               bool onGround = false, bool depthUntouched = false, After after = {}) {
   return GlideEffectLook{blend,    combine,        constantAlpha,   depthWritesOff, chromaKey, whiteAfter,
                          onGround, depthUntouched, after.chromaOff, after.gouraud,  false,     false,
-                         after.nothing};
+                         after.nothing, after.chromaOffAgain, after.constantSent};
 }
 // A look that sets only what its drawing names and leaves it for its caller.
 constexpr GlideEffectLook bare(GlideEffectBlend blend, bool constantAlpha, bool chromaKey, bool opaqueAfter) {
   return GlideEffectLook{blend, GlideEffectCombine::Tinted, constantAlpha, true,  chromaKey, false, false,
-                         false, false,                      false,         true,  opaqueAfter, false};
+                         false, false,                      false,         true,  opaqueAfter, false,
+                         false, false};
 }
 using B = GlideEffectBlend;
 using C = GlideEffectCombine;
@@ -38,10 +45,11 @@ constexpr GlideEffectLook kLooks[static_cast<int>(EffectLook::Count)] = {
     row(B::Additive, C::Tinted, true, true),                // Sprite (alone)
     row(B::Screen, C::Tinted, true, true),                  // ScreenGlow
     bare(B::Screen, true, true, false),                     // KeyedGlow
-    row(B::Additive, C::Tinted, true, true, false, true, false, false, CHROMA_OFF),  // Beam
-    row(B::Additive, C::Tinted, true, true),                // Faces
+    // The beam sets its white before drawing and leaves it so: nothing to send after it.
+    row(B::Additive, C::Tinted, true, true, false, false, false, false, BEAM),  // Beam
+    row(B::Additive, C::Tinted, true, true, false, false, false, false, CONSTANT_SENT),  // Faces
     row(B::Transparent, C::Tinted, true, true),             // Debris
-    row(B::Opaque, C::Flat, false, false, false, false, false, false, CHROMA_OFF),  // FlatBody
+    row(B::Opaque, C::Flat, false, false, false, false, false, false, KEY_OFF_AROUND),  // FlatBody
     row(B::Screen, C::TexturedGouraud, true, false, false, false, true, true),  // Slick
     row(B::Opaque, C::Tinted, false, false, false, false, false, false, NOTHING),  // Solid
     row(B::Opaque, C::Tinted, false, true),                 // Body
@@ -116,7 +124,10 @@ void restore(const GlideEffectLook& l) {
     gGlide->DepthMask(true);
     return;
   }
-  if (l.nothingAfter) return;
+  if (l.nothingAfter) {
+    if (l.chromaOffAfter) glideChromaKey(false);
+    return;
+  }
   glideOpaqueBlend();
   if (l.onGround) gGlide->DepthBufferFunction(PGR_CMP_LESS);
   if (!l.depthUntouched) gGlide->DepthMask(true);
@@ -146,6 +157,7 @@ void beginEffectLook(EffectLook look) {
   // The constant goes to the board as the effect set it: under the screen blend, which reads no alpha,
   // its colour alone weighs the texels.
   gGlideOwnState = true;
+  if (!keep && glideEffectLook(look).constantSent) gGlide->ConstantColorValue(gConstantColor);
   // The effects change their constant between the models and sprites they draw: each change goes out.
   gGlideFollowConstant = true;
   glideFollowConstant();

@@ -23,6 +23,8 @@ struct GlideEffectLook {
   bool bare;
   bool opaqueAfter;
   bool nothingAfter;  // sends nothing afterwards: it drew in the opaque state with depth writes on
+  bool chromaOffAfter;  // chroma keying switched off once more after drawing (sent even with nothingAfter)
+  bool constantSent;    // its constant goes to the board at the start even when the board holds it
 };
 const GlideEffectLook& glideEffectLook(EffectLook look);
 // Looks in force (0 between effects).

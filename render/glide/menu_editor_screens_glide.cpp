@@ -227,9 +227,30 @@ void endEditorPass(EditorPass pass) {
   }
 }
 
-// The board's triangle call counts nothing: a square (a chooser's entry or the corner preview) counts its
-// two triangles once its slot has proved valid, just before they are drawn through the shared path.
-bool drawOwnTileQuad(const float*, const float*, const float (*)[2], int, bool, bool) {
-  gTrianglesPerFrame += 2;
-  return false;
+// The board's triangle call counts nothing: a chooser's square counts its two triangles once its slot
+// has proved valid, just before they are drawn through the shared path. The corner preview goes to the
+// board itself: its corners are whole pixels, handed over as they are, without the snapping bias the
+// engine's vertices get; its two triangles count as they are emitted.
+bool drawOwnTileQuad(const float x[4], const float y[4], const float uv[4][2], int slot, bool, bool chooser) {
+  if (chooser || !gGlide) {
+    gTrianglesPerFrame += 2;
+    return false;
+  }
+  PlatGrVertex v[4] = {};
+  for (int k = 0; k < 4; ++k) {
+    v[k].x = x[k];
+    v[k].y = y[k];
+    v[k].r = v[k].g = v[k].b = v[k].a = 255.0f;
+    v[k].oow = 1.0f;
+    for (auto& unit : v[k].tmuvtx) {
+      unit.sow = uv[k][0];
+      unit.tow = uv[k][1];
+      unit.oow = 1.0f;
+    }
+  }
+  if (gCurrentTexture != slot) selectTexture(slot);
+  glideFollowConstant();
+  glideEmit(&v[0], &v[1], &v[2]);
+  glideEmit(&v[0], &v[2], &v[3]);
+  return true;
 }

@@ -44,8 +44,10 @@ class GlideEffects : public glidecalls::BoardCallTestOn<StateRecorder> {
     dev_->recording = true;
     dev_->calls.clear();
     savedState_ = gRenderState;
+    savedLaser_ = laserTextureNo;
   }
   void TearDown() override {
+    laserTextureNo = savedLaser_;
     gRenderState = savedState_;
     gConstantColor = 0xFFFFFFFFu;
     BoardCallTestOn::TearDown();
@@ -64,8 +66,16 @@ class GlideEffects : public glidecalls::BoardCallTestOn<StateRecorder> {
     drawTriangle(&v[0], &v[1], &v[2]);
   }
   const PlatGlideState& last() const { return dev_->atTriangle.back(); }
+  // The laser beam drawn in the cube's own texture (TearDown puts the laser's slot back).
+  bool cubeAsLaserTexture() {
+    gCurrentTexture = -1;
+    if (!model_ || model_->Draw(0, 0, 0, 10, 0, 0, nullptr, -1) != 1) return false;
+    laserTextureNo = gCurrentTexture;
+    return true;
+  }
   Animat* model_ = nullptr;
   uint32_t savedState_ = 0;
+  int32_t savedLaser_ = 0;
 };
 
 // What a look's triangles must meet: the blend pair, whether depth is written, the colour combine's
@@ -127,9 +137,9 @@ bool leavesItsBlend(EffectLook look) { return look == EffectLook::FireTrail || l
 // The looks that end with the textured Gouraud combine: the nitrogen grenade and the alien bolt's lit
 // model (the oil slick draws in it).
 bool endsLit(EffectLook look) { return look == EffectLook::AddedKeepDepth || look == EffectLook::LitGlow; }
-// The looks that send the white constant after their drawing: the laser beam and the alien bolt; the
-// others leave the constant their effect drew in.
-bool endsWhite(EffectLook look) { return look == EffectLook::Beam || look == EffectLook::LitGlow; }
+// The looks that send the white constant after their drawing: the alien bolt; the others leave the
+// constant their effect drew in (the laser beam sets its white before drawing).
+bool endsWhite(EffectLook look) { return look == EffectLook::LitGlow; }
 
 // Each look holds the board while its triangles go out, whatever the engine's word says (ground: no
 // depth test, no writes; or opaque); afterwards the frame's opaque state is back, with fog as the frame
@@ -517,6 +527,35 @@ TEST_F(GlideEffects, ALaserBeamIsAddedUnkeyedWithoutDepthWritesAndAsSixLinesInWi
   wireframe = 0;
   laserTextureNo = savedLaser;
 }
+
+// The beam names its white constant among the states it sets before drawing, so it goes out even when
+// the board holds white already (from the beam before it); nothing is sent after the triangles but the
+// depth writes and the opaque blend, and the white stays.
+TEST_F(GlideEffects, ALaserBeamSendsItsWhiteOnceBeforeItsTrianglesAndNoneAfter) {
+  ASSERT_TRUE(cubeAsLaserTexture()) << log();
+  const float from[3] = {-300, 0, 0}, to[3] = {300, 0, 0};
+  for (uint32_t held : {0x40FFFFFFu, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(held);
+    gGlide->ConstantColorValue(held);
+    gConstantColor = held;
+    dev_->calls.clear();
+    drawLaserBeam(from, to);
+    size_t firstTriangle = dev_->calls.size(), lastTriangle = 0;
+    for (size_t i = 0; i < dev_->calls.size(); ++i)
+      if (dev_->calls[i].name == "grDrawTriangle") {
+        firstTriangle = std::min(firstTriangle, i);
+        lastTriangle = i;
+      }
+    ASSERT_LT(firstTriangle, dev_->calls.size());
+    const std::vector<PlatGlideCall> constants = dev_->of("grConstantColorValue");
+    ASSERT_EQ(constants.size(), 1u);
+    EXPECT_EQ(constants[0].args, (std::vector<int64_t>{0xFFFFFFFFll}));
+    for (size_t i = lastTriangle + 1; i < dev_->calls.size(); ++i)
+      EXPECT_NE(dev_->calls[i].name, "grConstantColorValue");
+    EXPECT_EQ(dev_->State().constant, 0xFFFFFFFFu);
+  }
+}
+
 // This build's beam quad: each corner where the engine's projection puts that point (plus the board's
 // snapping bias), s and t in the slot's own range over the corner's depth, edge one at tOne and edge two
 // at tTwo; the same corners and texture positions as the shared projection gives the other builds.

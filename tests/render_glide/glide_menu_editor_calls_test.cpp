@@ -917,6 +917,11 @@ class GlideEditorPassStates : public GlideEditorFrameCalls {
   // The triangles drawn (three vertices each, with the state of their draw).
   size_t triangleCount() const { return dev_->states.size(); }
   const PlatGrVertex* triangle(size_t i) const { return &dev_->triangles[3 * i]; }
+  // The corner preview's triangles: the only ones whose corners come without the snapping bias.
+  bool isPreview(size_t i) const {
+    const float x = triangle(i)[0].x;
+    return x >= 600.0f && x < PLAT_GR_SNAP_BIAS * 0.5f;
+  }
   void clearDrawn() {
     dev_->triangles.clear();
     dev_->states.clear();
@@ -982,7 +987,7 @@ TEST_F(GlideEditorPassStates, EachPassDrawsInItsOwnBoardState) {
          gCurrentTile = 4;
          editorFrame();
        },
-       [&](size_t i) { return triangle(i)[0].x - PLAT_GR_SNAP_BIAS >= 600.0f; },
+       [&](size_t i) { return isPreview(i); },
        // The state the frame's 3D drawing ends in: tinted by white, opaque, depth test less-than.
        {PGR_COMBINE_LOCAL_CONSTANT, PGR_COMBINE_LOCAL_CONSTANT, PGR_BLEND_ONE, PGR_BLEND_ZERO, 0xFFFFFFFFu,
         PGR_CMP_LESS, true}},
@@ -1030,7 +1035,7 @@ TEST_F(GlideEditorPassStates, TheTilePreviewIsDrawnWhetherOrNotTheFrameLockWasTa
     EXPECT_EQ(dev_->failLfbLocks, 0) << "the frame asked for its lock";
     size_t preview = 0;
     for (size_t i = 0; i < triangleCount(); ++i)
-      if (triangle(i)[0].x - PLAT_GR_SNAP_BIAS >= 600.0f) ++preview;
+      if (isPreview(i)) ++preview;
     EXPECT_EQ(preview, 2u);
     // Drawn after the unlock (when there was a lock to give back).
     size_t unlock = dev_->calls.size(), lastTriangle = 0;
@@ -1043,6 +1048,23 @@ TEST_F(GlideEditorPassStates, TheTilePreviewIsDrawnWhetherOrNotTheFrameLockWasTa
     }
   }
   dev_->failLfbLocks = 0;
+}
+
+// The corner preview's corners go to the board as the whole pixels they are, 600 and 632 across, 440 and
+// 472 down, without the snapping bias, at oow 1: triangles (A, B, C) and (A, C, D).
+TEST_F(GlideEditorPassStates, TheTilePreviewsCornersReachTheBoardWithoutTheSnappingBias) {
+  gCurrentTile = 4;
+  clearDrawn();
+  drawTilePreview();
+  ASSERT_EQ(triangleCount(), 2u);
+  const float corners[6][2] = {{600, 440}, {632, 440}, {632, 472}, {600, 440}, {632, 472}, {600, 472}};
+  for (size_t k = 0; k < 6; ++k) {
+    SCOPED_TRACE(k);
+    const PlatGrVertex& v = dev_->triangles[k];
+    EXPECT_EQ(v.x, corners[k][0]);
+    EXPECT_EQ(v.y, corners[k][1]);
+    EXPECT_EQ(v.oow, 1.0f);
+  }
 }
 
 // The corner preview's two triangles count in the frame's triangle counter like every other drawn

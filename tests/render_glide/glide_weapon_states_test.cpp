@@ -172,6 +172,80 @@ TEST_F(GlideWeaponStates, TheLaserBoltAndTheBuzzerLeaveWhiteThePulseAndTheForceF
   buildEffectTemplates();
 }
 
+// Where the calls named so lie in the recorded list.
+std::vector<size_t> indicesOf(const std::vector<PlatGlideCall>& calls, const std::string& name) {
+  std::vector<size_t> out;
+  for (size_t i = 0; i < calls.size(); ++i)
+    if (calls[i].name == name) out.push_back(i);
+  return out;
+}
+
+// A laser bolt at full strength is tinted by white: it sends that constant before its triangles even
+// when the board holds white already (from the bolt before it), and white once more after them.
+TEST_F(GlideWeaponStates, AFullLaserBoltSendsItsWhiteBeforeItsTrianglesThoughTheBoardHoldsIt) {
+  const int texture = cubeTexture();
+  ASSERT_GE(texture, 0) << log();
+  const int32_t savedLaser1 = laser1TextureNo;
+  laser1TextureNo = texture;
+  buildEffectTemplates();
+  const float start[3] = {0.0f, 0.0f, 0.0f}, target[3] = {1000.0f, 0.0f, 0.0f};
+  Laser laser(nullptr, 0, start, 0, target);
+  ASSERT_EQ(laser.Brightness(), 255);
+  for (int bolt : {1, 2}) {
+    SCOPED_TRACE(bolt);
+    if (bolt == 1) litBoard();
+    ASSERT_EQ(dev_->State().constant, 0xFFFFFFFFu);
+    clear();
+    laser.Draw();
+    const std::vector<size_t> triangles = indicesOf(dev_->calls, "grDrawTriangle");
+    ASSERT_FALSE(triangles.empty());
+    size_t before = 0, after = 0;
+    for (size_t i : indicesOf(dev_->calls, "grConstantColorValue")) {
+      EXPECT_EQ(dev_->calls[i].args, (std::vector<int64_t>{0xFFFFFFFFll}));
+      if (i < triangles.front()) ++before;
+      if (i > triangles.back()) ++after;
+    }
+    EXPECT_EQ(before, 1u);
+    EXPECT_EQ(after, 1u);
+  }
+  laser1TextureNo = savedLaser1;
+  buildEffectTemplates();
+}
+
+// The infector's bodies: chroma keying goes off before them and once more after them; they are drawn
+// opaque with depth writes on, so nothing else is sent after the last of them.
+TEST_F(GlideWeaponStates, TheInfectorsBodiesSwitchTheKeyOffBeforeAndAfterThemAndSendNothingElseAfter) {
+  auto d = cubeModel();
+  d.base = "effect/bullet";
+  writeModel(d);
+  ASSERT_TRUE(loadEffectModel(EffectModel::Bullet)) << log();
+  const float start[4] = {0.0f, 0.0f, 0.0f, 0.0f}, aim[4] = {500.0f, 0.0f, 0.0f, 0.0f};
+  Infector shot(0, start, aim, 0);
+  for (int i = 0; i < shot.trailCount; ++i)
+    for (float& c : shot.trailPoints[i]) c = 0.0f;
+  litBoard();
+  glideChromaKey(true);
+  clear();
+  shot.Draw();
+  const std::vector<size_t> triangles = indicesOf(dev_->calls, "grDrawTriangle");
+  ASSERT_FALSE(triangles.empty());
+  // The bodies begin with the flat colour combine.
+  size_t flat = dev_->calls.size();
+  for (size_t i = 0; i < dev_->calls.size(); ++i)
+    if (dev_->calls[i].name == "grColorCombine" && dev_->calls[i].args[0] == PGR_COMBINE_FUNCTION_LOCAL) flat = i;
+  ASSERT_LT(flat, triangles.back());
+  size_t keyOffBefore = 0;
+  for (size_t i = flat; i < triangles.back(); ++i)
+    if (dev_->calls[i].name == "grChromakeyMode" && dev_->calls[i].args[0] == PGR_CHROMAKEY_DISABLE) ++keyOffBefore;
+  EXPECT_EQ(keyOffBefore, 1u);
+  std::vector<std::string> after;
+  for (size_t i = triangles.back() + 1; i < dev_->calls.size(); ++i) after.push_back(dev_->calls[i].name);
+  EXPECT_EQ(after, (std::vector<std::string>{"grChromakeyMode"}));
+  EXPECT_FALSE(dev_->State().chromaKey);
+  EXPECT_EQ(dev_->State().blend[1], PGR_BLEND_ZERO);
+  EXPECT_TRUE(dev_->State().depthMask);
+}
+
 // The calls of one eraser drawing from its first state call on, by name.
 std::vector<std::string> names(const std::vector<PlatGlideCall>& calls) {
   std::vector<std::string> out;
