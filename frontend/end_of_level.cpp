@@ -101,12 +101,14 @@ struct RecordStream {
 
 bool parseHiscores(const char* data, size_t size, HighScoreTable* out) {
   if (!data) return false;
-  RecordStream in{data, data + std::min(size, HISCORES_MAX_BYTES)};
-  // The header: a line of at most 99 characters (a longer one leaves its rest to the first record).
-  for (int n = 0; n < HEADER_MAX && in.p < in.end;) {
-    ++n;
-    if (*in.p++ == '\n') break;
-  }
+  const size_t held = std::min(size, HISCORES_MAX_BYTES);
+  // The header: a line of at most 99 characters (a longer one leaves its rest to the first record), read
+  // as the pack files' line reader reads it, carriage returns dropped: counted as characters, they cut a
+  // header of 98 before its line feed on a file with CR LF ends, and no record after it could be read.
+  size_t headerEnd = 0;
+  char header[HEADER_MAX + 1];
+  readBufferLine(data, held, &headerEnd, header, sizeof header);
+  RecordStream in{data + headerEnd, data + held};
   bool whole = true;
   for (int k = 0; k < HIGH_SCORE_ENTRIES; ++k)
     if (!in.record(k < HIGH_SCORE_LEVELS ? "side a " : "side b ", &out->time[k], &out->efficiency[k], &out->lives[k]))

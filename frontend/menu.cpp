@@ -550,7 +550,8 @@ void menuMessage(const InputMessage& m) {
     for (int i = 0; i < MenuTextWindow.count; ++i) {
       MenuWidget& w = MenuTextWindow.widgets[i];
       if (m.param == KEY_UP && w.firstLine > 0) --w.firstLine;
-      if (m.param == KEY_DOWN && w.kind == 'E' && w.firstLine + num_scroll_lines < w.count) ++w.firstLine;
+      // Every widget's line counter moves with the keys; only a text window shows it.
+      if (m.param == KEY_DOWN && w.firstLine + num_scroll_lines < w.count) ++w.firstLine;
     }
     if (gMenuKeyHook) gMenuKeyHook(static_cast<int>(m.param));
   }

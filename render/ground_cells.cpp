@@ -70,7 +70,9 @@ void addGroundClipFace(int a, int b, int c, uint16_t texture, uint8_t flags) {
 }
 
 void clipGroundRun(Face* faces, int count) {
-  if (count <= 0) return;
+  // No face is a call too (it sets the clip clock and draws nothing); the software and Glide-style
+  // passes only call with faces.
+  if (count < 0) return;
   ++gVertexStamp;
   gClipPhase = gFrameCounter / 2;
   clipAndDrawFace(faces, count, gGroundClipVertices, gGroundClip.vertexCount, 1, 15, 0, 1);

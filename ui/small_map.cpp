@@ -13,6 +13,7 @@
 #include "battlefield/obstacles.h"
 #include "core/adjust.h"
 #include "core/log.h"
+#include "core/memory.h"
 #include "core/startup.h"
 #include "core/tables.h"
 #include "engine3d/materials.h"
@@ -193,22 +194,31 @@ void buildMapPicture(uint8_t* picture) {
   gMapTexShareV = std::min(static_cast<float>(sy + 2 * f) / MAP_PICTURE_SIZE, 1.0f);
 }
 
-// The texture slot keeps pointing at the picture it was given, so the picture lives as long as the slot.
-static uint8_t gMapPicture[MAP_PICTURE_SIZE * MAP_PICTURE_SIZE];
+namespace {
+uint8_t* newMapPicture() {
+  return static_cast<uint8_t*>(allocMemory(MAP_PICTURE_SIZE * MAP_PICTURE_SIZE, "..\\logicgfx", __LINE__));
+}
+}  // namespace
 
+// The picture lives for one upload: every renderer converts or copies the texels as it takes them and
+// draws from its own copy afterwards.
 void uploadMapTexture() {
-  uint8_t* picture = gMapPicture;
+  uint8_t* picture = newMapPicture();
   buildMapPicture(picture);
   debugLog("Uploading map texture\n");
   if (mapTextureNo >= 0) updateDynamicTexture(mapTextureNo, picture);
   debugLog("Uploading map texture - done\n");
+  freeMemory(picture);
 }
 
 void createMapTexture() {
   if (mapTextureNo < 0) return;
   createDynamicTexture(mapTextureNo);
-  std::memset(gMapPicture, 0, sizeof gMapPicture);
-  updateDynamicTexture(mapTextureNo, gMapPicture);
+  // Its content is never shown: the level start uploads the level's own picture.
+  uint8_t* picture = newMapPicture();
+  std::memset(picture, 0, MAP_PICTURE_SIZE * MAP_PICTURE_SIZE);
+  updateDynamicTexture(mapTextureNo, picture);
+  freeMemory(picture);
 }
 
 bool smallMapQuad(GrVertex m[4], float half) {

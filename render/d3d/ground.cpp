@@ -282,13 +282,17 @@ void drawGroundClip() {
   const bool lakeBed = b.kind == GroundClipKind::LakeBed;
   const float savedZmul = dxZmul;
   if (lakeBed) dxZmul = dxZmul * (1.0f / lakeBedDepthFactor());
-  if (b.faceCount > 0) {
+  const bool liquid = b.kind == GroundClipKind::Liquid;
+  // The lake bed's and the floor's clipper call runs also with no cell at the view's edge: it starts the
+  // clock of the clipped textures for this frame, which the next clipped drawing animates by. The liquid
+  // passes call it only for faces of their own.
+  if (b.faceCount > 0 || !liquid) {
     // The floor's faces name the planes all their corners lie inside; the liquid's are clipped fully.
     const int32_t savedMask = gClipFaceMask;
-    gClipFaceMask = b.kind == GroundClipKind::Liquid ? 0 : 1;
+    gClipFaceMask = liquid ? 0 : 1;
     clipGroundRun(gGroundClipFaces, b.faceCount);
     gClipFaceMask = savedMask;
-    ++gDxGround.clipBatches;
+    if (b.faceCount > 0) ++gDxGround.clipBatches;
   } else {
     ++gVertexStamp;
   }

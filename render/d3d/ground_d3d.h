@@ -4,7 +4,7 @@
 
 struct DxGroundCounters {
   int quads = 0;        // cells (or halves of cells) drawn straight from gGroundQuad
-  int clipBatches = 0;  // clipper calls over the cells at the view's edge
+  int clipBatches = 0;  // clipper calls that held cells at the view's edge
 };
 extern DxGroundCounters gDxGround;
 // The four corners of the cell being drawn, as the device takes them.

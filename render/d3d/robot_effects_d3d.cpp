@@ -50,7 +50,8 @@ void Robot::DrawShadow() {
     // The walker's shadow, displaced from under it, would sink into the ground it crosses.
     if (alien) dxSetRenderState(PRS_ZENABLE, 0);
     ++gVertexStamp;
-    selectTexture(slot);
+    // The quad's faces carry the shadow texture: the face drawer selects it, and a refused selection
+    // leaves one shadow without its texture rather than ending the game.
     clipAndDrawEffectFace(gShadowQuadFaces, 2, gShadowQuadVertices, 4, 1, 15, 0, 0);
     dxFlushTriangles();
     if (alien) dxSetRenderState(PRS_ZENABLE, 1);

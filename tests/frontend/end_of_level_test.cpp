@@ -378,6 +378,29 @@ TEST(HighScoreFile, RecordsAreReadAsFarAsTheFileGivesThem) {
   gHighScores = HighScoreTable{};
 }
 
+// The header is a line of at most 99 characters, whatever ends the lines: a carriage return before its
+// line feed is not one of them. Up to 98 characters and the line feed the records follow; from 99 on the
+// line feed (or the header's rest) is left to the first record, which then cannot be read, nor any after.
+TEST(HighScoreFile, TheHeaderIsOneLineOfAtMost99CharactersWhateverEndsTheLines) {
+  const HighScoreTable good = sampleTable();
+  const std::string records = formatHiscores(good).substr(formatHiscores(good).find('\n') + 1);
+  const struct {
+    int length;
+    bool read;
+  } cases[] = {{0, true}, {1, true}, {97, true}, {98, true}, {99, false}, {120, false}};
+  for (const char* end : {"\n", "\r\n"}) {
+    std::string body;
+    for (char ch : records) body += ch == '\n' ? std::string(end) : std::string(1, ch);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << "header of " << c.length << (end[0] == '\r' ? ", CR LF" : ", LF"));
+      const std::string text = std::string(static_cast<size_t>(c.length), 'x') + end + body;
+      HighScoreTable out{};
+      EXPECT_EQ(parseHiscores(text.data(), text.size(), &out), c.read);
+      EXPECT_TRUE(sameTable(out, c.read ? good : HighScoreTable{}));
+    }
+  }
+}
+
 // A lives record far beyond the texts of lives shows the missing-text mark, never memory outside the
 // language table.
 TEST(HighScoreFile, ALivesRecordOutsideTheTextsShowsTheMissingTextMark) {

@@ -207,6 +207,15 @@ TEST_F(MenuTest, ListsSlidersCheckBoxesAndScrolling) {
   e->firstLine = 0;
   key(KEY_DOWN);
   EXPECT_EQ(e->firstLine, 0);
+  // The keys move the line counter of every widget, a list's too, by the same rule; only a text window
+  // draws from it.
+  clearMenuWidgets();
+  MenuWidget* list = addMenuWidget('l');
+  list->count = num_scroll_lines + 2;
+  for (int i = 0; i < 4; ++i) key(KEY_DOWN);
+  EXPECT_EQ(list->firstLine, 2) << "down stops with the last line at the window's foot";
+  key(KEY_UP);
+  EXPECT_EQ(list->firstLine, 1);
 }
 
 TEST_F(MenuTest, ResearchBuysWithinTheMoneyAndOpensTheRules) {

@@ -109,6 +109,12 @@ class D3dGround : public D3dRecording {
       }
     return saved;
   }
+  // Cell (0, 0) under water at level 2.
+  static void lakeCell() {
+    LiquidTriangleMap[0][0] = 3;
+    GroundMap[0][0].liquidTile = 1;
+    GroundMap[0][0].level = GroundMap[0][1].level = GroundMap[1][0].level = GroundMap[1][1].level = 2;
+  }
   int stateCount(uint32_t state, uint32_t value) const {
     int n = 0;
     for (const auto& s : states()) n += s.first == state && s.second == value;
@@ -315,6 +321,39 @@ TEST_F(D3dGround, CellsWhollyOutsideOneViewPlaneAreSkippedAndCellsAcrossAnEdgeAr
   EXPECT_EQ(gDxGround.clipBatches, 0);
 }
 
+// With no cell at the view's edge the lake bed's and the floor's passes still make their clipper call:
+// it draws nothing and sets the clipped textures' clock (the frame counter halved) for the frame. The
+// liquid's pass calls the clipper only for faces of its own, so it leaves the clock as it was.
+TEST_F(D3dGround, TheFloorsClipperCallRunsWithNoEdgeCellAndSetsTheTextureClock) {
+  const int32_t savedClipping = projectCornersForTheClipper(0);
+  const int32_t savedFrame = gFrameCounter, savedPhase = gClipPhase;
+  lakeCell();  // wholly in view
+  const struct {
+    const char* pass;
+    void (*draw)();
+    int32_t phase;
+  } passes[] = {{"lake bed", [] { drawBottom(); }, 7},
+                {"floor", [] { drawGround(); }, 7},
+                {"water", [] { drawWater(); }, 99}};
+  for (const auto& p : passes) {
+    SCOPED_TRACE(p.pass);
+    gFrameCounter = 15;
+    gClipPhase = 99;
+    gDxGround = DxGroundCounters{};
+    dev().calls.clear();
+    FatalCapture fatal;
+    p.draw();
+    dxFlushTriangles();
+    EXPECT_EQ(gClipPhase, p.phase);
+    EXPECT_EQ(gDxGround.clipBatches, 0) << "no cell went through the clipper";
+    EXPECT_GT(indexCount(), 0) << "the cells in view are drawn as before";
+    EXPECT_EQ(fatal.exitCount(), 0);
+  }
+  gFrameCounter = savedFrame;
+  gClipPhase = savedPhase;
+  clipping = savedClipping;
+}
+
 // A dry cell at a raised level is drawn at the same height whether it lies wholly in view or crosses the
 // view's edge: the clipper's output keeps the inside corner where the direct quad put it.
 TEST_F(D3dGround, ADryCellAcrossTheEdgeKeepsItsCornersLevelHeight) {
@@ -352,10 +391,7 @@ TEST_F(D3dGround, ClippedCellsTakeTheConstantsAlphaAndThePassesLeaveTheAlphaByte
   const int32_t savedClipping = projectCornersForTheClipper(0);
   // The corner every cell shares lies across an edge: every cell goes through the clipper.
   GroundMap[1][1].groundClip = GroundMap[1][1].surfaceClip = 2;
-  // Cell (0, 0) under water at level 2.
-  LiquidTriangleMap[0][0] = 3;
-  GroundMap[0][0].liquidTile = 1;
-  GroundMap[0][0].level = GroundMap[0][1].level = GroundMap[1][0].level = GroundMap[1][1].level = 2;
+  lakeCell();
   const struct {
     const char* pass;
     void (*draw)();

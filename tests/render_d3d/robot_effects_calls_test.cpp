@@ -22,6 +22,7 @@
 #include "robots/robot.h"
 #include "robots/robot_draw.h"
 #include "robots/robot_head.h"
+#include "tests/support/fatal_capture.h"
 #include "tests/support/test_robot.h"
 
 namespace {
@@ -119,6 +120,25 @@ TEST_F(D3dRobotEffects, TheShadowQuadLiesUnderTheRobotAcrossItsHeading) {
   }
   for (const Face& f : gShadowQuadFaces) EXPECT_EQ(f.texture, HEAD_SHADOW_SLOT);
   EXPECT_EQ(gConstantColor, PASS_COLOUR);
+}
+
+// The shadow's texture goes to the device with the quad, through the face drawer: a refused selection
+// does not end the program and the quad is still drawn.
+TEST_F(D3dRobotEffects, ARefusedShadowTextureSelectionGoesOn) {
+  const int32_t surfaceLost = static_cast<int32_t>(0x887601C2u);
+  int selections = 0;
+  {
+    FatalCapture fatal;
+    dev().textureHandleResult = surfaceLost;
+    lastTextureNo = -1;
+    shadow();
+    dxFlushTriangles();
+    dev().textureHandleResult = 0;
+    EXPECT_EQ(fatal.exitCount(), 0);
+  }
+  EXPECT_EQ(draws().size(), 1u);
+  for (const auto& st : states()) selections += st.first == PRS_TEXTUREHANDLE;
+  EXPECT_EQ(selections, 1) << "one change of texture for the quad";
 }
 
 // Teleporting: no shadow in the first half of the phase, a grey growing from 0 in the second, the

@@ -20,6 +20,7 @@
 #include "robots/robot.h"
 #include "robots/robot_parts.h"
 #include "core/log.h"
+#include "core/memory.h"
 #include "tests/support/box_obstacle.h"
 #include "tests/support/font_fixture.h"
 #include "tests/support/golden.h"
@@ -192,6 +193,22 @@ TEST_F(SmallMapRules, FloorOutlineBlockedCellsAndBasesInThePicture) {
   // The Direct3D-style build's extents: the picture's share of the 128-texel texture.
   EXPECT_EQ(gMapTexShareU, 32.0f / 128.0f);
   EXPECT_EQ(gMapTexShareV, 20.0f / 128.0f);
+}
+
+// Each upload builds its picture in a block of its own and gives it back once the renderer has taken the
+// texels (without a texture slot only the picture's block is counted, no renderer's work blocks).
+TEST_F(SmallMapRules, EachUploadBuildsItsPictureInABlockItGivesBack) {
+  const int32_t savedSlot = mapTextureNo;
+  const int32_t current = memoryCurrent(), peak = memoryPeak();
+  mapTextureNo = -1;
+  for (int upload = 0; upload < 2; ++upload) {
+    setMemoryCountersForTests(current, current);
+    uploadMapTexture();
+    EXPECT_GE(memoryPeak() - current, MAP_PICTURE_SIZE * MAP_PICTURE_SIZE) << "upload " << upload;
+    EXPECT_EQ(memoryCurrent(), current) << "upload " << upload << " gave its picture back";
+  }
+  setMemoryCountersForTests(current, peak);
+  mapTextureNo = savedSlot;
 }
 
 TEST_F(SmallMapRules, AFrameThatDoesNotFitIsCutAtThePictureEdge) {
