@@ -2,6 +2,7 @@
 #include "frontend/text_variables.h"
 #include "battlefield/level_data.h"
 #include "core/lang.h"
+#include "core/log.h"
 #include "core/sound/sound_internal.h"
 #include "core/startup.h"
 #include "engine3d/texture_slots.h"
@@ -119,8 +120,9 @@ void expandTextVariable(char* out, size_t size, const char* name) {
   if (!std::strcmp(name, "sound_fx_volume")) return printGauge(out, size, gSoundFxVolume);
   if (!std::strcmp(name, "music_volume")) return printGauge(out, size, gMusicVolume);
   if (!std::strcmp(name, "sound_reverse")) return printText(out, size, reverse_stereo ? 531 : 530);
-  // Every processor this program runs on has the MMX instructions.
-  if (!std::strcmp(name, "lowquality")) return printText(out, size, 800 + (gLowQuality ? 1 : 0));
+  // Without MMX the low-quality path is the only one, so there is no setting to show.
+  if (!std::strcmp(name, "lowquality"))
+    return printText(out, size, gMmxPresent ? 800 + (gLowQuality ? 1 : 0) : 802);
   if (!std::strcmp(name, "gamma"))
     return printGauge(out, size, std::lrint((static_cast<double>(gamma_correction) - 0.5) * 50.0));
   std::snprintf(out, size, "undefined");

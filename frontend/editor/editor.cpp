@@ -801,14 +801,20 @@ void updateEditorHeldKeys() {
   if (gEditorLightMode && updateEditorLightKeys()) gRelightCountdown = 20;
 }
 
+LightSource* selectedEditorLight() {
+  return gSelectedLight >= 0 && gSelectedLight < LEVEL_LIGHT_MAX ? &gLevelLights[gSelectedLight] : nullptr;
+}
+
 void addEditorLight() {
   if (gLevelLightCount >= LEVEL_LIGHT_MAX) {
     editorPrintf("No room for more lights (%d)\n", LEVEL_LIGHT_MAX);
     return;
   }
   LightSource& l = gLevelLights[gLevelLightCount];
-  const LightSource* from = gSelectedLight >= 0 && gSelectedLight < gLevelLightCount ? &gLevelLights[gSelectedLight] : nullptr;
-  l = LightSource{};
+  // A released light is copied too (after New its range is 0); it may be this very slot.
+  const LightSource* from = selectedEditorLight();
+  // The slot keeps its shadow flag (the light that last held it, or 0): only the place, reach and colour
+  // are new.
   l.x = gEditorCamera[0];
   l.y = gEditorCamera[1];
   if (from) {
@@ -821,18 +827,20 @@ void addEditorLight() {
 }
 
 void removeEditorLight() {
+  // A released light lies past the count: taking one off the count again would drop the last real light
+  // out of the list, and with none left read before the table and make the count negative.
   if (gSelectedLight < 0 || gSelectedLight >= gLevelLightCount) return;
   gLevelLights[gSelectedLight].range = 0.0f;
   gLevelLights[gSelectedLight].Release();
   --gLevelLightCount;
+  // The freed place stays selected: it now holds the light that was last, or the released light itself.
   gLevelLights[gSelectedLight] = gLevelLights[gLevelLightCount];
-  // The freed place stays selected: it now holds the light that was last (none when it was the last).
-  if (gSelectedLight >= gLevelLightCount) gSelectedLight = -1;
 }
 
 bool updateEditorLightKeys() {
-  if (gSelectedLight < 0 || gSelectedLight >= gLevelLightCount) return false;
-  LightSource& l = gLevelLights[gSelectedLight];
+  LightSource* selected = selectedEditorLight();
+  if (!selected) return false;
+  LightSource& l = *selected;
   bool acted = false;
   auto held = [&acted](uint32_t key) {
     const bool down = isKeyDown(key);

@@ -9,6 +9,7 @@
 #include "battlefield/grid_types.h"
 
 struct InputMessage;
+struct LightSource;
 class AnimatedObstacleDef;
 
 struct EditorButton {
@@ -36,6 +37,10 @@ extern int32_t gEditorLightMode;
 // The light being edited (an index into the level's lights, -1 none), the lights whose markers the last
 // frame drew and the Tab key's index into them.
 extern int32_t gSelectedLight;
+// The selected light's slot, null when none is selected. New and Backspace release lights without
+// dropping the selection, so the slot may lie past the light count: it is then edited, copied and shown
+// as it stands but is no longer one of the level's lights.
+LightSource* selectedEditorLight();
 extern int32_t gVisibleLights[512];
 extern int32_t gVisibleLightCount, gVisibleLightIndex;
 extern uint8_t gEditorHelpVisible;
@@ -69,6 +74,7 @@ void relightEditorLevel();
 // Enter in light mode: a new light at the camera (a copy of the selected one, or a default light).
 void addEditorLight();
 // Backspace in light mode: the selected light goes, the last light takes its place and stays selected.
+// A released light is no longer in the list, so nothing goes.
 void removeEditorLight();
 // The held keys of light mode on the selected light; true when one of them acted.
 bool updateEditorLightKeys();

@@ -117,8 +117,9 @@ void drawPlacedRobots() {
 }
 
 void drawLightInfo() {
-  if (gSelectedLight < 0 || gSelectedLight >= gLevelLightCount) return;
-  const LightSource& l = gLevelLights[gSelectedLight];
+  const LightSource* selected = selectedEditorLight();
+  if (!selected) return;
+  const LightSource& l = *selected;
   char text[200];
   std::snprintf(text, sizeof text, "R: %2.0f\nG: %2.0f\nB: %2.0f\nIntensity:  %2.0f\nRange: %.0f\n", l.r * 255.0,
                 l.g * 255.0, l.b * 255.0, l.intensity * 255.0, std::sqrt(static_cast<double>(l.range)));
@@ -143,8 +144,9 @@ void drawLightMarkers() {
       gVisibleLights[gVisibleLightCount++] = i;
   }
   keepVisibleLightIndexInList();
-  if (gSelectedLight < 0 || gSelectedLight >= gLevelLightCount) return;
-  const LightSource& l = gLevelLights[gSelectedLight];
+  const LightSource* selected = selectedEditorLight();
+  if (!selected) return;
+  const LightSource& l = *selected;
   const float reach = l.range - l.z * l.z;
   if (reach > 0.0f) {
     const float r = std::sqrt(reach);

@@ -79,11 +79,12 @@ bool wildcardMatch(const char* pattern, const char* name) {
   return wildcardMatch(pattern + 1, name + 1);
 }
 
-// "dir\sub\*.map" -> directory "dir\sub" (empty when there is none) and file pattern "*.map".
+// "dir\sub\*.map" -> directory "dir\sub" and file pattern "*.map". Without a directory part the text
+// names no file pattern: the working directory is listed with "*.*".
 void splitPattern(const std::string& path, std::string* directory, std::string* filePattern) {
   const size_t slash = path.find_last_of('\\');
   *directory = slash == std::string::npos ? std::string() : path.substr(0, slash);
-  *filePattern = slash == std::string::npos ? path : path.substr(slash + 1);
+  *filePattern = slash == std::string::npos ? std::string() : path.substr(slash + 1);
   if (filePattern->empty()) *filePattern = "*.*";
 }
 

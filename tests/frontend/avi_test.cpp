@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/log.h"
@@ -98,6 +99,10 @@ TEST(AviDescriptor, FaultsAndBounds) {
   }
   int r = -1;
   EXPECT_EQ(parse("no=1\n999->late\n", &r)[0].time, INT32_MAX);  // past the 32-bit range: never comes
+  // The last whole second that fits, and the edges on both sides that are held.
+  for (const auto& [line, time] : {std::pair{"no=1\n214->a\n", 2140000000}, std::pair{"no=1\n214.6->a\n", INT32_MAX},
+                                   std::pair{"no=1\n-214->a\n", -2140000000}, std::pair{"no=1\n-999->a\n", INT32_MIN}})
+    EXPECT_EQ(parse(line, &r)[0].time, time) << line;
 }
 
 TEST(AviDescriptor, LongLinesAndTextsStayInsideTheirFields) {

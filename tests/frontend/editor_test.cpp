@@ -407,6 +407,14 @@ TEST_F(EditorTest, ChooserListsDirectoriesFirstAndLeavesOutLongNames) {
   EXPECT_TRUE(list[2].directory);
   EXPECT_FALSE(list[4].directory);
   EXPECT_TRUE(readChooserList("nowhere\\*.map").empty());
+  // A pattern without a directory part lists the working directory with every file.
+  dir_->write("top.map", "");
+  dir_->write("top.txt", "");
+  std::vector<std::string> top;
+  for (const ChooserEntry& e : readChooserList("*.map")) top.push_back(e.name);
+  EXPECT_NE(std::find(top.begin(), top.end(), "top.map"), top.end());
+  EXPECT_NE(std::find(top.begin(), top.end(), "top.txt"), top.end());
+  EXPECT_NE(std::find(top.begin(), top.end(), "MAPS"), top.end());
 }
 
 TEST_F(EditorTest, ChooserEntersDirectoriesAndBoundsItsResult) {
@@ -778,10 +786,12 @@ TEST_F(EditorTest, LightModeAddsCopiesAndRemovesLights) {
   gLevelLightCount = 0;
   gEditorLightMode = 1;
   gEditorCamera[0] = 1000.0f, gEditorCamera[1] = 1200.0f;
+  gLevelLights[0].shadow = 1, gLevelLights[1].shadow = 0;
   key(KEY_RETURN);  // Enter in light mode: a default light at the camera
   pump();
   ASSERT_EQ(gLevelLightCount, 1);
   EXPECT_EQ(gSelectedLight, 0);
+  EXPECT_EQ(gLevelLights[0].shadow, 1) << "the slot's shadow flag stays";
   EXPECT_FLOAT_EQ(gLevelLights[0].x, 1000.0f);
   EXPECT_FLOAT_EQ(gLevelLights[0].z, -500.0f);
   EXPECT_FLOAT_EQ(gLevelLights[0].range, 90000.0f);
@@ -790,6 +800,7 @@ TEST_F(EditorTest, LightModeAddsCopiesAndRemovesLights) {
   gEditorCamera[0] = 2000.0f;
   addEditorLight();  // a copy of the selected light at the camera
   EXPECT_EQ(gSelectedLight, 1);
+  EXPECT_EQ(gLevelLights[1].shadow, 0) << "the shadow flag is the slot's, not the copied light's";
   EXPECT_FLOAT_EQ(gLevelLights[1].x, 2000.0f);
   EXPECT_FLOAT_EQ(gLevelLights[1].range, 40000.0f);
   EXPECT_FLOAT_EQ(gLevelLights[1].r, 0.5f);
@@ -805,7 +816,12 @@ TEST_F(EditorTest, LightModeAddsCopiesAndRemovesLights) {
   gSelectedLight = 1;
   removeEditorLight();
   EXPECT_EQ(gLevelLightCount, 1);
-  EXPECT_EQ(gSelectedLight, -1);
+  EXPECT_EQ(gSelectedLight, 1) << "the freed place stays selected, released";
+  // Backspace on that released light takes no further light off the list.
+  key(KEY_BACK);
+  pump();
+  EXPECT_EQ(gLevelLightCount, 1);
+  EXPECT_FLOAT_EQ(gLevelLights[0].x, 3000.0f);
   // Tab with no light on the screen selects none.
   gVisibleLightCount = 0;
   key(KEY_TAB);
@@ -1318,6 +1334,56 @@ TEST_F(EditorTest, NewDropsTheHeldObstacleTheChosenBaseAndPlacement) {
   EXPECT_EQ(gRobotPlacementCount, 1);
   deleteAllObstacles();
   gRobotPlacementCount = 0;
+  new_level_size = savedSize;
+}
+
+// New releases the lights but keeps the selection: the released light is still edited, and Enter copies it.
+TEST_F(EditorTest, NewKeepsTheReleasedLightSelected) {
+  const int32_t savedSize = new_level_size;
+  const int savedCount = gLevelLightCount;
+  const std::vector<LightSource> savedLights(gLevelLights, gLevelLights + LEVEL_LIGHT_MAX);
+  new_level_size = 20;
+  gLevelLightCount = 2;
+  gLevelLights[1] = LightSource{};
+  gLevelLights[1].x = 900.0f, gLevelLights[1].z = -800.0f, gLevelLights[1].range = 160000.0f;
+  gLevelLights[1].r = 0.25f, gLevelLights[1].g = 0.5f, gLevelLights[1].b = 0.75f, gLevelLights[1].intensity = 0.5f;
+  gSelectedLight = 1;
+  gEditorLightMode = 1;
+  typeText("y");
+  onEditorNew(0);
+  ASSERT_EQ(gLevelLightCount, 0);
+  EXPECT_EQ(gSelectedLight, 1);
+  EXPECT_EQ(selectedEditorLight(), &gLevelLights[1]);
+  key(KEY_BACK);  // nothing is left to take off the list
+  pump();
+  EXPECT_EQ(gLevelLightCount, 0);
+  EXPECT_EQ(gSelectedLight, 1);
+  InputMessage m{};
+  m.message = MSG_KEYDOWN;
+  m.param = KEY_NUMPAD0 + 6;
+  trackInputState(&m);
+  EXPECT_TRUE(updateEditorLightKeys()) << "the held keys still move the released light";
+  m.message = MSG_KEYUP;
+  trackInputState(&m);
+  EXPECT_FLOAT_EQ(gLevelLights[1].x, 915.0f);
+  gEditorCamera[0] = 400.0f, gEditorCamera[1] = 600.0f;
+  key(KEY_RETURN);
+  pump();
+  ASSERT_EQ(gLevelLightCount, 1);
+  EXPECT_EQ(gSelectedLight, 0);
+  const LightSource& added = gLevelLights[0];
+  EXPECT_FLOAT_EQ(added.x, 400.0f);
+  EXPECT_FLOAT_EQ(added.y, 600.0f);
+  EXPECT_FLOAT_EQ(added.z, -800.0f);
+  EXPECT_FLOAT_EQ(added.range, 0.0f) << "New left the released light without range";
+  EXPECT_FLOAT_EQ(added.r, 0.25f);
+  EXPECT_FLOAT_EQ(added.g, 0.5f);
+  EXPECT_FLOAT_EQ(added.b, 0.75f);
+  EXPECT_FLOAT_EQ(added.intensity, 0.5f);
+  gEditorLightMode = 0;
+  gSelectedLight = -1;
+  std::copy(savedLights.begin(), savedLights.end(), gLevelLights);
+  gLevelLightCount = savedCount;
   new_level_size = savedSize;
 }
 

@@ -548,7 +548,16 @@ TEST_F(TalkTest, TextVariables) {
       {"time_record", [] { gdata.level = 0; }, "undefined"},
       {"time_record", [] { gdata.level = 3; }, "0:00:00"},
       {"", [] {}, "undefined"},
+      {"lowquality", [] { gMmxPresent = 1, gLowQuality = 0; }, "Quality high"},
+      {"lowquality", [] { gMmxPresent = 1, gLowQuality = 1; }, "Quality low"},
+      {"lowquality", [] { gMmxPresent = 0, gLowQuality = 0; }, "Not available"},
   };
+  const uint8_t savedMmx = gMmxPresent;
+  const int32_t savedLowQuality = gLowQuality;
+  setText(800, "Quality high");
+  setText(801, "Quality low");
+  setText(802, "Not available");
+  installTexts();
   for (const Case& c : cases) {
     c.set();
     char out[TEXT_VARIABLE_SIZE];
@@ -557,6 +566,8 @@ TEST_F(TalkTest, TextVariables) {
   }
   gLevelTextFigures = nullptr;
   gamma_correction = 1.0f;
+  gMmxPresent = savedMmx;
+  gLowQuality = savedLowQuality;
 }
 
 TEST_F(TalkTest, WindowLayoutEdges) {
