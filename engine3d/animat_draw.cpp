@@ -223,11 +223,11 @@ int drawAnimat(Animat& a, float x, float y, float z, int angle, int anim, int fr
     a.topHeight = p.oz - a.TopZ(anim, f);
   }
   a.outcode = code;
-  // The light levels are set up for every draw, also one that ends here outside the view.
-  setupAnimatLight(light, h);
+  // A model outside the view leaves the light levels of the last drawn model in force.
   if (code == 0) return 0;
   a.headingCos = gAnimatHeadingCos = p.c;
   a.headingSin = gAnimatHeadingSin = p.s;
+  setupAnimatLight(light, h);
   const bool rest = anim == 0 && f == a.restFrame;
   const bool direct = code == 1024;
   const bool exact = (flags & EXACT) != 0;

@@ -332,7 +332,7 @@ MeshObject* MeshObject::Clone() const {
   m->cellX = cellX, m->cellY = cellY;
   size_t n = static_cast<size_t>(vertexCount);
   size_t bytes = n * (sizeof(Vertex) + sizeof(Vector3D) + sizeof(int32_t) + 2 * sizeof(float)) +
-                 static_cast<size_t>(faceCount) * sizeof(Face) + 32;
+                 static_cast<size_t>(faceCount) * sizeof(Face);
   uint8_t* p = static_cast<uint8_t*>(alignedBlock(bytes, &m->vertexBlock, "..\\asc"));
   m->vertices = reinterpret_cast<Vertex*>(p);
   p += n * sizeof(Vertex);
@@ -342,8 +342,7 @@ MeshObject* MeshObject::Clone() const {
   p += n * sizeof(int32_t);
   m->texels = reinterpret_cast<float*>(p);
   p += n * 2 * sizeof(float);
-  // Faces stay 32-byte aligned after the 92 bytes per vertex.
-  p = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(p) + 31) & ~static_cast<uintptr_t>(31));
+  // The faces follow the 92 bytes per vertex at once; a Face needs only its int32 alignment.
   m->faces = reinterpret_cast<Face*>(p);
   std::memset(m->commonIndices, 0, n * sizeof(int32_t));
   std::memset(m->texels, 0, n * 2 * sizeof(float));

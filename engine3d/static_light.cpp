@@ -165,6 +165,7 @@ bool mergeCommonVertices(MeshObject* const* meshes, int count, VertexMergeRun* r
     for (int i = 0; i < m.vertexCount; ++i) {
       Vertex& vi = m.vertices[i];
       if (vi.common == 0) {
+        // A full table stops here: marking the entries unfilled after the merge would run past it.
         if (gCommonVertexCount >= COMMON_VERTEX_MAX) {
           quitOnError("Too many vertices in a scene\n");
           return false;

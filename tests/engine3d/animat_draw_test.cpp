@@ -5,9 +5,11 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "engine3d/animat_road.h"
+#include "engine3d/animat_shading.h"
 #include "engine3d/camera.h"
 #include "engine3d/clip.h"
 #include "engine3d/materials.h"
@@ -244,6 +246,37 @@ TEST_F(AnimatDrawTest, ViewCodesAndTheHiddenSwitch) {
   EXPECT_EQ(a->SetPlacementScaled(0, 0, 0, 64, 0, 0, 1, 1, 1), 0);
   gHideAnimats = 0;
   EXPECT_EQ(a->SetPlacement(0, 0, 0, 64, 0, 0), 1024);
+}
+
+// A draw that ends outside the view (found out there, or given code 0) sets up no light: the light groups
+// and heading rows of the last drawn model stay in force.
+TEST_F(AnimatDrawTest, AHiddenDrawLeavesTheLastLightSetUp) {
+  Animat* a = load(threePartModel(), 1.0f);
+  ASSERT_NE(a, nullptr) << log();
+  const AnimatLighting before = saveAnimatLighting();
+  uint8_t drawn[18], hidden[18];
+  for (int k = 0; k < 18; ++k) {
+    drawn[k] = static_cast<uint8_t>(16 * (k % 16));
+    hidden[k] = static_cast<uint8_t>(255 - 16 * (k % 16));
+  }
+  struct Case {
+    float x;
+    int code;
+  };
+  for (const Case c : {Case{100000, -1}, Case{0, 0}}) {
+    SCOPED_TRACE(c.code);
+    ASSERT_EQ(a->Draw(0, 0, 0, 10, 0, 0, drawn, -1), 1);
+    const AnimatLighting left = saveAnimatLighting();
+    EXPECT_EQ(a->Draw(c.x, 0, 0, 100, 0, 0, hidden, c.code), 0);
+    const AnimatLighting after = saveAnimatLighting();
+    EXPECT_TRUE(std::equal(std::begin(left.light), std::end(left.light), std::begin(after.light)));
+    EXPECT_TRUE(std::equal(std::begin(left.positive), std::end(left.positive), std::begin(after.positive)));
+    EXPECT_TRUE(std::equal(std::begin(left.negative), std::end(left.negative), std::begin(after.negative)));
+    EXPECT_EQ(after.sinRow, left.sinRow);
+    EXPECT_EQ(after.cosRow, left.cosRow);
+    EXPECT_EQ(after.light[1], drawn[1] >> 4);
+  }
+  restoreAnimatLighting(before);
 }
 
 TEST_F(AnimatDrawTest, FramesWrapAndTheTopHeightNeedsNoDraw) {

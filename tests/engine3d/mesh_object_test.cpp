@@ -214,7 +214,7 @@ TEST_F(MeshObjectTest, CloneRotateTranslate) {
   MeshObject* c = m->Clone();
   ASSERT_NE(c->vertices, m->vertices);
   EXPECT_EQ(reinterpret_cast<uintptr_t>(c->vertices) % 32, 0u);
-  EXPECT_EQ(reinterpret_cast<uintptr_t>(c->faces) % 32, 0u);
+  EXPECT_EQ(reinterpret_cast<const void*>(c->faces), reinterpret_cast<const void*>(c->texels + 2 * m->vertexCount));
   EXPECT_EQ(std::memcmp(c->vertices, m->vertices, sizeof(Vertex) * m->vertexCount), 0);
   EXPECT_EQ(std::memcmp(c->faces, m->faces, sizeof(Face) * m->faceCount), 0);
   EXPECT_EQ(c->userWord, 77);
@@ -235,6 +235,40 @@ TEST_F(MeshObjectTest, CloneRotateTranslate) {
   EXPECT_EQ(m->minX, -50.0f);
   c->~MeshObject();
   freeMemory(c);
+}
+
+// A clone's one block holds vertices, normals, common indices, texels and faces back to back: 92 bytes a
+// vertex, then the faces at once, whatever the vertex count leaves of a 32-byte line.
+TEST_F(MeshObjectTest, CloneBlockPutsTheFacesStraightAfterTheTexels) {
+  for (int count : {1, 2, 3, 5}) {
+    SCOPED_TRACE(count);
+    MeshBuilder b("strip");
+    for (int i = 0; i < count; ++i) {
+      float x = static_cast<float>(i) * 10;
+      int a = b.vertex(x, 0, 0, 0, 0), c = b.vertex(x + 5, 0, 0, 0, 0), d = b.vertex(x, 5, 0, 0, 0);
+      b.triangle(a, c, d, "mat", x, 0, 100);
+    }
+    MeshFileDesc desc;
+    desc.sections.push_back(b.section());
+    write("strip.msh", writeBinaryMesh(desc));
+    auto m = loadFirstMesh("strip.msh");
+    ASSERT_TRUE(m);
+    const int n = m->vertexCount;
+    ASSERT_EQ(n, 3 * count);
+    MeshObject* c = m->Clone();
+    const uint8_t* base = reinterpret_cast<const uint8_t*>(c->vertices);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(base) % 32, 0u);
+    EXPECT_EQ(reinterpret_cast<const uint8_t*>(c->normals), base + n * sizeof(Vertex));
+    EXPECT_EQ(reinterpret_cast<const uint8_t*>(c->commonIndices), base + n * (sizeof(Vertex) + sizeof(Vector3D)));
+    EXPECT_EQ(reinterpret_cast<const uint8_t*>(c->texels),
+              base + n * (sizeof(Vertex) + sizeof(Vector3D) + sizeof(int32_t)));
+    EXPECT_EQ(reinterpret_cast<const uint8_t*>(c->faces), base + 92 * n);
+    EXPECT_EQ(std::memcmp(c->faces, m->faces, sizeof(Face) * m->faceCount), 0);
+    EXPECT_EQ(c->texels[2 * n - 1], 0.0f);
+    EXPECT_EQ(c->commonIndices[n - 1], 0);
+    c->~MeshObject();
+    freeMemory(c);
+  }
 }
 
 // The game frame's stamps grow every frame, whatever the frame drew: a frame with the ground hidden and no
