@@ -72,6 +72,9 @@ CreditsText gText;
 bool gTextOpen = false;
 CreditsPage gPage = {};
 int64_t gLastPageChange = -100;
+// The end time is unset until the last page, and compared by the wrapping difference of tick counts: a
+// fixed far-off "unset" time would already lie behind a tick count that has run for about six days, and
+// the credits would close at once.
 bool gEndTimeSet = false;
 uint32_t gEndTime = 0;
 // The script's per-robot timers, by robot id (the robots' own record has no timer field).

@@ -15,22 +15,20 @@ void sceneStates() {
   dxSetRenderState(PRS_ZWRITEENABLE, 1);
   dxSetRenderState(PRS_ZENABLE, 1);
   dxEndBlend();
-  dxForgetEngineState();
 }
 
 // The letters: colours from their vertices, smooth, depth tested and written, a white constant (half
 // strength while the stippled fall-back holds).
 void letterStates() {
+  // The letter models draw by the engine's render-state word here: its blend bits go first, so the
+  // states below are the word's own and the letters keep them, whatever blend a robot's pass left in it.
+  gRenderState &= ~0x3FF00u;
   dxRgbFromVertices();
   dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD);
   dxEndBlend();
   dxSetConstantColor(0xFFFFFFFFu);
   dxSetRenderState(PRS_ZENABLE, 1);
   dxSetRenderState(PRS_ZWRITEENABLE, 1);
-  // The engine's letter triangles draw under these states, not under its own state word.
-  gRenderState &= ~0x3FF00u;
-  gConstantColor = 0xFFFFFFFFu;
-  dxForgetEngineState();
 }
 }  // namespace
 

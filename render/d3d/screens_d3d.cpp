@@ -287,7 +287,7 @@ int lockFrameForFileList() { return lockFrameMode(0); }
 void blendingModeKey() { blending_mode = (blending_mode + 1) & 3; }
 
 void resetBlackoutState() {
-  gConstantColor = 0xFFFFFFFFu;
+  // The engine's word keeps no blend the intro's drawing left for the models drawn after it.
   gRenderState &= ~0xFF00u;
   if (!device) return;
   // The device's own white: colour from the constant, flat, no blending (half strength when stippled).
@@ -295,6 +295,8 @@ void resetBlackoutState() {
   rs(PRS_SHADEMODE, PSHADE_FLAT);
   dxSetConstantColor(0xFFFFFFFFu);
   dxEndBlend();
+  // The blend state just sent counts as the word's, but the depth states were never set for it: the
+  // next engine draw sets them afresh.
   dxForgetEngineState();
 }
 
@@ -306,6 +308,7 @@ int beginFileListFrame() {
   dxSetConstantColor(0xFFFFFFFFu);
   dxEndBlend();
   rs(PRS_ZENABLE, 0);
+  // The depth test off is no state of the engine's word: the next engine draw sets its states afresh.
   dxForgetEngineState();
   return 1;
 }
