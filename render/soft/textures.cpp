@@ -164,10 +164,11 @@ void downloadTexture(int slot, TextureSlot* record) {
   }
   const int format = record->format;
   const bool wide = format == TEXFMT_RGB_565;
-  // Other formats are not drawn here: the slot is left as it was.
-  if (format != TEXFMT_RGB_332 && format != TEXFMT_YIQ_422 && format != TEXFMT_INTENSITY_8 && !wide) return;
+  // Other formats (alpha, palettes of their own) are not converted: such a slot is still loaded, and
+  // shows black, so that selecting it never draws with the texture selected before.
+  const bool converted = format == TEXFMT_RGB_332 || format == TEXFMT_YIQ_422 || format == TEXFMT_INTENSITY_8 || wide;
   const size_t texels = static_cast<size_t>(w) * h;
-  if (!record->data || record->memRequired < texels * (wide ? 2 : 1)) {
+  if (converted && (!record->data || record->memRequired < texels * (wide ? 2 : 1))) {
     debugLog("downloadTexture: slot %d has %u bytes of texels, %zu needed\n", slot, record->memRequired,
              texels * (wide ? 2 : 1));
     return;
@@ -201,7 +202,9 @@ void downloadTexture(int slot, TextureSlot* record) {
     default:
       break;
   }
-  if (!wide) {
+  if (!converted) {
+    std::memset(temp, 0, texels);
+  } else if (!wide) {
     std::memcpy(temp, record->data, texels);
   } else {
     // Gamma goes into a copy: the caller's texels stay as they are, so a second download of the same
