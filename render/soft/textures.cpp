@@ -19,6 +19,15 @@ float gTextureScale[512][4];
 CurrentTexture gTex{};
 
 namespace {
+// A slot's conversion block, held only while its download runs, and the size it last downloaded.
+uint8_t* gConversionBlocks[MAX_TEXTURE_SLOTS];
+int32_t gDownloadedWidth[MAX_TEXTURE_SLOTS], gDownloadedHeight[MAX_TEXTURE_SLOTS];
+
+void releaseConversionBlock(int slot) {
+  if (gConversionBlocks[slot]) freeMemory(gConversionBlocks[slot]);
+  gConversionBlocks[slot] = nullptr;
+}
+
 // The largest side a texture may have; 3DF files stop at 256, this leaves room for run-time textures.
 constexpr uint32_t MAX_TEXTURE_SIDE = 2048;
 
@@ -43,6 +52,7 @@ void releaseTextures() {
     if (gTextureDescriptors[s].block) freeMemory(gTextureDescriptors[s].block);
     gTextureDescriptors[s] = TextureDescriptor{};
     gTextureLoaded[s] = 0;
+    releaseConversionBlock(s);
   }
   gCurrentTexture = -1;
   gDescriptorSlot = -1;
@@ -175,7 +185,11 @@ void downloadTexture(int slot, TextureSlot* record) {
   }
 
   // Only the texels written below are read (one byte each, or the wide path's four).
+  releaseConversionBlock(slot);
   uint8_t* temp = static_cast<uint8_t*>(allocMemory(texels * 4, "..\\wuc.cpp", __LINE__));
+  gConversionBlocks[slot] = temp;
+  gDownloadedWidth[slot] = static_cast<int32_t>(w);
+  gDownloadedHeight[slot] = static_cast<int32_t>(h);
   uint32_t pal[256] = {};
   const uint8_t* gamma = gGammaTable;
   auto rgb = [](int r, int g, int b) {
@@ -240,7 +254,7 @@ void downloadTexture(int slot, TextureSlot* record) {
   gTextureScale[slot][2] = 0.0f;
   gTextureScale[slot][3] = 0.0f;
   buildTextureShades(slot, static_cast<int>(w), static_cast<int>(h), temp, pal);
-  freeMemory(temp);
+  releaseConversionBlock(slot);
   gTextureLoaded[slot] = 1;
   // The rasterizer may hold this slot's old texels.
   if (gDescriptorSlot == slot) selectTextureDescriptor(slot);
@@ -280,7 +294,9 @@ void selectTexture(int slot) {
   if (validSlot(slot) && gTextureLoaded[slot]) selectTextureDescriptor(slot);
 }
 
-void createDynamicTexture(int) {}
+void createDynamicTexture(int slot) {
+  if (validSlot(slot)) releaseConversionBlock(slot);
+}
 
 void updateDynamicTexture(int slot, const void* data) {
   if (!validSlot(slot)) return;
