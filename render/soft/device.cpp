@@ -36,7 +36,7 @@ static IntAdjustable adj_wuc_no_sync("wuc_no_sync", &wuc_no_sync);
 
 uint16_t* gFrameBuffer = nullptr;
 int16_t* gDepthBuffer = nullptr;
-PixelPacking gPacking{11, 3, 5, 2, 0, 3, 0, 0, 0, 4};
+PixelPacking gPacking{0, 0, 0, 4};
 bool gCanStretch = false;
 
 namespace {
@@ -44,21 +44,12 @@ void* gFrameBlock = nullptr;
 bool gStretchWanted = false;
 }  // namespace
 
-uint16_t packPixel(int r, int g, int b) {
-  return static_cast<uint16_t>((((r & 255) >> gPacking.redLoss) << gPacking.redShift) |
-                               (((g & 255) >> gPacking.greenLoss) << gPacking.greenShift) |
-                               (((b & 255) >> gPacking.blueLoss) << gPacking.blueShift));
-}
+// Every colour follows the six values the display's format analysis leaves, read where it is made.
+uint16_t packPixel(int r, int g, int b) { return makeScreenPixel(r, g, b); }
 
 void computePixelPacking() {
   PixelPacking& p = gPacking;
-  p.redShift = gRedShift;
-  p.redLoss = gRedLoss;
-  p.greenShift = gGreenShift;
-  p.greenLoss = gGreenLoss;
-  p.blueShift = gBlueShift;
-  p.blueLoss = gBlueLoss;
-  const int rs = p.redLoss, gs = p.greenLoss, bs = p.blueLoss;
+  const int rs = gRedLoss, gs = gGreenLoss, bs = gBlueLoss;
   const uint32_t m = (((0xffu >> rs) << rs) << 16) | ((0xffu >> bs) << bs);
   p.rbMask = ((static_cast<uint64_t>(m) << 32) | m) >> 1;
   const uint32_t gm = ((0xffu >> gs) << gs) << 8;

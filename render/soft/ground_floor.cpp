@@ -15,10 +15,13 @@
 #include "render/render.h"
 #include "render/soft/ground_internal.h"
 
-namespace {
-// The four drawing slots handed straight to the rasterizer.
-alignas(32) GrVertex gScratch[4];
-}  // namespace
+static_assert(4 * sizeof(GrVertex) <= 256, "the four drawing slots fit the battlefield's scratch block");
+
+GrVertex* groundScratch() {
+  // Before the battlefield has started (a renderer test) there is no block yet: this one stands in.
+  alignas(32) static GrVertex standIn[4];
+  return gGroundScratch ? reinterpret_cast<GrVertex*>(gGroundScratch) : standIn;
+}
 
 void useTexture(int slot) {
   if (slot != gCurrentTexture) selectTexture(slot);
@@ -58,10 +61,10 @@ void drawGroundClip() {
       gCamYC /= factor;
     }
     // The floor's faces name the planes all their corners lie inside; the liquid's are clipped fully.
-    const int32_t savedMask = gClipFaceMask;
+    // The switch is off again afterwards: every other clip call clips its faces fully.
     gClipFaceMask = b.kind == GroundClipKind::Liquid ? 0 : 1;
     clipRun(gGroundClipFaces, b.faceCount);
-    gClipFaceMask = savedMask;
+    gClipFaceMask = 0;
     if (lakeBed) {
       gProjDepthScale = saved[0];
       gCamXX = saved[1];
@@ -88,6 +91,7 @@ inline uint8_t clipOf(int r, int c) { return GroundMap[r][c].groundClip; }
 void floorCells(bool lakeBed) {
   const VisibleGroundArea& vg = VisibleGround;
   const float depthFactor = lakeBed ? lakeBedDepthFactor() : 1.0f;
+  GrVertex* const scratch = groundScratch();
   beginGroundClip(lakeBed ? GroundClipKind::LakeBed : GroundClipKind::Floor);
   for (int r = vg.firstRow; r < vg.lastRow; ++r) {
     if (r < 0 || r + 1 >= MAX_MAP_SIZE) continue;
@@ -108,7 +112,7 @@ void floorCells(bool lakeBed) {
           const int k = slots[s];
           const int vr = r + CORNER_ROW[k], vc = c + CORNER_COL[k];
           const GroundScreenVertex& p = GroundScreenMap[vr][vc];
-          GrVertex& g = gScratch[s];
+          GrVertex& g = scratch[s];
           g.x = p.x;
           g.y = p.y;
           g.oow = p.w * depthFactor;
@@ -122,11 +126,11 @@ void floorCells(bool lakeBed) {
         }
         useTexture(groundTextureSlot(textureId));
         if (wanted & 1) {
-          drawTriangle(&gScratch[0], &gScratch[1], &gScratch[2]);
+          drawTriangle(&scratch[0], &scratch[1], &scratch[2]);
           ++gTrianglesPerFrame;
         }
         if (wanted & 2) {
-          drawTriangle(&gScratch[0], &gScratch[2], &gScratch[3]);
+          drawTriangle(&scratch[0], &scratch[2], &scratch[3]);
           ++gTrianglesPerFrame;
         }
         continue;

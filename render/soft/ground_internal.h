@@ -37,6 +37,9 @@ void cornerLight(int row, int column, float rgb[3]);
 int groundTextureSlot(int32_t textureId);
 // Selects the slot unless it is the current texture already.
 void useTexture(int slot);
+// The four drawing slots the floor and liquid passes hand straight to the rasterizer: the battlefield's
+// scratch block.
+GrVertex* groundScratch();
 
 // The clip lists that every ground pass fills with the cells crossing the view's edges.
 constexpr int GROUND_CLIP_VERTICES = 2048;

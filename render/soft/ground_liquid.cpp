@@ -14,8 +14,6 @@
 #include "render/soft/soft_internal.h"
 
 namespace {
-alignas(32) GrVertex gLiquidScratch[4];
-
 // Freeze-mask bit of each corner (r, c), (r, c + 1), (r + 1, c + 1), (r + 1, c).
 constexpr int FREEZE_BIT[4] = {4, 16, 32, 8};
 
@@ -66,10 +64,11 @@ void toScratch(const LiquidCorner& p, GrVertex& g) {
 void surfaceLayer(int r, int c, bool clipped, int slot, const float (*uv)[2], Layer layer, int freezeMask) {
   const int* slots = SLOT_CORNER[GroundMap[r][c].flipDiagonal ? 1 : 0];
   if (!clipped) {
-    for (int s = 0; s < 4; ++s) toScratch(surfaceCorner(r, c, slots[s], uv, layer, freezeMask), gLiquidScratch[s]);
+    GrVertex* const scratch = groundScratch();
+    for (int s = 0; s < 4; ++s) toScratch(surfaceCorner(r, c, slots[s], uv, layer, freezeMask), scratch[s]);
     useTexture(groundTextureSlot(slot));
-    drawTriangle(&gLiquidScratch[0], &gLiquidScratch[1], &gLiquidScratch[2]);
-    drawTriangle(&gLiquidScratch[0], &gLiquidScratch[2], &gLiquidScratch[3]);
+    drawTriangle(&scratch[0], &scratch[1], &scratch[2]);
+    drawTriangle(&scratch[0], &scratch[2], &scratch[3]);
     gTrianglesPerFrame += 2;
     return;
   }

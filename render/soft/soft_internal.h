@@ -1,6 +1,7 @@
 // The software renderer's shared state: frame, texture descriptors, span queue, pixel-format constants.
 #pragma once
 #include <cstdint>
+#include "core/screen_pixel.h"
 #include "render/render.h"
 
 constexpr int FRAME_WIDTH = 640;
@@ -65,9 +66,9 @@ struct CurrentTexture {
   const uint32_t* colours;  // palette[texels[i]], or null
 };
 
-// Display pixel-format constants the colour paths use, computed at openDisplay.
+// The wide colour path's constants, computed at openDisplay from the display's pixel format (the six
+// shift and loss values of core/screen_pixel.h, which the colour paths read themselves).
 struct PixelPacking {
-  int redShift, redLoss, greenShift, greenLoss, blueShift, blueLoss;
   uint64_t rbMask, greenMask;
   uint32_t add;
   int bigShift;

@@ -27,7 +27,8 @@ void drawSpansScalar(const SpanBatch* batch, const SpanRecord* spans) {
   constexpr bool writeDepth = K == K_DEPTH || K == K_TRANSLUCENT;
   constexpr bool blend = K == K_TRANSLUCENT || K == K_ADDITIVE || K == K_LIQUID;
   const CurrentTexture tex = gTex;
-  const PixelPacking pk = gPacking;
+  const int redLoss = gRedLoss, redShift = gRedShift, greenLoss = gGreenLoss, greenShift = gGreenShift;
+  const int blueLoss = gBlueLoss, blueShift = gBlueShift;
   const uint16_t* ramp = gLiquidRamp;
   const uint32_t uStep = static_cast<uint32_t>(batch->uStep), vStep = static_cast<uint32_t>(batch->vStep);
   const uint32_t iStep = static_cast<uint32_t>(batch->intensityStep);
@@ -75,9 +76,9 @@ void drawSpansScalar(const SpanBatch* batch, const SpanRecord* spans) {
                          ((u & static_cast<uint32_t>(tex.widthMask16)) >> 16)];
           if constexpr (Mmx) {
             const uint32_t p = tex.palette[texel];
-            colour = static_cast<uint16_t>(mmxChannel((p >> 16) & 255, cr, pk.redLoss, pk.redShift) |
-                                           mmxChannel((p >> 8) & 255, cg, pk.greenLoss, pk.greenShift) |
-                                           mmxChannel(p & 255, cb, pk.blueLoss, pk.blueShift));
+            colour = static_cast<uint16_t>(mmxChannel((p >> 16) & 255, cr, redLoss, redShift) |
+                                           mmxChannel((p >> 8) & 255, cg, greenLoss, greenShift) |
+                                           mmxChannel(p & 255, cb, blueLoss, blueShift));
           } else {
             colour = tex.shades[((in >> 9) & 15) * 256 + texel];
           }

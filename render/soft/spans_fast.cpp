@@ -10,9 +10,8 @@
 namespace {
 template <class F>
 bool packingIs() {
-  const PixelPacking& p = gPacking;
-  return p.redLoss == F::RED_LOSS && p.redShift == F::RED_SHIFT && p.greenLoss == F::GREEN_LOSS &&
-         p.greenShift == F::GREEN_SHIFT && p.blueLoss == F::BLUE_LOSS && p.blueShift == F::BLUE_SHIFT;
+  return gRedLoss == F::RED_LOSS && gRedShift == F::RED_SHIFT && gGreenLoss == F::GREEN_LOSS &&
+         gGreenShift == F::GREEN_SHIFT && gBlueLoss == F::BLUE_LOSS && gBlueShift == F::BLUE_SHIFT;
 }
 
 constexpr int LANES = 8;

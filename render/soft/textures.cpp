@@ -19,6 +19,15 @@ float gTextureScale[512][4];
 CurrentTexture gTex{};
 
 namespace {
+// A slot's conversion block, held only while its download runs, and the size it last downloaded.
+uint8_t* gConversionBlocks[MAX_TEXTURE_SLOTS];
+int32_t gDownloadedWidth[MAX_TEXTURE_SLOTS], gDownloadedHeight[MAX_TEXTURE_SLOTS];
+
+void releaseConversionBlock(int slot) {
+  if (gConversionBlocks[slot]) freeMemory(gConversionBlocks[slot]);
+  gConversionBlocks[slot] = nullptr;
+}
+
 // The largest side a texture may have; 3DF files stop at 256, this leaves room for run-time textures.
 constexpr uint32_t MAX_TEXTURE_SIDE = 2048;
 
@@ -43,6 +52,7 @@ void releaseTextures() {
     if (gTextureDescriptors[s].block) freeMemory(gTextureDescriptors[s].block);
     gTextureDescriptors[s] = TextureDescriptor{};
     gTextureLoaded[s] = 0;
+    releaseConversionBlock(s);
   }
   gCurrentTexture = -1;
   gDescriptorSlot = -1;
@@ -164,17 +174,22 @@ void downloadTexture(int slot, TextureSlot* record) {
   }
   const int format = record->format;
   const bool wide = format == TEXFMT_RGB_565;
-  // Other formats are not drawn here: the slot is left as it was.
-  if (format != TEXFMT_RGB_332 && format != TEXFMT_YIQ_422 && format != TEXFMT_INTENSITY_8 && !wide) return;
+  // Other formats (alpha, palettes of their own) are not converted: such a slot is still loaded, and
+  // shows black, so that selecting it never draws with the texture selected before.
+  const bool converted = format == TEXFMT_RGB_332 || format == TEXFMT_YIQ_422 || format == TEXFMT_INTENSITY_8 || wide;
   const size_t texels = static_cast<size_t>(w) * h;
-  if (!record->data || record->memRequired < texels * (wide ? 2 : 1)) {
+  if (converted && (!record->data || record->memRequired < texels * (wide ? 2 : 1))) {
     debugLog("downloadTexture: slot %d has %u bytes of texels, %zu needed\n", slot, record->memRequired,
              texels * (wide ? 2 : 1));
     return;
   }
 
   // Only the texels written below are read (one byte each, or the wide path's four).
+  releaseConversionBlock(slot);
   uint8_t* temp = static_cast<uint8_t*>(allocMemory(texels * 4, "..\\wuc.cpp", __LINE__));
+  gConversionBlocks[slot] = temp;
+  gDownloadedWidth[slot] = static_cast<int32_t>(w);
+  gDownloadedHeight[slot] = static_cast<int32_t>(h);
   uint32_t pal[256] = {};
   const uint8_t* gamma = gGammaTable;
   auto rgb = [](int r, int g, int b) {
@@ -201,7 +216,9 @@ void downloadTexture(int slot, TextureSlot* record) {
     default:
       break;
   }
-  if (!wide) {
+  if (!converted) {
+    std::memset(temp, 0, texels);
+  } else if (!wide) {
     std::memcpy(temp, record->data, texels);
   } else {
     // Gamma goes into a copy: the caller's texels stay as they are, so a second download of the same
@@ -237,7 +254,7 @@ void downloadTexture(int slot, TextureSlot* record) {
   gTextureScale[slot][2] = 0.0f;
   gTextureScale[slot][3] = 0.0f;
   buildTextureShades(slot, static_cast<int>(w), static_cast<int>(h), temp, pal);
-  freeMemory(temp);
+  releaseConversionBlock(slot);
   gTextureLoaded[slot] = 1;
   // The rasterizer may hold this slot's old texels.
   if (gDescriptorSlot == slot) selectTextureDescriptor(slot);
@@ -277,7 +294,9 @@ void selectTexture(int slot) {
   if (validSlot(slot) && gTextureLoaded[slot]) selectTextureDescriptor(slot);
 }
 
-void createDynamicTexture(int) {}
+void createDynamicTexture(int slot) {
+  if (validSlot(slot)) releaseConversionBlock(slot);
+}
 
 void updateDynamicTexture(int slot, const void* data) {
   if (!validSlot(slot)) return;

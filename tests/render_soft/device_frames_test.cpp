@@ -57,6 +57,23 @@ TEST_F(SoftRender, PixelPackingOfFullByteChannels) {
   computePixelPacking();
 }
 
+// Every colour follows the six values the format analysis leaves, not a copy taken at opening: a
+// 5-5-5 format set after the display opened at 5-6-5 packs pixels and builds ramps as 5-5-5.
+TEST_F(SoftRender, ColoursFollowTheFormatValuesAsTheyStand) {
+  const int32_t saved[6] = {gRedShift, gRedLoss, gGreenShift, gGreenLoss, gBlueShift, gBlueLoss};
+  gRedShift = 10, gRedLoss = 3, gGreenShift = 5, gGreenLoss = 3, gBlueShift = 0, gBlueLoss = 3;
+  EXPECT_EQ(packPixel(255, 0, 0), 0x7c00);
+  EXPECT_EQ(packPixel(0, 255, 0), 0x03e0);
+  EXPECT_EQ(packPixel(0, 0, 255), 0x001f);
+  const uint8_t white[3] = {255, 255, 255};
+  std::memcpy(wuc_water_color, white, 3);
+  buildLiquidRamps();
+  EXPECT_EQ(gWaterRamp[255], packPixel(254, 254, 254));
+  EXPECT_EQ(gWaterRamp[255], 0x7fff);
+  gRedShift = saved[0], gRedLoss = saved[1], gGreenShift = saved[2], gGreenLoss = saved[3], gBlueShift = saved[4],
+  gBlueLoss = saved[5];
+}
+
 TEST_F(SoftRender, OpenLeavesTheScreenOnTheClearedMemoryFrame) {
   EXPECT_EQ(gScreenPtr, gFrameBuffer);
   EXPECT_EQ(gScreenPitch, 1280);

@@ -695,3 +695,34 @@ TEST_F(Ground, HundredsOfEdgeCellsFlushTheClipListsInsteadOfOverflowing) {
   setMapSize(32, 32);
 }
 }  // namespace
+
+namespace {
+// A clip batch leaves the clipper's face-mask switch off, whatever it was before the pass.
+TEST_F(Ground, EveryClipBatchLeavesTheFaceMaskSwitchOff) {
+  // Low above the ground, so that the view's edges cut through cells.
+  placeSceneCamera(3300.0f, 3300.0f, -600.0f, 0, 0);
+  const struct {
+    const char* pass;
+    uint8_t liquid;
+    void (*draw)();
+  } cases[] = {{"floor", 0, drawGround}, {"lake bed", 3, drawBottomCells}, {"liquid", 3, drawWater}};
+  for (const auto& cs : cases) {
+    for (int y = 0; y < MAX_MAP_SIZE; ++y)
+      for (int x = 0; x < MAX_MAP_SIZE; ++x) {
+        LiquidTriangleMap[y][x] = cs.liquid;
+        GroundMap[y][x].liquidTile = cs.liquid ? 4 : -1;
+        GroundMap[y][x].level = cs.liquid ? 2 : 0;
+      }
+    prepare();
+    gClippedTriangles = 0;
+    gClipFaceMask = 15;
+    gRenderState = cs.draw == drawWater ? RS_LIQUID : RS_GROUND;
+    cs.draw();
+    flushSpans();
+    gRenderState = 0;
+    EXPECT_GT(gClippedTriangles, 0) << cs.pass;
+    EXPECT_EQ(gClipFaceMask, 0) << cs.pass;
+  }
+  gClipFaceMask = 0;
+}
+}  // namespace

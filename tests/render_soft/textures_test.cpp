@@ -258,7 +258,6 @@ TEST_F(SoftRender, BadTexturesAreRefusedAndLeaveTheSlotAlone) {
       {0, 8, TEXFMT_RGB_332, 0},          // empty
       {8, 8, TEXFMT_RGB_332, 63},         // fewer texels than the header says
       {8, 8, TEXFMT_RGB_565, 100},        // fewer 16-bit texels than needed
-      {8, 8, TEXFMT_P_8, 64},             // a format the software renderer does not draw
       {4096, 4096, TEXFMT_RGB_332, 64},   // beyond any texture we make
   };
   std::vector<uint8_t> texels(4096, 1);
@@ -277,7 +276,7 @@ TEST_F(SoftRender, BadTexturesAreRefusedAndLeaveTheSlotAlone) {
 }
 
 // A download into a slot outside the table, or without a record, is refused with a line in DEBUG.LOG; a
-// texture of a format the software renderer does not draw is left alone without one.
+// texture of a format the software renderer does not convert is taken without one.
 TEST_F(SoftRender, DownloadRefusalsAreLoggedButAnUndrawnFormatIsNot) {
   std::vector<uint8_t> texels(64, 1);
   TextureSlot p8{};
@@ -292,8 +291,44 @@ TEST_F(SoftRender, DownloadRefusalsAreLoggedButAnUndrawnFormatIsNot) {
   downloadTexture(512, &p8);
   downloadTexture(16, nullptr);
   closeDebugLogsForTests();
-  EXPECT_FALSE(gTextureLoaded[16]);
+  EXPECT_TRUE(gTextureLoaded[16]);
   EXPECT_EQ(dir.read("DEBUG.LOG"), "downloadTexture: slot 512 refused\ndownloadTexture: slot 16 refused\n");
+}
+
+// A format that is not converted (alpha, a palette of its own) still loads the slot, its scale row set
+// and its texels black, by a download or a dynamic update alike: selecting it draws black, never the
+// texture selected before.
+TEST_F(SoftRender, AFormatThatIsNotConvertedLoadsTheSlotBlack) {
+  const int formats[] = {TEXFMT_P_8, TEXFMT_ALPHA_8};
+  std::vector<uint8_t> texels(128, 0xe0);
+  for (int format : formats) {
+    for (bool dynamic : {false, true}) {
+      flatTexture(16, 0xe0);
+      selectTexture(16);
+      gTextureLoaded[20] = 0;
+      gTextureScale[20][0] = gTextureScale[20][1] = gTextureScale[20][2] = gTextureScale[20][3] = -1.0f;
+      TextureSlot& t = gTextureSlots[20];
+      t = TextureSlot{};
+      t.width = 8, t.height = 16, t.format = format, t.memRequired = 128;
+      if (dynamic) {
+        updateDynamicTexture(20, texels.data());
+      } else {
+        t.data = texels.data();
+        downloadTexture(20, &t);
+      }
+      EXPECT_TRUE(gTextureLoaded[20]) << format << dynamic;
+      EXPECT_EQ(gTextureScale[20][0], 8.0f);
+      EXPECT_EQ(gTextureScale[20][1], 16.0f);
+      EXPECT_EQ(gTextureScale[20][2], 0.0f);
+      EXPECT_EQ(gTextureScale[20][3], 0.0f);
+      selectTexture(20);
+      EXPECT_EQ(gDescriptorSlot, 20) << format << dynamic;
+      rect(10, 10, 40, 40);
+      flushSpans();
+      EXPECT_EQ(px(20, 20), 0) << format << dynamic;
+      t = TextureSlot{};
+    }
+  }
 }
 
 // A refused download leaves a slot that held a texture as it was: loaded, with its descriptor and
