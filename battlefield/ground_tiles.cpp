@@ -12,6 +12,7 @@
 #include "core/image_reader.h"
 #include "core/ini.h"
 #include "core/log.h"
+#include "core/memory.h"
 #include "core/startup.h"
 #include "core/vfs.h"
 #include "engine3d/texture_slots.h"
@@ -274,10 +275,17 @@ std::vector<uint8_t> battlefieldBfBytes() {
   return out;
 }
 
-std::vector<uint8_t> battlefieldFlpBytes() {
-  std::vector<uint8_t> out(FLIP_FILE_SIZE, 0);
+namespace {
+// Sets the flip bit of every cell of the full array in `out` (FLIP_FILE_SIZE bytes, already zeroed).
+void putFlpBits(uint8_t* out) {
   for (int i = 0; i < MAX_MAP_SIZE * MAX_MAP_SIZE; ++i)
     if (GroundMap[i / MAX_MAP_SIZE][i % MAX_MAP_SIZE].flipDiagonal) out[i >> 3] |= static_cast<uint8_t>(1 << (i & 7));
+}
+}  // namespace
+
+std::vector<uint8_t> battlefieldFlpBytes() {
+  std::vector<uint8_t> out(FLIP_FILE_SIZE, 0);
+  putFlpBits(out.data());
   return out;
 }
 
@@ -285,12 +293,17 @@ bool saveBattlefield(const char* path) {
   const std::string base(path);
   const std::string dct = battlefieldDctText();
   const std::vector<uint8_t> bf = battlefieldBfBytes();
-  const std::vector<uint8_t> flp = battlefieldFlpBytes();
   // Each file goes through a temporary file and a rename, so a failed save leaves the old level whole;
   // a failure does not stop the other files.
   bool ok = writeLevelFile((base + ".dct").c_str(), dct.data(), dct.size());
   ok &= writeLevelFile((base + ".bf").c_str(), bf.data(), bf.size());
-  ok &= writeLevelFile((base + ".flp").c_str(), flp.data(), flp.size());
+  // The flip bits are built in a block of the game allocator, so the memory counters see the save; the
+  // block is zeroed here since the allocator's fill pattern may not be zero.
+  uint8_t* flp = static_cast<uint8_t*>(allocMemory(FLIP_FILE_SIZE, __FILE__, __LINE__));
+  std::memset(flp, 0, FLIP_FILE_SIZE);
+  putFlpBits(flp);
+  ok &= writeLevelFile((base + ".flp").c_str(), flp, FLIP_FILE_SIZE);
+  freeMemory(flp);
   return ok;
 }
 

@@ -26,12 +26,26 @@
 
 char gLevelPath[260] = {};
 
+namespace {
+// The editor saves beside the game's data: a file that a mounted pack also holds is shadowed by it.
+void notePackedCopy(const char* path) {
+  VfsFile packed(path, "rb");
+  if (packed.IsOpen() && packed.FromPack())
+    debugLog("Note: a pack holds %s; the saved copy goes to the disk and the game reads the pack's\n", path);
+}
+
+// A part of the level written by its own saver (which logs its own failure line): the pack note first,
+// the level saver's line after a failure, and the save goes on with the next part.
+bool saveLevelPart(const std::string& file, bool (*save)(const char*)) {
+  notePackedCopy(file.c_str());
+  if (save(file.c_str())) return true;
+  debugLog("Can't write %s\n", file.c_str());
+  return false;
+}
+}  // namespace
+
 bool writeLevelFile(const char* path, const void* data, size_t size) {
-  {
-    VfsFile packed(path, "rb");
-    if (packed.IsOpen() && packed.FromPack())
-      debugLog("Note: a pack holds %s; the saved copy goes to the disk and the game reads the pack's\n", path);
-  }
+  notePackedCopy(path);
   if (!platWriteFileAtomic(path, data, size)) {
     debugLog("Can't write %s\n", path);
     return false;
@@ -149,21 +163,11 @@ bool saveLevel(const char* path) {
   const std::string base(path);
   bool ok = true;
   debugLog("saving level - 1..\n");
-  const std::string map = obstaclesMapText();
-  ok &= writeLevelFile((base + ".map").c_str(), map.data(), map.size());
+  ok &= saveLevelPart(base + ".map", saveObstacles);
   debugLog("saving level - 2..\n");
   ok &= saveBattlefield(path);
   debugLog("saving level - 3..\n");
-  {
-    VfsFile packed((base + ".lts").c_str(), "rb");
-    if (packed.IsOpen() && packed.FromPack())
-      debugLog("Note: a pack holds %s.lts; the saved copy goes to the disk and the game reads the pack's\n",
-               path);
-  }
-  if (!saveLevelLights((base + ".lts").c_str())) {
-    debugLog("Can't write %s.lts\n", path);
-    ok = false;
-  }
+  ok &= saveLevelPart(base + ".lts", saveLevelLights);
   debugLog("saving level - 4..\n");
   ok &= saveTriggers((base + ".trg").c_str());
   const std::string ini = levelIniText();

@@ -78,6 +78,8 @@ bool startLevel() {
     // The statistics screen at the end shows this level's figures only: the robots the level placed
     // itself are none of the players' doing.
     resetRobotStatistics();
+    // The game's clock starts with its counters, before the booster spots are read.
+    gLevelStartTick = platTicks();
     applyMpUnits(gMpUnits);
   }
   loadBoosterSpots(buffer);
@@ -177,7 +179,6 @@ int StartNetworkGame() {
     gLogicRunning = false;
     return refuseLobbyGame("The map of this game cannot be loaded.");
   }
-  gLevelStartTick = platTicks();
   createNetLogic();
   InitLogicLoop();
   InitGameCamera();

@@ -111,7 +111,9 @@ void Soul::UpdatePos() {
         playSampleAt(SND_MONEY, 0, start, 0, sound_attenuation, sound_start_volume, sound_stop_volume, 0.0f));
   for (int i = 0; i < 3; ++i) pos[i] = (1.0f - t) * start[i] + t * target[i];
   pos[2] += soul_level;
-  if (soundHandle > 0) moveChannel(static_cast<SoundHandle>(soundHandle), pos);
+  // Every frame, whatever the kept handle reads as a signed number: past 2^21 channel starts a live handle
+  // is negative here, and the sound layer ignores a handle (0 included) that names no channel.
+  moveChannel(static_cast<SoundHandle>(soundHandle), pos);
 }
 
 int soulPulsePhase(uint32_t frame, int32_t speed) {

@@ -302,6 +302,15 @@ SoundHandle playSampleAt(int id, int volumeOffset, const float position[3], uint
   return handle;
 }
 
+void setChannelGenerationForTests(uint32_t generation) { gGeneration = generation; }
+
+bool channelPositionForTests(SoundHandle handle, float position[3]) {
+  const SoundChannel* c = currentChannel(handle);
+  if (!c) return false;
+  std::memcpy(position, c->position, sizeof c->position);
+  return true;
+}
+
 void moveChannel(SoundHandle handle, const float position[3]) {
   SoundChannel* c = currentChannel(handle);
   if (!c) return;

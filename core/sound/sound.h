@@ -112,3 +112,7 @@ int activeChannelCount();
 SoundDevice* soundDevice();
 void resetSoundForTests();
 void resetMusicForTests();
+// Tests: the generation the next channel start takes (after 2^21 starts a handle no longer fits a positive
+// int32), and where the channel a handle names stands (false when it names none).
+void setChannelGenerationForTests(uint32_t generation);
+bool channelPositionForTests(SoundHandle handle, float position[3]);

@@ -9,6 +9,7 @@
 #include "battlefield/grid.h"
 #include "battlefield/ground_tiles.h"
 #include "core/cosmetic_rand.h"
+#include "core/memory.h"
 #include "core/vfs.h"
 #include "engine3d/texture_slots.h"
 #include "tests/battlefield/battlefield_fixture.h"
@@ -283,6 +284,26 @@ TEST_F(GroundFiles, SaveKeepsCutTilesInTheTileGridAndWritesLevelsModuloFive) {
   EXPECT_EQ(fc.dir().read("s.bf"), bytesOf(writeBf(2, 1, expected)));
   EXPECT_EQ(fc.dir().read("s.dct"), "GRASS1\nDIRT1\nWATER1\nACID\nLONGNAME\n");
   EXPECT_EQ(fc.dir().read("s.flp"), bytesOf(writeFlp({{1, 0}})));
+}
+
+// The flip bits are built in a block of the game allocator, returned after the write; the block is zeroed
+// whatever fill pattern the allocator uses.
+TEST_F(GroundFiles, SaveBuildsTheFlipFileInAGameAllocatorBlockAndFreesIt) {
+  fakeCatalogue();
+  GroundMap[0][1].flipDiagonal = 1;
+  GroundMap[127][127].flipDiagonal = 1;
+  const int32_t savedCurrent = memoryCurrent(), savedPeak = memoryPeak();
+  const int savedStress = new_stress;
+  for (int stress : {0, 1}) {
+    new_stress = stress;
+    setMemoryCountersForTests(savedCurrent, savedCurrent);
+    ASSERT_TRUE(saveBattlefield("s"));
+    EXPECT_GE(memoryPeak() - savedCurrent, FLIP_FILE_SIZE) << stress;
+    EXPECT_EQ(memoryCurrent(), savedCurrent) << stress;
+    EXPECT_EQ(fc.dir().read("s.flp"), bytesOf(writeFlp({{1, 0}, {127, 127}}))) << stress;
+  }
+  new_stress = savedStress;
+  setMemoryCountersForTests(savedCurrent, savedPeak);
 }
 
 TEST_F(GroundFiles, SaveIntoAMissingDirectoryReportsFailure) {

@@ -9,6 +9,7 @@
 #include "battlefield/level_data.h"
 #include "logic/logic_loop.h"
 #include "net/lobby_game.h"
+#include "platform/platform.h"
 #include "robots/player.h"
 #include "robots/parts.h"
 #include "robots/robot.h"
@@ -56,6 +57,19 @@ TEST_F(NetworkLevelStart, TheLevelsOwnRobotsAreNotCountedAsPlaced) {
   // The level did place robots: the counters were zeroed after them, not before.
   EXPECT_GT(robotCount(), 0) << log();
   for (int p = 0; p < 4; ++p) EXPECT_EQ(gStatRobotsPlaced[p], 0) << p;
+}
+
+TEST_F(NetworkLevelStart, TheLevelNotesItsStartTimeWithTheCounters) {
+  LevelView viewer;
+  ASSERT_NO_FATAL_FAILURE(loadLevelForNetworkGame(viewer));
+  const uint32_t savedStart = gLevelStartTick;
+  const uint32_t before = platTicks();
+  gLevelStartTick = before - 1;  // a time no start made this level
+  ASSERT_TRUE(startLevel());
+  const uint32_t after = platTicks();
+  // Unsigned differences: the tick counter may wrap between the two readings.
+  EXPECT_LE(gLevelStartTick - before, after - before) << gLevelStartTick << " " << before << " " << after;
+  gLevelStartTick = savedStart;
 }
 
 TEST_F(NetworkLevelStart, TheLobbysFundsAndSidesOutlastWhatTheLevelBrings) {

@@ -246,7 +246,10 @@ TEST_F(Triggers, LowerCaseCutMapNameIsRecognised) {
 TEST_F(Triggers, SaveReportsAFileThatCannotBeWritten) {
   // The directory does not exist: every file fails, each is logged, and the save says so.
   EXPECT_FALSE(saveLevel("no_dir/sub/level"));
+  EXPECT_TRUE(logHas("Can't open no_dir/sub/level.map file"));
   EXPECT_TRUE(logHas("Can't write no_dir/sub/level.map"));
+  EXPECT_TRUE(logHas("Can't open no_dir/sub/level.lts file"));
+  EXPECT_TRUE(logHas("Can't write no_dir/sub/level.lts"));
   EXPECT_TRUE(logHas("Can't write no_dir/sub/level.ini"));
   EXPECT_TRUE(logHas("saving level - 5..\n"));
 }

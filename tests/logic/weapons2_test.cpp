@@ -1102,6 +1102,43 @@ TEST_F(WorldTest, ASoulsMoneySoundPlaysOnAfterTheSoulIsGone) {
   platSetSoundDeviceOpener(nullptr);
 }
 
+// The money sound follows the soul on every frame, also once the channel starts have gone past 2^21 and
+// the kept handle reads as a negative number.
+TEST_F(WorldTest, ASoulsMoneySoundFollowsItWhateverItsHandleReadsAs) {
+  SampleSettings settings;
+  const float savedSpeed = soul_speed, savedLevel = soul_level;
+  soul_speed = 40.0f;
+  soul_level = -150.0f;
+  const std::vector<uint8_t> wav = toneWav(44100);
+  dir_->write("money.wav", std::string(wav.begin(), wav.end()));
+  int row = 10;
+  for (uint32_t generation : {0u, 1u << 21}) {
+    ASSERT_TRUE(startLoopbackSound());
+    ASSERT_EQ(loadSample(SND_MONEY, "money.wav", 1, false, true), SAMPLE_OK);
+    setChannelGenerationForTests(generation);
+    placeMainBase(0, 2, 2, 1000, 0);
+    Robot* r = robotAt(0, 2, row);
+    row += 4;
+    createSoul(r);
+    Soul* soul = dynamic_cast<Soul*>(gFreeObjects);
+    ASSERT_NE(soul, nullptr);
+    for (int frame = 0; frame < 3; ++frame) {
+      soul->UpdatePos();
+      EXPECT_EQ(soul->soundHandle < 0, generation != 0) << generation;
+      float where[3] = {};
+      ASSERT_TRUE(channelPositionForTests(static_cast<SoundHandle>(soul->soundHandle), where)) << generation;
+      for (int i = 0; i < 3; ++i) EXPECT_EQ(where[i], soul->pos[i]) << generation << " frame " << frame << " axis " << i;
+      EXPECT_NE(where[2], soul->start[2]) << "the sound left the point where it started";
+    }
+    markAllFreeObjectsDeleted();
+    deleteFreeObjects();
+  }
+  soul_speed = savedSpeed;
+  soul_level = savedLevel;
+  resetSoundForTests();
+  platSetSoundDeviceOpener(nullptr);
+}
+
 // A bolt's quad lies along its path: its front end is where the flight takes it, lower for a
 // descending bolt, higher for a climbing one, level for a level one (drawing z grows downwards).
 TEST(LaserBolt, TheQuadPointsAlongTheFlight) {
