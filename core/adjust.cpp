@@ -187,12 +187,14 @@ void ColorAdjustable::Load(IniFile& ini) {
 }
 
 namespace {
-// The rows of the file's first [Adjustables] section, found as IniFile finds it; false when there is no
-// such bracket header (a one-line section is read, but not rewritten). A line beginning with '[' ends the
-// section as it does for the reader: it and every line after it go to `tail`, and `tailLine` is its number.
+// The rows of the file's first [Adjustables] section, found as IniFile finds it; false when the file has no
+// header of it. A line beginning with '[' ends a bracket section as it does for the reader: it and every line
+// after it go to `tail`, and `tailLine` is its number. A one-line section ([Adjustables: a=1; b=2]) gives its
+// entries as the rows, and `oneLine` is set; the lines after it go to `tail` as well.
 bool readFileRows(const std::string& text, std::vector<std::string>* rows, std::vector<std::string>* tail,
-                  int* tailLine) {
+                  int* tailLine, bool* oneLine) {
   bool inSection = false;
+  *oneLine = false;
   size_t pos = 0;
   int lineNumber = 0;
   while (pos < text.size()) {
@@ -207,7 +209,7 @@ bool readFileRows(const std::string& text, std::vector<std::string>* rows, std::
     std::string t = cutAndTrim(line);
     if (t.empty()) continue;
     if (inSection) {
-      if (t[0] == '[') {
+      if (*oneLine || t[0] == '[') {
         tail->push_back(line);
         *tailLine = lineNumber;
         continue;
@@ -216,7 +218,25 @@ bool readFileRows(const std::string& text, std::vector<std::string>* rows, std::
       continue;
     }
     size_t rb = t.find(']');
-    if (rb != std::string::npos && strcasecmp(t.substr(1, rb == 0 ? 0 : rb - 1).c_str(), "Adjustables") == 0) inSection = true;
+    if (rb != std::string::npos && strcasecmp(t.substr(1, rb == 0 ? 0 : rb - 1).c_str(), "Adjustables") == 0) {
+      inSection = true;
+      continue;
+    }
+    // No bracket header of the section: the reader then looks for a one-line header in what stands before ']'.
+    const std::string head = rb == std::string::npos ? t : t.substr(0, rb);
+    const size_t colon = head.find(':');
+    if (colon == std::string::npos || colon < 1 || strcasecmp(head.substr(1, colon - 1).c_str(), "Adjustables") != 0)
+      continue;
+    inSection = *oneLine = true;
+    const std::string entries = head.substr(colon + 1);
+    size_t at = 0;
+    while (at <= entries.size()) {
+      size_t semi = entries.find(';', at);
+      if (semi == std::string::npos) semi = entries.size();
+      std::string piece = cutAndTrim(entries.substr(at, semi - at));
+      if (!piece.empty()) rows->push_back(piece);
+      at = semi + 1;
+    }
   }
   return inSection;
 }
@@ -256,11 +276,11 @@ void loadAdjustables(AdjustFileUse use) {
   skipByteOrderMark(&text);
   std::vector<std::string> rows, tail;
   int tailLine = 0;
-  if (!ini.SectionFound() || !readFileRows(text, &rows, &tail, &tailLine) || rows.empty()) {
-    const char* why = text.empty()               ? "adjust.ini is empty"
-                      : !ini.SectionFound()      ? "adjust.ini has no [Adjustables] section"
-                      : rows.empty()             ? "the [Adjustables] section of adjust.ini is empty"
-                                                 : "adjust.ini holds its adjustables on one line";
+  bool oneLine = false;
+  if (!ini.SectionFound() || !readFileRows(text, &rows, &tail, &tailLine, &oneLine) || rows.empty()) {
+    const char* why = text.empty()          ? "adjust.ini is empty"
+                      : !ini.SectionFound() ? "adjust.ini has no [Adjustables] section"
+                                            : "the [Adjustables] section of adjust.ini is empty";
     debugLog("%s: the adjustables it does not give read 0, and the file is left as it is at exit\n", why);
     return;
   }
@@ -289,7 +309,8 @@ void loadAdjustables(AdjustFileUse use) {
     gFileRows.push_back(r);
   }
   const bool binary = text.find('\0') != std::string::npos;
-  const bool cut = text.back() != '\n';
+  // The program writes no one-line section, so one is written by hand, and its missing line end is no cut.
+  const bool cut = !oneLine && text.back() != '\n';
   gAdjustCut = cut;
   gTailLines = tail;
   gAdjustWhole = !binary && !cut && strayRows == 0 && tail.empty();
@@ -303,9 +324,22 @@ void loadAdjustables(AdjustFileUse use) {
     if (!binary && !tail.empty()) {
       // The reader stops at such a line, so every row after it reads 0; written back as 0 they would be lost.
       char where[160];
-      std::snprintf(where, sizeof where, "line %d, \"%.60s\", ends its section before the file ends", tailLine,
-                    cutAndTrim(tail.front()).c_str());
+      std::snprintf(where, sizeof where,
+                    oneLine ? "line %d, \"%.60s\", follows its one-line section"
+                            : "line %d, \"%.60s\", ends its section before the file ends",
+                    tailLine, cutAndTrim(tail.front()).c_str());
       why = where;
+    }
+    if (oneLine) {
+      // Written in the program's own form, its rows would stand where the reader now finds lines it never
+      // read before: a damaged one-line file is left as it stood.
+      debugLog("adjust.ini is damaged (%s): the adjustables it does not give read 0, and the file is left as it is at "
+               "exit\n",
+               why.c_str());
+      gFileRows.clear();
+      gTailLines.clear();
+      gAdjustWhole = gAdjustCut = false;
+      return;
     }
     debugLog("adjust.ini is damaged (%s): its rows are kept at exit, the %d adjustables it lacks read 0 and are "
              "not added\n",

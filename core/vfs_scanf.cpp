@@ -190,6 +190,11 @@ int scanFile(VfsFile& file, const char* format, va_list& ap) {
       converted = true;
       continue;
     }
+    if (std::strchr("efgdiouxp", conv) == nullptr) {
+      // A letter that names no conversion ends the reading before it takes anything from the input.
+      debugLog("VfsFile::Scanf: unknown conversion %c\n", conv);
+      return assigned;
+    }
     if (!in.skipSpace()) return endResult(-1);
     int limit = (width > 0 && width < 63) ? width : 63;
     char text[64];
@@ -199,7 +204,8 @@ int scanFile(VfsFile& file, const char* format, va_list& ap) {
       if (len < limit) text[len++] = static_cast<char>(c);
       c = in.get();
     }
-    if (conv == 'e' || conv == 'f' || conv == 'g' || conv == 'a') {
+    // The floating conversions are e, f and g; a hexadecimal %a is no conversion of this reader.
+    if (conv == 'e' || conv == 'f' || conv == 'g') {
       int digits = 0;
       while (len < limit && c >= '0' && c <= '9') {
         text[len++] = static_cast<char>(c);
@@ -241,11 +247,6 @@ int scanFile(VfsFile& file, const char* format, va_list& ap) {
       continue;
     }
     int base = conv == 'o' ? 8 : (conv == 'x' || conv == 'p') ? 16 : conv == 'i' ? 0 : 10;
-    if (conv != 'd' && conv != 'i' && conv != 'o' && conv != 'u' && conv != 'x' && conv != 'p') {
-      debugLog("VfsFile::Scanf: unknown conversion %c\n", conv);
-      in.unget(c);
-      return assigned;
-    }
     int digits = 0;
     if ((base == 16 || base == 0) && c == '0' && len < limit) {
       text[len++] = '0';

@@ -8,6 +8,8 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -22,11 +24,22 @@ unsigned platMessageBoxFlags(PlatBoxIcon icon) {
   }
 }
 
+bool platBoxesShownBeforeStart() {
+  auto named = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v && std::strcmp(v, "0") != 0;
+  };
+  return !named("KV_HEADLESS") && (named("DISPLAY") || named("WAYLAND_DISPLAY"));
+}
+
 PlatBoxResult platMessageBox(const char* text, const char* caption, PlatBoxButtons buttons, PlatBoxIcon icon) {
   // No caption: the system's own, as a message box given none shows.
   if (!caption) caption = "Error";
-  platLog("MessageBox [%s]: %s\n", caption, text ? text : "");
-  if (platIsHeadless() || !SDL_WasInit(SDL_INIT_VIDEO)) {
+  // SDL shows a box before it is started, so an error box of the start-up's first steps is shown too.
+  const bool shown = platMainThreadRuns() ? !platIsHeadless() && SDL_WasInit(SDL_INIT_VIDEO) : platBoxesShownBeforeStart();
+  if (!shown) {
+    // Nobody can see it: the log keeps what it said and how it was answered.
+    platLog("MessageBox [%s]: %s\n", caption, text ? text : "");
     platLog("MessageBox answered with the default (OK): no display\n");
     return BOX_RESULT_OK;
   }
@@ -44,6 +57,7 @@ PlatBoxResult platMessageBox(const char* text, const char* caption, PlatBoxButto
   data.buttons = bs;
   int hit = BOX_RESULT_OK;
   if (SDL_ShowMessageBox(&data, &hit) != 0) {
+    platLog("MessageBox [%s]: %s\n", caption, text ? text : "");
     platLog("MessageBox could not be shown (%s): answered OK\n", SDL_GetError());
     return BOX_RESULT_OK;
   }

@@ -164,7 +164,7 @@ void cameraSpace3D(const float p[3], float out[3]) {
 // volume without any distance attenuation of the program's own, and a start that waited for a position.
 void update3DChannel(SoundChannel& c, bool immediate) {
   if (c.pendingPlay) immediate = true;
-  (void)immediate;  // the device applies every setting at once
+  (void)immediate;  // every setting takes effect when given: no deferral, no commit at the update's end
   float now[3], before[3];
   cameraSpace3D(c.position, now);
   cameraSpace3D(c.previousPosition, before);

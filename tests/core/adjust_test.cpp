@@ -380,6 +380,56 @@ TEST_F(AdjustTest, DamagedFilesAreNeverZeroedOrMadeWorse) {
   }
 }
 
+// A file that holds its adjustables in a one-line section is read as the reader reads it, and at exit it is
+// written as the program writes the file: the header, then a line for every adjustable, none lost.
+TEST_F(AdjustTest, AOneLineSectionIsWrittenBackAsTheWholeFile) {
+  for (const char* end : {"", "\n"}) {
+    SCOPED_TRACE(*end ? "with a line end" : "without a line end");
+    wholeFile();
+    dir.write("adjust.ini", std::string("# mine\n[Adjustables: test_int_value=7; test_float_value = 0.25 ;;]") + end);
+    const size_t logBefore = dir.read("DEBUG.LOG").size();
+    loadAdjustables(ADJUST_WRITE_AT_EXIT);
+    EXPECT_TRUE(adjustablesLoaded());
+    EXPECT_TRUE(adjustablesFileWhole());
+    EXPECT_EQ(test_int_value, 7);
+    EXPECT_FLOAT_EQ(test_float_value, 0.25f);
+    EXPECT_EQ(test_missing_value, 0);
+    EXPECT_NE(dir.read("DEBUG.LOG").find("they read 0 and are added at exit", logBefore), std::string::npos);
+    char* expected = nullptr;
+    size_t size = 0;
+    formatAdjustables(&expected, &size);
+    const std::string regenerated(expected, size);
+    std::free(expected);
+    ASSERT_NE(regenerated.find("test_int_value=7\n"), std::string::npos);
+    ASSERT_TRUE(saveAdjustables());
+    EXPECT_EQ(dir.read("adjust.ini"), regenerated);
+    // Read again, the written file gives the same values.
+    test_int_value = 0;
+    loadAdjustables(ADJUST_WRITE_AT_EXIT);
+    EXPECT_EQ(test_int_value, 7);
+    EXPECT_FLOAT_EQ(test_float_value, 0.25f);
+  }
+  // Lines after the one-line section, which the reader never reaches, or an entry that is not name=value:
+  // the file is damaged and left as it stood.
+  for (const char* text : {"[Adjustables: test_int_value=7]\ntest_missing_value=5\n",
+                           "[Adjustables: test_int_value=7; stray]\n"}) {
+    SCOPED_TRACE(text);
+    wholeFile();
+    dir.write("adjust.ini", text);
+    const size_t logBefore = dir.read("DEBUG.LOG").size();
+    loadAdjustables(ADJUST_WRITE_AT_EXIT);
+    EXPECT_EQ(test_int_value, 7);
+    EXPECT_EQ(test_missing_value, 0);
+    const std::string log = dir.read("DEBUG.LOG").substr(logBefore);
+    EXPECT_NE(log.find("the file is left as it is at exit"), std::string::npos) << log;
+    test_int_value = 8;
+    ASSERT_TRUE(saveAdjustables());
+    EXPECT_EQ(dir.read("adjust.ini"), text);
+  }
+  EXPECT_NE(dir.read("DEBUG.LOG").find("(line 2, \"test_missing_value=5\", follows its one-line section)"),
+            std::string::npos);
+}
+
 // A line beginning with '[' inside the section ends it for the reader, and the rows after it read 0: the
 // file is damaged, so at every exit it is written back as it stood, and no row after the line becomes 0.
 TEST_F(AdjustTest, AStrayHeaderAmongTheRowsKeepsEveryRowAtEveryStart) {

@@ -408,6 +408,21 @@ TEST_F(VfsTest, ScanfConversionsOnDiskAndInPacks) {
   }
 }
 
+// The conversions are c, d, i, o, u, x, e, f, g, s, scan sets, n and p: any other letter (a hexadecimal
+// float's %a among them) converts nothing and leaves the input where it stood.
+TEST_F(VfsTest, ScanfTakesNoConversionOutsideItsList) {
+  dir.write("a.txt", "1.5 0x1p3");
+  mountNoPacks();
+  VfsFile f("a.txt", "rb");
+  float x = -1.0f;
+  for (const char* format : {"%a", "%A"}) {
+    EXPECT_EQ(f.Scanf(format, &x), 0) << format;
+    EXPECT_EQ(x, -1.0f) << format;
+  }
+  EXPECT_EQ(f.Scanf("%f", &x), 1);
+  EXPECT_FLOAT_EQ(x, 1.5f);
+}
+
 TEST_F(VfsTest, ScanfStopsAtAMismatchAndLeavesTheCharacter) {
   dir.write("p.big", packText({{"p.txt", bytes("12,x 99")}}));
   mount("p.big\n");
