@@ -87,7 +87,7 @@ void uploadTexture(int slot, const char* path) {
   debugLog("Loading texture into 3d card (%d,%s)\n", slot, path);
   if (!validSlot(slot)) return;
   TextureSlot record = gTextureSlots[slot];
-  record.data = allocMemory(record.memRequired ? record.memRequired : 1, "..\\veridavu", __LINE__);
+  record.data = allocMemory(record.memRequired, "..\\veridavu", __LINE__);
   if (!load3dfTexture(path, &record)) {
     freeMemory(record.data);
     return;
