@@ -39,7 +39,7 @@ void* alignedAlloc(size_t bytes, void** raw) {
 }
 template <typename T>
 T* plainAlloc(size_t count) {
-  size_t bytes = count * sizeof(T) + 1;
+  size_t bytes = count * sizeof(T);
   void* p = allocMemory(bytes, "..\\animat", __LINE__);
   std::memset(p, 0, bytes);
   return static_cast<T*>(p);
@@ -467,7 +467,9 @@ bool Animat::LoadMesh(const char* path) {
         v.y = out[1];
         v.z = out[2];
       }
-      for (int j = faceStarts[part]; j < fb; ++j) restFaceNormals[j] = Vector3D{0, 0, 0, 0};
+      // The face normals as read: the faces are cleared at their allocation, and no normal is computed yet.
+      for (int j = faceStarts[part]; j < fb; ++j)
+        restFaceNormals[j] = Vector3D{mesh->faces[j].nx, mesh->faces[j].ny, mesh->faces[j].nz, 0};
       ++part;
     }
     if (part != P) return refuseModel(path, "parts missing in the second pass", part);

@@ -62,7 +62,7 @@ bool Animat::LoadAnimation(int slot, const char* path, int rest) {
   const int frames = msa.frameCount;
   // A part no record names starts from zero, not from the allocator's fill (a stress fill would place it).
   partFrames[slot] = static_cast<AnimatPartFrame*>(
-      allocMemory(sizeof(AnimatPartFrame) * static_cast<size_t>(frames) * P + 1, "..\\animat", __LINE__));
+      allocMemory(sizeof(AnimatPartFrame) * static_cast<size_t>(frames) * P, "..\\animat", __LINE__));
   std::memset(partFrames[slot], 0, sizeof(AnimatPartFrame) * static_cast<size_t>(frames) * P);
   int partOfName[MSA_MAX_NAMES];
   for (int i = 0; i < msa.nameCount; ++i) {

@@ -132,7 +132,8 @@ struct VertexPass {
   void process(int i, const Point3D& m) const {
     Vertex* verts = a.mesh->vertices;
     Vertex& v = verts[i];
-    if (v.stamp == gVertexStamp) return;
+    // Processed in this draw when the stamp's low 31 bits have reached the current one.
+    if ((v.stamp & 0x7FFFFFFFu) >= gVertexStamp) return;
     v.stamp = gVertexStamp;
     if (out != verts) {
       out[i] = v;
@@ -144,7 +145,7 @@ struct VertexPass {
       compute(v, i, m);
     } else {
       Vertex& cv = verts[c];
-      if (cv.stamp != gVertexStamp) {
+      if ((cv.stamp & 0x7FFFFFFFu) < gVertexStamp) {
         cv.stamp = gVertexStamp;
         compute(v, i, m);
         placed[c] = placed[i];

@@ -71,8 +71,8 @@ uint16_t gUse[MAX_CALLER_VERTICES];
 uint8_t gInside[MAX_CALLER_VERTICES];
 uint16_t gPoolUse[CLIP_POOL_SIZE];
 uint8_t gPoolInside[CLIP_POOL_SIZE];
-uint32_t gListA[CLIP_LIST_SIZE];
-uint32_t gListB[CLIP_LIST_SIZE];
+uint32_t gFaceListIn[CLIP_LIST_SIZE];
+uint32_t gFaceListOut[CLIP_LIST_SIZE];
 
 bool beginCall(Face* faces, int faceCount, Vertex* vertices, int vertexCount, const char* who) {
   gCall = ClipCall{};
@@ -267,8 +267,8 @@ int clipAndDraw(Face* faces, int faceCount, Vertex* vertices, int vertexCount, i
   if (!clipping) return 0;
   if (!beginCall(faces, faceCount, vertices, vertexCount, "clipAndDrawFace")) return 0;
   if (gClipFaceMask) gClipFaceMask = 15;
-  uint32_t* in = gListA;
-  uint32_t* out = gListB;
+  uint32_t* in = gFaceListIn;
+  uint32_t* out = gFaceListOut;
   uint32_t* p = in;
   for (int j = 0; j < faceCount; ++j) {
     const Face& f = faces[j];

@@ -24,8 +24,8 @@ extern uint16_t gUse[MAX_CALLER_VERTICES];
 extern uint8_t gInside[MAX_CALLER_VERTICES];
 extern uint16_t gPoolUse[CLIP_POOL_SIZE];
 extern uint8_t gPoolInside[CLIP_POOL_SIZE];
-extern uint32_t gListA[CLIP_LIST_SIZE];
-extern uint32_t gListB[CLIP_LIST_SIZE];
+extern uint32_t gFaceListIn[CLIP_LIST_SIZE];
+extern uint32_t gFaceListOut[CLIP_LIST_SIZE];
 
 inline Vertex& vertexAt(uint32_t i) {
   return (i & CLIP_POOL_BIT) ? clipPoolVertices()[i & 0x7FFF] : gCall.vertices[i];

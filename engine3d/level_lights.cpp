@@ -279,7 +279,8 @@ int castAnimatShadow(Animat* model, int animation, int frame, float scale, float
   t.memRequired = 32 * 32;
   createDynamicTexture(slot);
   updateDynamicTexture(slot, texels);
-  // A renderer that keeps the texels in the slot owns them now; one that copied them leaves them here.
-  if (gTextureSlots[slot].data != texels) freeMemory(texels);
+  // The renderer has its own copy: the buffer goes, and a slot record left naming it names nothing.
+  if (gTextureSlots[slot].data == texels) gTextureSlots[slot].data = nullptr;
+  freeMemory(texels);
   return slot;
 }

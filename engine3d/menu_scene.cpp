@@ -49,7 +49,7 @@ static FloatAdjustable gA20("logo2_zpos", &logo2_zpos);
 static FloatAdjustable gA21("trumna_xstart", &trumna_xstart);
 static FloatAdjustable gA22("trumna_ystart", &trumna_ystart);
 
-Scene* gMenuScenes[6] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+Scene* MenuScene[6] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 namespace {
 enum { SCENE_B = 1, SCENE_A = 2, SCENE_NAPIS = 3, SCENE_TRUMNAH = 4, SCENE_TRUMNA = 5 };
@@ -76,7 +76,7 @@ void normalise(float* v) {
 }  // namespace
 
 void resetMenuSceneForTests() {
-  for (Scene*& s : gMenuScenes)
+  for (Scene*& s : MenuScene)
     if (s) {
       s->~Scene();
       freeMemory(s);
@@ -108,13 +108,13 @@ bool initMenuScene() {
   bool ok = true;
   for (const Build& b : builds) {
     if (b.slot == SCENE_NAPIS) gSceneReverseWinding = 1;
-    gMenuScenes[b.slot] = buildScene(b.geometry, b.animation, b.lights);
-    if (!gMenuScenes[b.slot]) ok = false;
+    MenuScene[b.slot] = buildScene(b.geometry, b.animation, b.lights);
+    if (!MenuScene[b.slot]) ok = false;
     if (!ok) break;
   }
   gSceneReverseWinding = 0;
   if (!ok) return false;
-  Scene* napis = gMenuScenes[SCENE_NAPIS];
+  Scene* napis = MenuScene[SCENE_NAPIS];
   if (napis->objectCount < 1 || napis->objects[0]->vertexCount < 4) {
     quitOnError("The inscription scene needs a quad of four vertices\n");
     return false;
@@ -132,11 +132,11 @@ bool initMenuScene() {
   return true;
 }
 
-bool menuLogosReady() { return gMenuScenes[SCENE_A] && gMenuScenes[SCENE_B]; }
+bool menuLogosReady() { return MenuScene[SCENE_A] && MenuScene[SCENE_B]; }
 
 void menuDrawLogoA(int frame, float zoom) {
   setSceneTransform(logo1_xpos, logo1_ypos, logo1_zpos, logo1_xangle, logo1_yangle, logo1_zangle, logo1_scale * zoom);
-  gMenuScenes[SCENE_A]->Update(frame, 0, -1);
+  MenuScene[SCENE_A]->Update(frame, 0, -1);
 }
 
 void menuSetLogoBTransform(float zoom) {
@@ -144,7 +144,7 @@ void menuSetLogoBTransform(float zoom) {
 }
 
 bool menuDrawLogoFire(int frame) {
-  Scene* sb = gMenuScenes[SCENE_B];
+  Scene* sb = MenuScene[SCENE_B];
   if (sb->objectCount < 1) return false;
   const int last = sb->objectCount - 1;
   SceneObject* fire = sb->objects[last];
@@ -161,19 +161,19 @@ bool menuDrawLogoFire(int frame) {
 
 void menuDrawLogoBRest(int frame) {
   // With the fire alone in the scene the range ends at -1, which Update reads as the last object.
-  Scene* sb = gMenuScenes[SCENE_B];
+  Scene* sb = MenuScene[SCENE_B];
   sb->Update(frame, 0, sb->objectCount - 2);
 }
 
 bool menuEntryReady(int highlighted) {
-  return gMenuScenes[highlighted ? SCENE_TRUMNAH : SCENE_TRUMNA] && gMenuScenes[SCENE_NAPIS];
+  return MenuScene[highlighted ? SCENE_TRUMNAH : SCENE_TRUMNA] && MenuScene[SCENE_NAPIS];
 }
 
 void menuDrawEntry(int x, int y, int highlighted, float scale, int frame) {
   setSceneTransform(static_cast<float>(x - 320) * trumna_xdisp + trumna_xstart,
                     static_cast<float>(y - 240) * trumna_ydisp + trumna_ystart, 0, trumna_xangle, trumna_yangle,
                     trumna_zangle, scale);
-  gMenuScenes[highlighted ? SCENE_TRUMNAH : SCENE_TRUMNA]->Update(frame, 0, -1);
+  MenuScene[highlighted ? SCENE_TRUMNAH : SCENE_TRUMNA]->Update(frame, 0, -1);
 }
 
 bool menuInscriptionDrawable(const char* text) {
@@ -184,7 +184,7 @@ bool menuInscriptionDrawable(const char* text) {
 void menuDrawInscription(const char* text, int highlighted, int frame, bool lettersInFront) {
   if (!menuInscriptionDrawable(text)) return;
   const MenuFont* font = gMenuFont;
-  Scene* napis = gMenuScenes[SCENE_NAPIS];
+  Scene* napis = MenuScene[SCENE_NAPIS];
   gSceneUnlit = 1;
   const float level = highlighted ? 1.0f : 0.7f;
   gSceneUnlitColour[0] = gSceneUnlitColour[1] = gSceneUnlitColour[2] = level;

@@ -30,7 +30,7 @@ extern float logo2_xpos, logo2_ypos, logo2_zpos;
 extern float trumna_xstart, trumna_ystart;
 
 // The five scenes by slot (1 b, 2 a, 3 napis, 4 trumnah, 5 trumna); null before initMenuScene.
-extern Scene* gMenuScenes[6];
+extern Scene* MenuScene[6];
 
 // Builds the five scenes; false when a file was refused (the error is already reported).
 bool initMenuScene();

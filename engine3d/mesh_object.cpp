@@ -56,12 +56,21 @@ void MeshObject::Release() {
 
 void MeshObject::Allocate(int n, int m) {
   Release();
+  AllocateVertices(n);
+  AllocateFaces(m);
+}
+
+// The vertex block: n zeroed Vertex records, then the n zeroed normals.
+void MeshObject::AllocateVertices(int n) {
   vertexCount = n;
-  faceCount = m;
   size_t vbytes = static_cast<size_t>(n) * (sizeof(Vertex) + sizeof(Vector3D));
   vertices = static_cast<Vertex*>(alignedBlock(vbytes, &vertexBlock, "..\\asc"));
   std::memset(static_cast<void*>(vertices), 0, vbytes);
   normals = reinterpret_cast<Vector3D*>(vertices + n);
+}
+
+void MeshObject::AllocateFaces(int m) {
+  faceCount = m;
   faces = static_cast<Face*>(alignedBlock(static_cast<size_t>(m) * sizeof(Face), &faceBlock, "..\\asc"));
   std::memset(static_cast<void*>(faces), 0, static_cast<size_t>(m) * sizeof(Face));
 }
@@ -70,42 +79,37 @@ bool MeshObject::ReadMesh(int* vertexBase, int* faceBase, VfsFile& stream, bool 
   int n = MSHReadVertexCount(stream);
   if (MSHFailed()) return refuse("vertex count cut short", n);
   if (n < 0) return refuse("negative vertex count", n);
-  // The limit is the allocation's; a section read into arrays already there is checked against them.
-  if (allocate && n >= MESH_MAX_VERTICES) {
-    quitOnError("Zbyt duzo vertexow w obiekcie\n");
-    return false;
-  }
   // Every vertex takes at least 20 bytes of a binary stream and one line of a text stream.
   if (static_cast<long>(n) > MSHBytesLeft(stream) / 2) return refuse("vertex count beyond the file", n);
-  if (!allocate && (*vertexBase < 0 || *vertexBase + n > vertexCount))
+  if (allocate) {
+    Release();
+    AllocateVertices(n);
+    // The limit is the allocation's; a section read into arrays already there is checked against them.
+    if (n >= MESH_MAX_VERTICES) {
+      quitOnError("Zbyt duzo vertexow w obiekcie\n");
+      return false;
+    }
+  } else if (*vertexBase < 0 || *vertexBase + n > vertexCount) {
     return refuse("vertices beyond the mesh's arrays", *vertexBase + n);
-  // The face count is read after the vertices; allocate both arrays once it is known.
-  MshVertexRecord* read = static_cast<MshVertexRecord*>(allocMemory(sizeof(MshVertexRecord) * (n + 1), "..\\asc", __LINE__));
+  }
   for (int i = 0; i < n; ++i) {
-    read[i] = MshVertexRecord{0, 0, 0, 0, 0};
-    MSHReadVertex(stream, &read[i]);
+    MshVertexRecord rec{0, 0, 0, 0, 0};
+    MSHReadVertex(stream, &rec);
+    Vertex& v = vertices[*vertexBase + i];
+    v.x = rec.x;
+    v.y = rec.y;
+    v.z = keepZ ? rec.z : -rec.z;
+    v.u = rec.u;
+    v.v = 1.0f - rec.v;
+    v.common = 0;
   }
   int m = MSHFailed() ? -1 : MSHReadFaceCount(stream);
   if (MSHFailed() || m < 0 || m > MESH_MAX_FACES || static_cast<long>(m) > MSHBytesLeft(stream) / 2 ||
       (!allocate && (*faceBase < 0 || *faceBase + m > faceCount))) {
-    freeMemory(read);
+    if (allocate) Allocate(0, 0);
     return refuse("bad face count", m);
   }
-  if (allocate) {
-    Allocate(n, m);
-    *vertexBase = 0;
-    *faceBase = 0;
-  }
-  for (int i = 0; i < n; ++i) {
-    Vertex& v = vertices[*vertexBase + i];
-    v.x = read[i].x;
-    v.y = read[i].y;
-    v.z = keepZ ? read[i].z : -read[i].z;
-    v.u = read[i].u;
-    v.v = 1.0f - read[i].v;
-    v.common = 0;
-  }
-  freeMemory(read);
+  if (allocate) AllocateFaces(m);
   Face* out = faces + *faceBase;
   for (int j = 0; j < m; ++j) {
     MshFaceRecord rec{};

@@ -33,6 +33,10 @@ class MeshObject {
   // Makes empty arrays for n vertices and m faces (32-byte aligned, zeroed); used by the loader and
   // by code that builds meshes itself.
   void Allocate(int n, int m);
+  // The loader's two steps of it: the vertex block once the vertex count is read, the face block once
+  // the face count is (neither releases what the mesh held).
+  void AllocateVertices(int n);
+  void AllocateFaces(int m);
 
   // Drawing and static lighting (engine3d/mesh_draw.cpp, engine3d/static_light.cpp).
   void Draw();

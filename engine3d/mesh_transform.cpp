@@ -23,8 +23,8 @@ uint32_t* clipMeshToPlane(float nx, float ny, float nz, float d, const uint32_t*
 void drawMeshFaces(Face* faces, int faceCount, Vertex* vertices, int vertexCount, int planeMask) {
   if (!clipping) return;
   if (!beginCall(faces, faceCount, vertices, vertexCount, "drawMeshFaces")) return;
-  uint32_t* in = gListA;
-  uint32_t* out = gListB;
+  uint32_t* in = gFaceListIn;
+  uint32_t* out = gFaceListOut;
   uint32_t* p = in;
   for (int j = 0; j < faceCount; ++j) {
     const Face& f = faces[j];

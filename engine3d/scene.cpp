@@ -22,8 +22,8 @@ static FloatAdjustable gAdjLightmapFaceSize("lightmap_face_size", &lightmap_face
 
 namespace {
 void* sceneAlloc(size_t bytes, const char* source) {
-  void* p = allocMemory(bytes + 1, source, __LINE__);
-  std::memset(p, 0, bytes + 1);
+  void* p = allocMemory(bytes, source, __LINE__);
+  std::memset(p, 0, bytes);
   return p;
 }
 template <typename T>
@@ -262,6 +262,7 @@ bool Scene::SetAnimation(int slot, const char* path) {
     return false;
   }
   FreeAnimation(slot);
+  auto* anim = static_cast<SceneAnimation*>(sceneAlloc(sizeof(SceneAnimation), "scene"));
   debugLog("Loading animation from file: %s\n", path);
   size_t size = 0;
   bool tooLarge = false;
@@ -269,6 +270,7 @@ bool Scene::SetAnimation(int slot, const char* path) {
   if (!data) {
     if (tooLarge) quitOnError("Bad animation file %s: %s\n", path, "larger than 64 MB");
     else quitOnError("Unable to open: %s\n", path);
+    freeMemory(anim);
     return false;
   }
   MsaFile msa;
@@ -276,12 +278,12 @@ bool Scene::SetAnimation(int slot, const char* path) {
   if (!parseMsa(data, size, &msa, gSceneNameTable, why, sizeof(why))) {
     freeMemory(data);
     quitOnError("Bad animation file %s: %s\n", path, why);
+    freeMemory(anim);
     return false;
   }
   debugLog("Frame no: %d,  part no: %d\n", msa.frameCount, msa.nameCount);
   int map[MSA_MAX_NAMES];
   for (int i = 0; i < msa.nameCount; ++i) map[i] = FindObject(msa.names[i]);
-  auto* anim = static_cast<SceneAnimation*>(sceneAlloc(sizeof(SceneAnimation), "scene"));
   anim->scene = this;
   anim->frameCount = msa.frameCount;
   anim->partCount = msa.nameCount;

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <vector>
+#include <cstdint>
 
 #include "core/log.h"
 #include "core/memory.h"
@@ -131,8 +131,11 @@ bool boxesOverlap(const MeshObject& m, const MeshObject& n) {
 }  // namespace
 
 void beginVertexMerge(VertexMergeRun* run) {
-  if (!gCommonVertices)
-    gCommonVertices = static_cast<CommonVertex*>(allocMemory(sizeof(CommonVertex) * COMMON_VERTEX_MAX, "..\\geom", __LINE__));
+  if (!gCommonVertices) {
+    // One block for the process, its start aligned to 32 bytes.
+    void* raw = allocMemory(sizeof(CommonVertex) * COMMON_VERTEX_MAX + 31, "..\\geom", __LINE__);
+    gCommonVertices = reinterpret_cast<CommonVertex*>((reinterpret_cast<uintptr_t>(raw) + 31) & ~static_cast<uintptr_t>(31));
+  }
   std::memset(gCommonVertices, 0, sizeof(CommonVertex) * COMMON_VERTEX_MAX);
   std::memset(gCommonVertexOwners, 0, sizeof(gCommonVertexOwners));
   gCommonVertexCount = 0;
@@ -151,16 +154,19 @@ void resetMeshCommonVertices(MeshObject& m) {
 }
 
 bool mergeCommonVertices(MeshObject* const* meshes, int count, VertexMergeRun* run) {
+  MeshObject** candidates =
+      static_cast<MeshObject**>(allocMemory(sizeof(MeshObject*) * PREP_MAX_CANDIDATES, "..\\geom", __LINE__));
   for (int o = 0; o < count; ++o) {
     MeshObject& m = *meshes[o];
-    std::vector<MeshObject*> candidates;
+    size_t candidateCount = 0;
     for (int p = o; p < count; ++p) {
       if (!boxesOverlap(m, *meshes[p])) continue;
-      if (candidates.size() >= PREP_MAX_CANDIDATES) {
+      if (candidateCount >= PREP_MAX_CANDIDATES) {
         quitOnError("PREP_MAX_OBST - za malo\n");
+        freeMemory(candidates);
         return false;
       }
-      candidates.push_back(meshes[p]);
+      candidates[candidateCount++] = meshes[p];
     }
     for (int i = 0; i < m.vertexCount; ++i) {
       Vertex& vi = m.vertices[i];
@@ -168,6 +174,7 @@ bool mergeCommonVertices(MeshObject* const* meshes, int count, VertexMergeRun* r
         // A full table stops here: marking the entries unfilled after the merge would run past it.
         if (gCommonVertexCount >= COMMON_VERTEX_MAX) {
           quitOnError("Too many vertices in a scene\n");
+          freeMemory(candidates);
           return false;
         }
         vi.commonIndex = gCommonVertexCount;
@@ -176,11 +183,11 @@ bool mergeCommonVertices(MeshObject* const* meshes, int count, VertexMergeRun* r
       }
       const Vertex& R = commonVertexOf(vi) ? *commonVertexOf(vi) : vi;
       int32_t handle = R.commonIndex + 1;
-      for (MeshObject* n : candidates) {
+      for (size_t c = 0; c < candidateCount; ++c) {
+        MeshObject* n = candidates[c];
         for (int j = (n == &m ? i + 1 : 0); j < n->vertexCount; ++j) {
           Vertex& vj = n->vertices[j];
-          if (vj.common != 0 || (n == &m && j == i) || &vj == &R) continue;
-          if (vj.commonIndex >= 0) continue;  // already stands for an entry of its own
+          if (vj.common != 0) continue;
           if (std::fabs(vj.x - R.x) < 5.0f && std::fabs(vj.y - R.y) < 5.0f && std::fabs(vj.z - R.z) < 5.0f) {
             vj.common = handle;
             vj.commonIndex = R.commonIndex;
@@ -191,6 +198,7 @@ bool mergeCommonVertices(MeshObject* const* meshes, int count, VertexMergeRun* r
     }
   }
   debugLog("Common vertices 2 time: %fs\n", (platTicks() - run->start) * 0.001);
+  freeMemory(candidates);
   for (int i = 0; i < gCommonVertexCount; ++i) {
     gCommonVertices[i].dir = 0xFF;
     gSharedNormals[i] = Vector3D{0, 0, 0, 0};

@@ -42,7 +42,7 @@ std::vector<int32_t*>& keptSlots() {
   return slots;
 }
 
-// Every slot is handed out again from here on, so no loader may keep one from before.
+// The tests' reset hands every slot out again, so no loader may keep one from before.
 void forgetKeptSlots() {
   for (int32_t* slot : keptSlots()) *slot = -1;
 }
@@ -87,7 +87,7 @@ void uploadTexture(int slot, const char* path) {
   debugLog("Loading texture into 3d card (%d,%s)\n", slot, path);
   if (!validSlot(slot)) return;
   TextureSlot record = gTextureSlots[slot];
-  record.data = allocMemory(record.memRequired ? record.memRequired : 1, "..\\veridavu", __LINE__);
+  record.data = allocMemory(record.memRequired, "..\\veridavu", __LINE__);
   if (!load3dfTexture(path, &record)) {
     freeMemory(record.data);
     return;
@@ -124,7 +124,6 @@ void InitGFX() {
   setViewport(1, 1, 638, 478);
   std::memset(gTextureSlots, 0, sizeof gTextureSlots);
   gTopTextureSlot = 511;
-  forgetKeptSlots();
   startDeviceState();
   applyGammaCorrection(gamma_correction);
   clearTextureBank();

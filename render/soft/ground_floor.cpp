@@ -29,12 +29,6 @@ void useTexture(int slot) {
 
 // ---- The clip batch ----
 
-namespace {
-// The batch's faces through the clip-and-draw call the builds share.
-void clipRun(Face* faces, int count) {
-  if (count > 0) clipGroundRun(faces, count);
-}
-}  // namespace
 
 // The lake bed's depth factor. One that is not positive would divide by zero in the clip batch and,
 // on the direct path, give a reciprocal depth of 0, which the renderer draws in front of everything:
@@ -45,7 +39,9 @@ float lakeBedDepthFactor() { return (oow_mult > 0.0f && std::isfinite(oow_mult))
 
 void drawGroundClip() {
   GroundClipBatch& b = gGroundClip;
-  if (b.faceCount > 0) {
+  // The floor and the lake bed hand their lists to the clip batch whether or not they hold a face (an
+  // empty call still sets the clipper's animation clock); the liquids only when they hold one.
+  if (b.faceCount > 0 || b.kind != GroundClipKind::Liquid) {
     const bool lakeBed = b.kind == GroundClipKind::LakeBed;
     // The lake bed comes out at its usual screen position with w scaled by oow_mult.
     const float factor = lakeBedDepthFactor();
@@ -63,7 +59,7 @@ void drawGroundClip() {
     // The floor's faces name the planes all their corners lie inside; the liquid's are clipped fully.
     // The switch is off again afterwards: every other clip call clips its faces fully.
     gClipFaceMask = b.kind == GroundClipKind::Liquid ? 0 : 1;
-    clipRun(gGroundClipFaces, b.faceCount);
+    clipGroundRun(gGroundClipFaces, b.faceCount);
     gClipFaceMask = 0;
     if (lakeBed) {
       gProjDepthScale = saved[0];

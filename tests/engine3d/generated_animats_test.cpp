@@ -72,8 +72,8 @@ TEST_F(GeneratedAnimatsTest, MenuScenesLoadWithLooseLightFiles) {
   }
   ASSERT_TRUE(initMenuScene()) << log();
   EXPECT_EQ(gFatalCount, 0) << log();
-  EXPECT_EQ(gMenuScenes[3]->objects[0]->vertexCount, 4);  // the inscription quad
-  EXPECT_GE(gMenuScenes[1]->objectCount, 2);             // logo b ends with its fire
-  for (int slot = 1; slot <= 5; ++slot) EXPECT_GT(gMenuScenes[slot]->lightCount, 0) << slot;
+  EXPECT_EQ(MenuScene[3]->objects[0]->vertexCount, 4);  // the inscription quad
+  EXPECT_GE(MenuScene[1]->objectCount, 2);             // logo b ends with its fire
+  for (int slot = 1; slot <= 5; ++slot) EXPECT_GT(MenuScene[slot]->lightCount, 0) << slot;
 }
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/memory.h"
 #include "engine3d/camera.h"
 #include "engine3d/clip.h"
 #include "engine3d/dynamic_lights.h"
@@ -646,6 +647,26 @@ TEST_F(LightsTest, TheVertexMergeStopsPastItsCandidateTable) {
   EXPECT_FALSE(preprocessMeshVertices(list.data(), static_cast<int>(list.size())));
   EXPECT_EQ(gFatalCount, fatalBefore + 1);
   EXPECT_TRUE(logHas("PREP_MAX_OBST - za malo"));
+}
+
+// The merge's table of candidate meshes (65536 pointers) is a block of the game's allocator, held from
+// before the first mesh is merged until the merge's timing line, so the exit's memory figures count it.
+TEST_F(LightsTest, TheVertexMergeTakesItsCandidateTableFromTheGameAllocator) {
+  MeshObject* list[2] = {};
+  mergedPair(list);  // the common-vertex table exists from here on
+  for (MeshObject* m : list) m->Update();
+  const int32_t before = memoryCurrent(), peakBefore = memoryPeak();
+  setMemoryCountersForTests(before, before);
+  const bool merged = preprocessMeshVertices(list, 2);
+  const int32_t after = memoryCurrent(), peak = memoryPeak();
+  setMemoryCountersForTests(after, std::max(peak, peakBefore));
+  ASSERT_TRUE(merged);
+  EXPECT_EQ(after, before);
+  EXPECT_GE(peak - before, static_cast<int32_t>(65536 * sizeof(MeshObject*)));
+  for (MeshObject* m : list) {
+    m->~MeshObject();
+    freeMemory(m);
+  }
 }
 
 // Registration stops the program for a vertex whose common index lies outside the table, and says which

@@ -574,9 +574,9 @@ TEST_F(SceneTest, MenuScenesBuildFromTheirFiles) {
   }
   ASSERT_TRUE(initMenuScene()) << log();
   EXPECT_EQ(gFatalCount, 0) << log();
-  for (int slot = 1; slot <= 5; ++slot) ASSERT_NE(gMenuScenes[slot], nullptr) << slot;
-  EXPECT_STREQ(gMenuScenes[5]->objects[0]->name, "trumna");
-  EXPECT_EQ(gMenuScenes[2]->lightCount, 3);
+  for (int slot = 1; slot <= 5; ++slot) ASSERT_NE(MenuScene[slot], nullptr) << slot;
+  EXPECT_STREQ(MenuScene[5]->objects[0]->name, "trumna");
+  EXPECT_EQ(MenuScene[2]->lightCount, 3);
   // Entries smaller than 0.01 are not drawn; others are.
   gSceneTriangles = 0;
   drawMenuTrumna(320, 240, 0, "", 0.005f);
@@ -607,7 +607,7 @@ TEST_F(SceneTest, MenuScenesBuildFromTheirFiles) {
   drawMenuTrumna(320, 240, 1, "ABC", 1.0f);
   EXPECT_EQ(gSceneTriangles, plain + 3 * 2);
   // The last letter's quad: its texture coordinates are the glyph's rectangle on the sheet.
-  const SceneVertex* q = gMenuScenes[3]->objects[0]->vertices;
+  const SceneVertex* q = MenuScene[3]->objects[0]->vertices;
   EXPECT_FLOAT_EQ(q[0].u, 8.0f / 64.0f);
   EXPECT_FLOAT_EQ(q[1].u, 14.0f / 64.0f);
   EXPECT_FLOAT_EQ(q[2].v, (14.0f + 4.0f) / 64.0f);
@@ -619,7 +619,7 @@ TEST_F(SceneTest, MenuScenesBuildFromTheirFiles) {
   // The fire of logo b keeps drifting while the logos are drawn.
   logo1_scale = logo2_scale = 1.0f;
   logo_fire_spd = 0.02f;
-  SceneObject* fire = gMenuScenes[1]->objects[gMenuScenes[1]->objectCount - 1];
+  SceneObject* fire = MenuScene[1]->objects[MenuScene[1]->objectCount - 1];
   const float v0 = fire->vertices[0].v;
   for (int i = 0; i < 3; ++i) drawMenuLogos(0, 0, 0, 1.0f);
   EXPECT_NE(fire->vertices[0].v, v0);
@@ -644,7 +644,7 @@ TEST_F(SceneTest, ALoneFireInLogoBIsDrawnAgainAsTheRest) {
     if (!m.lights.empty()) write("effect/" + m.name + ".lts", m.lights);
   }
   ASSERT_TRUE(initMenuScene()) << log();
-  ASSERT_EQ(gMenuScenes[1]->objectCount, 1);
+  ASSERT_EQ(MenuScene[1]->objectCount, 1);
   const float saved2 = logo2_scale;
   logo2_scale = 1.0f;
   menuSetLogoBTransform(1.0f);
@@ -672,7 +672,7 @@ TEST_F(SceneTest, MenuScenesSurviveAnOverlongMaterialLine) {
   EXPECT_TRUE(initMenuScene()) << log();
   EXPECT_EQ(gFatalCount, 0) << log();
   EXPECT_TRUE(logHas("line longer than 127 characters skipped"));
-  for (int slot = 1; slot <= 5; ++slot) EXPECT_NE(gMenuScenes[slot], nullptr) << slot;
+  for (int slot = 1; slot <= 5; ++slot) EXPECT_NE(MenuScene[slot], nullptr) << slot;
   gSceneTriangles = 0;
   drawMenuTrumna(320, 240, 0, "", 1.0f);
   EXPECT_GT(gSceneTriangles, 0);

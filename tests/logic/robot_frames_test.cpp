@@ -27,6 +27,7 @@
 #include "engine3d/clip.h"
 #include "engine3d/dynamic_lights.h"
 #include "engine3d/texture_slots.h"
+#include "render/soft/soft_internal.h"
 #include "core/startup.h"
 #include "core/tables.h"
 #include "logic/area_common.h"
@@ -239,8 +240,10 @@ TEST_F(RobotFrames, PartsCastTheirShadowsIntoSlotsOfTheirOwn) {
     const TextureSlot& t = gTextureSlots[d->shadowTexture];
     EXPECT_EQ(t.width, 32u) << d->sectionName;
     EXPECT_EQ(t.format, TEXFMT_INTENSITY_8) << d->sectionName;
-    ASSERT_NE(t.data, nullptr) << d->sectionName;
-    const uint8_t* texels = static_cast<const uint8_t*>(t.data);
+    // The renderer keeps its copy of the picture; the cast's own buffer is gone.
+    EXPECT_EQ(t.data, nullptr) << d->sectionName;
+    ASSERT_EQ(gTextureLoaded[d->shadowTexture], 1) << d->sectionName;
+    const uint8_t* texels = gTextureDescriptors[d->shadowTexture].texels;
     int lit = 0;
     for (int i = 0; i < 32 * 32; ++i) lit += texels[i] > 0x40 ? 1 : 0;
     EXPECT_GT(lit, 8) << d->sectionName;

@@ -49,7 +49,7 @@ class D3dMenu : public D3dRecording, public sample_models::SampleModelTest {
 
 TEST_F(D3dMenu, SceneFacesGoOutInRunsOfOneTexture) {
   // Three projected vertices of the entry's first object are enough for these face lists.
-  SceneObject* object = gMenuScenes[5]->objects[0];
+  SceneObject* object = MenuScene[5]->objects[0];
   ASSERT_GE(object->vertexCount, 4);
   const int32_t oneTexture[] = {3, 0, 1, 2, 3, 1, 2, 3, 3, 2, 3, 0};
   transformSceneMesh(*object, oneTexture, 3);
@@ -75,7 +75,7 @@ TEST_F(D3dMenu, SceneFacesGoOutInRunsOfOneTexture) {
 // A stray texture word (past the slot table) selects slot 0 as the engine's scene drawing does, and a face
 // naming a vertex that was not projected is passed over: neither reads past its table.
 TEST_F(D3dMenu, StrayTextureWordsAndUnprojectedVerticesStayInsideTheTables) {
-  SceneObject* object = gMenuScenes[5]->objects[0];
+  SceneObject* object = MenuScene[5]->objects[0];
   const uint32_t savedHandle = dxTextureHandles[0];
   dxTextureHandles[0] = 777u;
   const int32_t projected[] = {0x1234, 0, 1, 2};
@@ -94,7 +94,7 @@ TEST_F(D3dMenu, StrayTextureWordsAndUnprojectedVerticesStayInsideTheTables) {
 
 // A refused list of a scene mesh is reported from the scene module.
 TEST_F(D3dMenu, ARefusedSceneListIsReported) {
-  SceneObject* object = gMenuScenes[5]->objects[0];
+  SceneObject* object = MenuScene[5]->objects[0];
   const int32_t oneTexture[] = {3, 0, 1, 2};
   transformSceneMesh(*object, oneTexture, 1);
   lastTextureNo = 3;

@@ -5,6 +5,7 @@
 #include "engine3d/camera.h"
 #include "engine3d/clip.h"
 #include "engine3d/materials.h"
+#include "engine3d/mesh_draw.h"
 #include "engine3d/render_counters.h"
 #include "frontend/frontend.h"
 #include "logic/ground_effects.h"
@@ -697,6 +698,33 @@ TEST_F(Ground, HundredsOfEdgeCellsFlushTheClipListsInsteadOfOverflowing) {
 }  // namespace
 
 namespace {
+// The floor and lake-bed passes hand their clip lists to the clip batch even when no cell crosses the
+// view's edge, so the clipper's animation clock is this frame's; the liquid pass calls it only for faces.
+TEST_F(Ground, EmptyFloorClipBatchesStillSetTheClipClock) {
+  lookDown();
+  onlyCell(16, 16);
+  LiquidTriangleMap[16][16] = 1;
+  GroundMap[16][16].liquidTile = 4;
+  GroundMap[16][16].level = 2;
+  prepare();
+  gFrameCounter = 9;
+  const struct {
+    const char* pass;
+    void (*draw)();
+    int32_t clock;
+  } cases[] = {{"floor", drawGround, 4}, {"lake bed", drawBottomCells, 4}, {"liquid", drawWater, -7}};
+  for (const auto& cs : cases) {
+    gClipPhase = -7;
+    gClippedTriangles = 0;
+    const uint32_t stamp = gVertexStamp;
+    EXPECT_GT(trianglesOf(cs.draw), 0) << cs.pass;
+    EXPECT_EQ(gClippedTriangles, 0) << cs.pass;
+    EXPECT_EQ(gClipPhase, cs.clock) << cs.pass;
+    EXPECT_GT(gVertexStamp, stamp) << cs.pass;
+  }
+  gRenderState = 0;
+}
+
 // A clip batch leaves the clipper's face-mask switch off, whatever it was before the pass.
 TEST_F(Ground, EveryClipBatchLeavesTheFaceMaskSwitchOff) {
   // Low above the ground, so that the view's edges cut through cells.

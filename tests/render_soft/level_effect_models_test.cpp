@@ -14,6 +14,7 @@
 #include "engine3d/level_lights.h"
 #include "engine3d/mesh_object.h"
 #include "engine3d/texture_slots.h"
+#include "render/soft/soft_internal.h"
 #include "tests/support/sample_models.h"
 #include "tools/scene/model_view.h"
 #include "tests/support/test_paths.h"
@@ -119,11 +120,19 @@ TEST_F(LevelEffectModelsShadow, TheTaranCastsItsTopView) {
   ASSERT_NE(taran, nullptr) << log();
   const int slot = 300;
   ASSERT_EQ(castAnimatShadow(taran, 0, 0, 0.0012f, 0.0f, -11.52f, slot), slot);
+  // Cast again into the same slot: the renderer's block is replaced by one of the same size, and the
+  // picture's own buffer is given back each time, so nothing stays held.
+  const int32_t memoryBefore = memoryCurrent();
+  ASSERT_EQ(castAnimatShadow(taran, 0, 0, 0.0012f, 0.0f, -11.52f, slot), slot);
+  EXPECT_EQ(memoryCurrent(), memoryBefore);
   const TextureSlot& t = gTextureSlots[slot];
   ASSERT_EQ(t.width, 32u);
   ASSERT_EQ(t.format, TEXFMT_INTENSITY_8);
-  ASSERT_NE(t.data, nullptr);
-  const uint8_t* texels = static_cast<const uint8_t*>(t.data);
+  // The picture's buffer was the cast's own: the renderer keeps its copy, the slot record no pointer.
+  EXPECT_EQ(t.data, nullptr);
+  const TextureDescriptor& d = gTextureDescriptors[slot];
+  ASSERT_EQ(gTextureLoaded[slot], 1);
+  const uint8_t* texels = d.texels;
   // The carriage's middle (the ram runs along the picture's x), its ram points, and the sides. The blur
   // runs in place from the upper left, so the clear texels there still weigh on the middle (0x72, not the
   // full 0x7F), the left ram point is faint, the right one carries the trail, and the side below keeps a
