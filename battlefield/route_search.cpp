@@ -292,7 +292,8 @@ bool traceBlocks(TraceKind kind, int32_t layer, int32_t cx, int32_t cy) {
 
 bool checkTraceEnd(int32_t cx, int32_t cy) {
   if (cx >= 1 && cy >= 1 && cx <= map_size_x - 2 && cy <= map_size_y - 2 && inArrays(cx, cy)) return true;
-  quitOnError("RoutePoint assertion failed (%s: %d) (%d,%d)\n", __FILE__, __LINE__, cx, cy);
+  // The message names the module by its short name, the same wherever the program was built from.
+  quitOnError("RoutePoint assertion failed (%s: %d) (%d,%d)\n", "npath", __LINE__, cx, cy);
   return false;  // only while an exit is already under way
 }
 

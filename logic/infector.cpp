@@ -119,7 +119,7 @@ void Infector::UpdatePos() {
   float d2 = 0.0f;
   Robot* r = findNearestEnemyRobot(owner, pos[0], pos[1], &d2);
   if (r && d2 < 10000.0f) {
-    r->infected = boostered ? (infector_radius & 255) : 1;
+    r->infected = static_cast<uint8_t>(boostered ? infector_radius : 1);
     playSampleAt(SND_INFECT1, 0, r->pos, 0, sound_attenuation, sound_start_volume, sound_stop_volume, 0.0f);
     if (!r->infection_sound)
       r->infection_sound =

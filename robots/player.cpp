@@ -49,6 +49,11 @@ void deleteAllPlayers() {
   }
 }
 
+namespace {
+// The set-ups write only the low byte of a player's side.
+void setSideByte(Player* p, uint8_t side) { p->side = static_cast<int32_t>((static_cast<uint32_t>(p->side) & ~0xFFu) | side); }
+}  // namespace
+
 void InitPlayers() {
   deleteAllPlayers();
   const int s = gdata.side;
@@ -57,16 +62,16 @@ void InitPlayers() {
     gPlayers[1] = new HumanPlayer(1);
     gPlayers[2] = new ComputerPlayer(2);
     gPlayers[3] = new ComputerPlayer(3);
-    gPlayers[0]->side = 0;
-    gPlayers[1]->side = 1;
-    gPlayers[2]->side = 0;
-    gPlayers[3]->side = 0;
+    setSideByte(gPlayers[0], 0);
+    setSideByte(gPlayers[1], 1);
+    setSideByte(gPlayers[2], 0);
+    setSideByte(gPlayers[3], 0);
     human_player_nr = 1;
   } else {
     gPlayers[0] = new HumanPlayer(0);
     for (int i = 1; i < PLAYER_COUNT; ++i) {
       gPlayers[i] = new ComputerPlayer(i);
-      gPlayers[i]->side = 1;
+      setSideByte(gPlayers[i], 1);
     }
     human_player_nr = 0;
   }
@@ -76,7 +81,7 @@ void InitNetworkPlayers(int ourPlayer) {
   deleteAllPlayers();
   for (int i = 0; i < PLAYER_COUNT; ++i) {
     gPlayers[i] = new HumanPlayer(i == 0 ? 0 : 1);
-    gPlayers[i]->side = i == 0 ? 0 : 1;
+    setSideByte(gPlayers[i], i == 0 ? 0 : 1);
     gMainBases[i].state = BASE_ACTIVE;
   }
   human_player_nr = ourPlayer;

@@ -188,7 +188,9 @@ class Robot : public Serializable {
   uint8_t blur_synced = 0;
   BlurGhost blur_ring[BLUR_RING_SIZE] = {};
   int32_t blur_index = 0;
-  int32_t chaingun_hit_frames = 0, firing_frames = 0, infected = 0;
+  int32_t chaingun_hit_frames = 0, firing_frames = 0;
+  // Infection strength (above 1 it spreads); a byte, so a boostered shot's radius setting keeps its low byte.
+  uint8_t infected = 0;
   // The looping sound of an infected robot (a sound handle; 0 = none): it follows the robot and ends with it.
   uint32_t infection_sound = 0;
   uint32_t chaingun_stop_tick = 0;

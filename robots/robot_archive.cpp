@@ -201,7 +201,11 @@ void Robot::Serialize(Archive& ar) {
   b.U8(heading);
   for (int32_t* v : {&booster, &price, &energy, &max_energy, &passive, &shield}) b.I32(*v);
   for (uint8_t* v : {&speed_boosted, &blur_synced, &boostered, &caught}) b.U8(*v);
-  for (int32_t* v : {&oil_slot, &oil_amount, &defended_cell[0], &defended_cell[1], &mine_timer, &infected}) b.I32(*v);
+  for (int32_t* v : {&oil_slot, &oil_amount, &defended_cell[0], &defended_cell[1], &mine_timer}) b.I32(*v);
+  b.U8(infected);
+  b.Spare8();
+  b.Spare8();
+  b.Spare8();
   for (uint8_t* v : {&chaingun_hit, &chaingun_firing, &chaingun_stop_pending}) b.U8(*v);
   b.U32(chaingun_stop_tick);
   b.I32(chaingun_hit_frames);

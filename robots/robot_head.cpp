@@ -133,8 +133,10 @@ void RobotHead::StartReload() {
   if (isCellInMap(cx, cy) && isOilSoaked(cx, cy)) r *= 2;
   reload = reload_total = r;
   after_shot = after_shot_return_time;
+  // The frame count of the head's current animation in its model (none without a model, or for an
+  // animation number the model has no slot for).
   const Animat* m = model ? model : definition->model;
-  anim_length = m ? m->frameCount[animation & 3] : 0;
+  anim_length = m && animation < ANIMAT_SLOTS ? m->frameCount[animation] : 0;
 }
 
 // The head definition's CanSeeThroughWalls flag plays no part here: obstacles block every head's sight.

@@ -323,7 +323,8 @@ TEST_F(RouteSearch, SightLineEndOutsideTheInnerMapEndsTheProgram) {
   load({"#######", "#.....#", "#.....#", "#######"});
   ScopedTempDir dir;
   EXPECT_EXIT(canSee(centre(0), centre(1), centre(3), centre(1)),
-              [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) != 0; }, "");
+              [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) != 0; },
+              "RoutePoint assertion failed \\(npath: [0-9]+\\) \\(0,1\\)");
 }
 
 }  // namespace

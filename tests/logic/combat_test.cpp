@@ -11,6 +11,7 @@
 #include "core/log.h"
 #include "core/startup.h"
 #include "core/tables.h"
+#include "engine3d/animat.h"
 #include "engine3d/camera.h"
 #include "engine3d/dynamic_lights.h"
 #include "logic/bitmap.h"
@@ -234,6 +235,30 @@ TEST_F(WorldTest, ReloadFollowsBoostersAndOil) {
     r->to_be_removed = 1;
     removeDeadRobots();
   }
+}
+
+// The shot animation lasts the frame count of the head's current animation in its model; an animation
+// number the model has no slot for (a restored head's) gives no length, not another slot's.
+TEST_F(WorldTest, AShotAnimationLastsItsOwnAnimationsFrameCount) {
+  CombatSettings settings;
+  Animat model;
+  for (int slot = 0; slot < ANIMAT_SLOTS; ++slot) model.frameCount[slot] = 10 * (slot + 1);
+  Robot* r = robotAt(0, 5, 5, 0, 0);
+  Animat* const kept = r->head->model;
+  r->head->model = &model;
+  const struct {
+    uint8_t animation;
+    int32_t length;
+  } cases[] = {{0, 10}, {2, 30}, {3, 40}, {4, 0}, {6, 0}};
+  for (const auto& c : cases) {
+    r->head->animation = c.animation;
+    r->head->anim_length = -1;
+    r->head->StartReload();
+    EXPECT_EQ(r->head->anim_length, c.length) << static_cast<int>(c.animation);
+    EXPECT_EQ(r->head->frame, 1);
+  }
+  r->head->model = kept;
+  r->head->animation = 0;
 }
 
 // The catalogue's CanSeeThroughWalls is read and kept, but sight is the same for every head: a wall
