@@ -74,8 +74,9 @@ void scatterBitmaps(const float c[3]) {
 float partRandom() { return static_cast<float>((cosmeticRand() & 0x7FFF) - 16384) * 0.5f / 16384.0f; }
 
 // A part's place in the model as the robot last stood: the animation and frame its drawing placed the
-// model in (the legs' stop animation takes animation 0, frame 29 - stop counter), so the parts fly off
-// from the robot's pose when it died. A frame the model lacks falls back to the first of animation 0.
+// model in (while the legs fold, stop counter 0 to 29, animation 0 at frame 29 - stop counter), so the
+// parts fly off from the robot's pose when it died. An animation the model lacks falls back to the first
+// frame of animation 0; a model with no frames at all gives no place (the part starts at the centre).
 const float* partPlace(const Animat* m, int part, int anim, int frame) {
   int f = 0;
   if (!m->FrameOf(anim, frame, &f)) {
@@ -115,7 +116,8 @@ RobotExplosion::RobotExplosion(Robot* r) : Explosion(r->pos) {
     quitOnError("Too many parts");
     partCount = EXPLOSION_MAX_PARTS;  // the table's room, should the exit return (it does while another runs)
   }
-  const bool stopping = r->stop_counter != 0 && r->stop_counter < 30;
+  // As the robot's drawing poses its legs: folding or unfolding (an open cube included) at animation 0.
+  const bool stopping = r->stop_counter < 30;
   const int legsAnim = stopping ? 0 : r->legs->animation, legsFrame = stopping ? 29 - r->stop_counter : r->legs->frame;
   for (int i = 0; i < partCount; ++i) {
     const bool legs = i < legsParts;

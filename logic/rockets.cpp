@@ -255,7 +255,7 @@ void Rocket::UpdatePos() {
     } else if (r->id == lastHitRobotId) {
       testObstacle = false;
     } else if (d2 < 22500.0f) {
-      assertRobot(r, "rockets", __LINE__, "hit");
+      assertRobot(r, "rock", __LINE__, "hit");
       HitTheRobot(r);
       if (pierce) {
         lastHitRobotId = r->id;
@@ -313,7 +313,7 @@ void Rocket::HitTheObstacle(float p[3]) {
 }
 
 void Rocket::HitTheRobot(Robot* r) {
-  assertRobot(r, "rockets", __LINE__, "r");
+  assertRobot(r, "rock", __LINE__, "r");
   if (rocket_robot_hit_dist == 0) rocket_robot_hit_dist = 100;
   r->TakeDamage(Owner(), params->fp);
   // The flash's place is only for the picture: the cosmetic generator.

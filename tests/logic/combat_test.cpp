@@ -620,7 +620,7 @@ TEST_F(WorldTest, ARocketHittingAMissingRobotStopsNamingItsModule) {
   const float start[3] = {3000.0f, 3000.0f, -50.0f}, target[3] = {3400.0f, 3000.0f, -50.0f};
   Rocket shot(nullptr, 0, start, 0, target);
   EXPECT_EXIT(shot.HitTheRobot(nullptr), ::testing::ExitedWithCode(EXIT_FATAL),
-              "Robot assertion failed \\(rockets: [0-9]+\\) r = ");
+              "Robot assertion failed \\(rock: [0-9]+\\) r = ");
 }
 
 // The robot's own checks (attack and target orders, the distance to another robot) name the robot module

@@ -819,6 +819,36 @@ TEST_F(RobotFrames, ExplodingPartsStartFromTheRobotsPoseWhenItDied) {
   std::copy(saved.begin(), saved.end(), legs->partFrames[0] + pose * legs->partCount);
 }
 
+// A cube's legs fold and unfold at animation 0, frame 29 - stop counter, for every counter below 30 (an
+// open cube at 0 included), and walk by their own frame once folded (30): the parts fly from that pose.
+TEST_F(RobotFrames, ExplodingCubePartsStartFromTheFoldPoseItWasDrawnIn) {
+  Robot* r = place(0, 12, 12, 10, 15);
+  ASSERT_NE(r, nullptr);
+  Animat* legs = r->legs->definition->model;
+  ASSERT_NE(legs, nullptr);
+  const int walkFrame = 5;
+  struct Case {
+    int counter;
+    int expectedFrame;
+  };
+  for (const Case c : {Case{0, 29}, Case{12, 17}, Case{29, 0}, Case{30, walkFrame}}) {
+    r->stop_counter = static_cast<uint8_t>(c.counter);
+    r->legs->animation = 0;
+    r->legs->frame = walkFrame;
+    int f = 0;
+    ASSERT_TRUE(legs->FrameOf(0, c.expectedFrame, &f));
+    // Every part of the expected frame moved aside, so that no other frame gives the same places.
+    std::vector<AnimatPartFrame> saved(legs->partFrames[0] + f * legs->partCount,
+                                       legs->partFrames[0] + (f + 1) * legs->partCount);
+    for (int part = 0; part < legs->partCount; ++part) legs->partFrames[0][f * legs->partCount + part].t[0] += 1000.0f;
+    RobotExplosion blast(r);
+    ASSERT_GE(blast.partCount, legs->partCount);
+    for (int part = 0; part < legs->partCount; ++part)
+      EXPECT_EQ(blast.offsets[part][0], legs->PartFrame(0, f, part).t[0]) << "counter " << c.counter << " part " << part;
+    std::copy(saved.begin(), saved.end(), legs->partFrames[0] + f * legs->partCount);
+  }
+}
+
 // The gun fire is an animated texture: frame f shows the texture f slots below the first, cycling.
 TEST_F(RobotFrames, GunFireCyclesThroughItsFrameTextures) {
   Bitmap* fire = gEffectBitmaps[25];
