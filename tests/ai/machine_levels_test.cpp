@@ -365,6 +365,16 @@ TEST_F(MachineLevelsTest, NamedObstacleSearchLooksAtEverySlotWhateverTheCount) {
   gObstacleCount = 1;  // slot 0 was freed: two in use, the count says one
   EXPECT_EQ(findNamedObstacle("19ani", 5, 29), fans.slots[1]);
   EXPECT_EQ(findNamedObstacle("19ani", 31, 31), fans.slots[0]);
+  // A still obstacle of the name, nearer than either, is no fan: the scripts would write animation
+  // fields it does not have.
+  Obstacle* still = new Obstacle();
+  still->def = &fans.def;
+  still->cellX = 5;
+  still->cellY = 30;
+  gObstacles[0] = still;
+  EXPECT_EQ(findNamedObstacle("19ani", 5, 30), fans.slots[1]);
+  gObstacles[0] = nullptr;
+  delete still;
   gObstacleCount = saved;
 }
 
