@@ -24,9 +24,11 @@
 
 int findNamedObstacle(const char* name, int cellX, int cellY, const char* withoutIt) {
   int best = -1, bestDistance = 0;
-  for (int slot = 0; slot < gObstacleCount && slot < MAX_OBSTACLES; ++slot) {
-    const Obstacle* o = gObstacles[slot];
-    if (!o || !o->def || std::strcmp(o->def->name, name) != 0) continue;
+  // Every slot: a deleted obstacle leaves its slot empty, so the used ones need not come first.
+  for (int slot = 0; slot < MAX_OBSTACLES; ++slot) {
+    Obstacle* o = gObstacles[slot];
+    // Only an animated obstacle can be a machine's fan or gate: a still one of that name is passed over.
+    if (!o || !o->def || !o->IsAnimated() || std::strcmp(o->def->name, name) != 0) continue;
     const int d = std::abs(o->cellX - cellX) + std::abs(o->cellY - cellY);
     if (best < 0 || d < bestDistance) best = slot, bestDistance = d;
   }

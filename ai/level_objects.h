@@ -6,9 +6,10 @@
 class AnimatedObstacle;
 class Robot;
 
-// The slot of the obstacle whose definition is named exactly `name` with the least |dx| + |dy| from
-// its cell to (cellX, cellY), the first in slot order on ties; -1 when the map has none, and then the
-// level is logged as broken, with `withoutIt` saying what the caller does without the obstacle.
+// The slot of the animated obstacle whose definition is named exactly `name` with the least |dx| + |dy|
+// from its cell to (cellX, cellY), the first in slot order on ties (every slot is looked at; still
+// obstacles are passed over); -1 when the map has none, and then the level is logged as broken, with
+// `withoutIt` saying what the caller does without the obstacle.
 inline constexpr const char* kObjectLeftOut = "its level object is left out";
 inline constexpr const char* kGateWithoutObstacle = "the gate works without it";
 int findNamedObstacle(const char* name, int cellX, int cellY, const char* withoutIt = kObjectLeftOut);

@@ -29,13 +29,11 @@ class DefendBaseStrategy : public Strategy {
   }
 };
 
-// Made once with the game allocator on first use and never freed.
+// Made with the game allocator and never freed.
 template <class T>
 T* makeStrategy() {
   return new (allocMemory(sizeof(T), "strategy", 0)) T();
 }
-NoStrategy* gNoStrategy = nullptr;
-DefendBaseStrategy* gDefendBaseStrategy = nullptr;
 
 void push(Strategy* s) {
   s->previous = nullptr;
@@ -45,12 +43,10 @@ void push(Strategy* s) {
 }
 }  // namespace
 
+// The list reads DefendBaseStrategy, NoStrategy: each is pushed at the head as it is made.
 void InitStrategies() {
-  gStrategies = nullptr;
-  if (!gNoStrategy) gNoStrategy = makeStrategy<NoStrategy>();
-  if (!gDefendBaseStrategy) gDefendBaseStrategy = makeStrategy<DefendBaseStrategy>();
-  push(gNoStrategy);
-  push(gDefendBaseStrategy);
+  push(makeStrategy<NoStrategy>());
+  push(makeStrategy<DefendBaseStrategy>());
 }
 
 void assignStrategy(Robot* robot) {

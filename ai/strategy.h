@@ -7,7 +7,7 @@ class Robot;
 class Strategy {
  public:
   explicit Strategy(const char* name) : name(name) {}
-  virtual ~Strategy() = default;
+  // Never deleted: the strategies live for the whole process.
   // Non-zero when the strategy takes the robot.
   virtual uint8_t Analyze(Robot* robot) = 0;
   virtual void Unused() {}

@@ -47,6 +47,8 @@ inline constexpr const char* ROBOT_MODULE = "robot";
 struct AiData : GameAllocated {
   AiData(float x, float y)
       : startX(static_cast<int32_t>(std::nearbyint(x)) / 200), startY(static_cast<int32_t>(std::nearbyint(y)) / 200) {}
+  // The record's one virtual operation: the robot's destructor deletes it through this.
+  virtual ~AiData() = default;
   int32_t startX, startY;
   int32_t phase = -1;
   int32_t producer = 0;

@@ -16,6 +16,7 @@
 #include "battlefield/switches.h"
 #include "battlefield/weather.h"
 #include "core/adjust.h"
+#include "core/memory.h"
 #include "core/sound/sound.h"
 #include "logic/logic_loop.h"
 #include "robots/player.h"
@@ -44,6 +45,9 @@ LevelSwitch* lever() {
   return nullptr;
 }
 }  // namespace
+
+void* Blower::operator new(size_t size) { return allocMemory(size, "ai_a5", __LINE__); }
+void Blower::operator delete(void* block) { freeMemory(block); }
 
 Blower::Blower(int slot, int fanX, int fanY, bool withLever)
     : fanSlot(slot), column1(fanX), column2(fanX + 1), stripARow1(fanY - 20), stripARow2(fanY - 1),

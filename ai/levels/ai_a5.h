@@ -1,5 +1,6 @@
 // Side A, level 5: the fans that blow robots along strips of cells, and the floor lever that runs them.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "robots/free_object.h"
@@ -16,6 +17,9 @@ class Blower : public FreeObject {
   // sound's volume, and still blows.
   Blower(int fanSlot, int fanX, int fanY, bool hasLever);
   ~Blower() override;
+  // From the game allocator under this script's own name.
+  static void* operator new(size_t size);
+  static void operator delete(void* block);
   void Draw() override {}
   void DrawGround() override {}
   void UpdatePos() override;

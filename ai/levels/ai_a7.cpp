@@ -22,11 +22,6 @@ int gAllOut = 0;
 // Guard posts by first phase 41, 43, 45, 47: offsets from base 2's cell.
 const int kGuardOffsets[4][2] = {{-2, -2}, {-4, -4}, {-4, 4}, {-2, 2}};
 
-bool cellBlocked(int x, int y) {
-  if (x < 0 || y < 0 || x >= map_size_x || y >= map_size_y || x >= MAX_MAP_SIZE || y >= MAX_MAP_SIZE) return true;
-  return (Battlefield[0][y][x].flags & CELL_BLOCKED) != 0;
-}
-
 // Fetch the booster at (x, y) while it lies there and the robot has none; next: phase on arrival,
 // skip: phase when there is nothing to fetch.
 void fetch(Robot* r, int x, int y, int next, int skip) {
@@ -125,7 +120,7 @@ void thinkA7(int player) {
       }
       case 42: case 44: case 46: case 48: aiDefend(r); break;
       case 100:
-        if (r->legs->cur_route < 0 && !cellBlocked(28, 40)) sendRobotToRandomCell(r, 12, 39, 27, 41);
+        if (r->legs->cur_route < 0 && cellOpen(28, 40)) sendRobotToRandomCell(r, 12, 39, 27, 41);
         if (isRobotInRect(r, 12, 39, 27, 41)) aiSetPhase(r, 101);
         break;
       case 101: aiSetPhase(r, 200); break;

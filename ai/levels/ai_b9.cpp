@@ -96,13 +96,13 @@ void thinkB9(int player) {
     if (r->owner != player || r->to_be_removed || !r->ai_data) continue;
     const int phase = r->ai_data->phase;
     if (phase == -1) {
+      // The assembly first; a free post, when there is one, overrides it.
+      aiSetPhase(r, 1000);
       int post = 0;
       while (post < 9 && posted[post] > 0) ++post;
       if (post < 9) {
         ++posted[post];
         aiSetPhase(r, 100 + 10 * post);
-      } else {
-        aiSetPhase(r, 1000);
       }
     } else if (phase >= 100 && phase < 190 && phase % 10 == 0) {
       const int* c = kPosts[(phase - 100) / 10];

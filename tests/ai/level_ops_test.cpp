@@ -228,10 +228,17 @@ TEST_F(LevelOpsTest, EveryRobotLeavingABaseIsTakenByNoStrategyAndLogsTheFailedAn
   EXPECT_EQ(occurrences(debugLogText(), "Duing some strange analysis which of course fails."), 2);
   clearStrategy(a);
   EXPECT_EQ(a->strategy, nullptr);
-  const Strategy* first = gStrategies;
-  InitStrategies();  // a second start-up keeps the list at two, the same records
-  EXPECT_EQ(gStrategies->next->next, nullptr);
-  EXPECT_EQ(gStrategies, first);
+  // Each call makes both strategies anew and pushes them at the head: the newest pair answers first.
+  Strategy* first = gStrategies;
+  InitStrategies();
+  ASSERT_NE(gStrategies, first);
+  EXPECT_STREQ(gStrategies->name, "DefendBaseStrategy");
+  EXPECT_STREQ(gStrategies->next->name, "NoStrategy");
+  EXPECT_EQ(gStrategies->next->next, first);
+  EXPECT_EQ(first->previous, gStrategies->next);
+  assignStrategy(a);
+  EXPECT_EQ(a->strategy, gStrategies->next);
+  EXPECT_EQ(occurrences(debugLogText(), "Duing some strange analysis which of course fails."), 1);  // the log read above started afresh
   // Both records come from the game allocator: its guard word lies just before each.
   for (const Strategy* s = gStrategies; s; s = s->next) {
     uint32_t guard = 0;

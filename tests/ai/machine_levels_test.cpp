@@ -352,6 +352,32 @@ TEST_F(MachineLevelsTest, SetUpWithoutFansLogsTheLevelBrokenAndStillPlacesTheOpp
   triggerA5(A5_LEVER_X, A5_LEVER_Y, 0);
 }
 
+// Obstacles deleted from the lower slots leave the count below the slots still in use: the search looks
+// at every slot, and the nearest of the name wins wherever it lies.
+TEST_F(MachineLevelsTest, NamedObstacleSearchLooksAtEverySlotWhateverTheCount) {
+  setMapSize(44, 42);
+  const int32_t saved = gObstacleCount;
+  ASSERT_EQ(gObstacles[0], nullptr);
+  gObstacles[0] = reinterpret_cast<Obstacle*>(1);  // keeps the fans out of slot 0 while they are made
+  aitest::NamedObstacles fans("19ani", ANIM_KIND_SWITCHED, {{30, 30}, {6, 28}});
+  gObstacles[0] = nullptr;
+  ASSERT_GE(fans.slots[1], 2);
+  gObstacleCount = 1;  // slot 0 was freed: two in use, the count says one
+  EXPECT_EQ(findNamedObstacle("19ani", 5, 29), fans.slots[1]);
+  EXPECT_EQ(findNamedObstacle("19ani", 31, 31), fans.slots[0]);
+  // A still obstacle of the name, nearer than either, is no fan: the scripts would write animation
+  // fields it does not have.
+  Obstacle* still = new Obstacle();
+  still->def = &fans.def;
+  still->cellX = 5;
+  still->cellY = 30;
+  gObstacles[0] = still;
+  EXPECT_EQ(findNamedObstacle("19ani", 5, 30), fans.slots[1]);
+  gObstacles[0] = nullptr;
+  delete still;
+  gObstacleCount = saved;
+}
+
 TEST_F(MachineLevelsTest, ThinkGivesTheOpponentsNewRobotsTheirBoostOnce) {
   Robot* a = robotAt(1, 5, 5);
   Robot* b = robotAt(2, 7, 5);
