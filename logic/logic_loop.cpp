@@ -40,7 +40,7 @@ const char* gGameResultText = nullptr;
 bool gLogPostUpdate = false;
 bool gOutNoticed[4] = {};
 bool gFirstResultHint = true;
-int32_t gShopOpen = 0;
+int32_t gShopActive = 0;
 int32_t gCreditsRunning = 0;
 
 int32_t disable_computer_player = 0, disable_computer_ai = 0, logic_speed_booster = 0, always_sleep = 0,
@@ -266,7 +266,7 @@ int logicFrame() {
   }
   ++gLogicFrame;
   if (gFrameObserver) gFrameObserver(false);
-  if (!gShopOpen) updateRain();
+  if (!gShopActive) updateRain();
   updateSnow();
   if (!gActionPause) {
     netLogSeed("logic", 846);

@@ -22,7 +22,8 @@ extern void (*gRestartServer)();
 // Called when a logic frame begins (false) and when it has ended (true), before any turn that follows
 // it: a tool watching the world frame by frame (the battle runner) sets it; the game leaves it empty.
 extern void (*gFrameObserver)(bool frameEnded);
-extern int32_t gShopOpen;
+// 1 while the shop runs (the shop sets it): the logic frame skips its rain update then.
+extern int32_t gShopActive;
 extern int32_t disable_computer_player, disable_computer_ai, logic_speed_booster, always_sleep, win_the_game,
     editor_only, always_win_the_game;
 extern float ping_multiply_factor;

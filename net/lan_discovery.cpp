@@ -132,12 +132,14 @@ void searchBody() {
           NetAddress from;
           bool truncated = false;
           const int n = socket->ReceiveFrom(buffer, sizeof buffer, &from, &truncated);
-          if (n < 1 || truncated) continue;
+          if (n < 1) continue;
           if (buffer[0] != DISCOVERY_PONG) {
             std::fputs("Sent PING but didn't receive PONG\n", stdout);
             std::fflush(stdout);
             continue;
           }
+          // A PONG longer than the buffer holds more than any PONG can.
+          if (truncated) continue;
           // A PONG that breaks a rule is ignored.
           PongMessage pong;
           if (!readPong(buffer, static_cast<size_t>(n), &pong)) continue;

@@ -17,7 +17,7 @@
 uint32_t gLevelStartTick = 0;
 
 namespace {
-char gSessionNames[LOBBY_SLOTS][LOBBY_NAME_MAX + 1] = {};
+char gPlayerNames[LOBBY_SLOTS][LOBBY_NAME_MAX + 1] = {};
 int gSessionSides[LOBBY_SLOTS] = {};
 std::mutex gRefusalMutex;
 std::string gRefusal;
@@ -67,7 +67,7 @@ bool startLobbyNetworkSession(int32_t* ourPlayer, int32_t* playerCount) {
     const LobbyEntry& e = lobby.players[i];
     if (e.ready == LOBBY_READY_EMPTY) break;
     addresses[count] = e.ip;
-    std::snprintf(gSessionNames[count], sizeof gSessionNames[count], "%s", e.name);
+    std::snprintf(gPlayerNames[count], sizeof gPlayerNames[count], "%s", e.name);
     gSessionSides[count] = e.side == 1 ? 1 : 0;
     if (self != 0 && e.ip == self) {
       if (first < 0) first = count;
@@ -77,7 +77,7 @@ bool startLobbyNetworkSession(int32_t* ourPlayer, int32_t* playerCount) {
   }
   // The four records' names as the lobby holds them, an empty slot's (and an empty name) included.
   for (int i = count; i < LOBBY_SLOTS; ++i)
-    std::snprintf(gSessionNames[i], sizeof gSessionNames[i], "%s", lobby.players[i].name);
+    std::snprintf(gPlayerNames[i], sizeof gPlayerNames[i], "%s", lobby.players[i].name);
   if (first != local) {
     // Two games on one machine without addresses of their own: neither can tell which player it is,
     // and each would take the later one.
@@ -110,8 +110,8 @@ void setSessionPlayerSideForTests(int player, int side) { gSessionSides[player &
 
 // Read by the frame thread's countdown as well as the main thread: nothing here is written after the
 // game's start. The name stands as the lobby had it (empty before any network game).
-const char* sessionPlayerName(int player) { return gSessionNames[player & 3]; }
+const char* sessionPlayerName(int player) { return gPlayerNames[player & 3]; }
 
 void setSessionPlayerNameForTests(int player, const char* name) {
-  std::snprintf(gSessionNames[player & 3], sizeof gSessionNames[0], "%s", name ? name : "");
+  std::snprintf(gPlayerNames[player & 3], sizeof gPlayerNames[0], "%s", name ? name : "");
 }

@@ -186,8 +186,11 @@ void drawPendingRobotModel(Robot* robot) {
     legs->SetPlacement(0.0f, 0.0f, 40.0f, 192, 0, 0);
     const float offset = robot->legs->definition ? robot->legs->definition->PivotZ : 0.0f;
     const float m = legs->topHeight + offset;
+    Animat* head = robot->head ? robot->head->model : nullptr;
+    // Both parts are placed first, the head on the legs' mount, then both are drawn there.
+    if (head) head->SetPlacement(0.0f, 0.0f, m, 192, 0, 0);
     legs->DrawMark(0.0f, 0.0f, 40.0f, 192, 0, 0, nullptr, 1024);
-    if (robot->head && robot->head->model) robot->head->model->DrawMark(0.0f, 0.0f, m, 192, 0, 0, nullptr, 1024);
+    if (head) head->DrawMark(0.0f, 0.0f, m, 192, 0, 0, nullptr, 1024);
   }
   view = savedView;
 }

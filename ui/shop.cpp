@@ -107,7 +107,7 @@ ShopSlot gShopHeadFrames[SHOP_PART_SLOTS], gShopLegsFrames[SHOP_PART_SLOTS], gSh
 
 int32_t gShopSide = 0, gShopHeadSlot = 0, gShopLegsSlot = 0, gShopBoosterSlot = 0;
 int32_t gShopHeadDef = 0, gShopLegsDef = 0, gShopBooster = 0;
-int32_t gShopActive = 0, gShopOrdered = 0, gShopVisits = 0, gShopFullRedraw = 3;
+int32_t gShopOrdered = 0, gShopVisits = 0, gShopFullRedraw = 3;
 uint8_t gShopLeave = 0;
 int32_t gShopScannerY = -1, gShopPromptCount = -1;
 const char* gShopPromptText = "";
@@ -230,7 +230,6 @@ bool enterShop() {
   gSavedViewport[3] = gViewHeight;
   gShopAnchorX = gShopAnchorY = -1;
   gShopActive = 1;
-  gShopOpen = 1;
   gShopLeave = 0;
   gShopPromptCount = -1;
   return true;
@@ -247,7 +246,6 @@ void leaveShop() {
   }
   ++gShopVisits;
   gShopActive = 0;
-  gShopOpen = 0;
   view = gSavedGameView;
   gViewX = gSavedViewport[0], gViewY = gSavedViewport[1], gViewWidth = gSavedViewport[2],
   gViewHeight = gSavedViewport[3];

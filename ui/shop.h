@@ -28,6 +28,7 @@ extern ShopSlot gShopBoosterFrames[SHOP_BOOSTER_SLOTS];
 // The choice (kept between visits and levels).
 extern int32_t gShopSide, gShopHeadSlot, gShopLegsSlot, gShopBoosterSlot;
 extern int32_t gShopHeadDef, gShopLegsDef, gShopBooster;
+// gShopActive is defined with the logic frame, which reads it (logic/logic_loop.cpp).
 extern int32_t gShopActive, gShopOrdered, gShopVisits, gShopFullRedraw;
 extern uint8_t gShopLeave;
 extern int32_t gShopScannerY, gShopPromptCount;

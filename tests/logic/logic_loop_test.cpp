@@ -168,6 +168,15 @@ TEST_F(LoopTest, TheLocalPlayersDeployedRobotIsAnnouncedWithItsParts) {
   for (int i = 0; i < 4; ++i) gLanguageText[texts[i]] = saved[i];
 }
 
+// The level's triggers start empty and are emptied again (with the switch glows they made) at the end.
+struct TriggersCleared {
+  TriggersCleared() { clearTriggers(); }
+  ~TriggersCleared() {
+    clearTriggers();
+    clearSwitchObjects();
+  }
+};
+
 // A plate that notes each press and release it is given.
 class NotingPlate : public Obstacle {
  public:
@@ -180,13 +189,7 @@ class NotingPlate : public Obstacle {
 TEST_F(LoopTest, ADeployedRobotPressesTheTriggerOfItsCell) {
   static const int ring[16][2] = {{-2, -2}, {-1, -2}, {0, -2}, {1, -2}, {2, -2}, {2, -1}, {2, 0}, {2, 1},
                                   {2, 2},   {1, 2},   {0, 2},  {-1, 2}, {-2, 2}, {-2, 1}, {-2, 0}, {-2, -1}};
-  struct Cleanup {
-    ~Cleanup() {
-      clearTriggers();
-      clearSwitchObjects();
-    }
-  } cleanup;
-  clearTriggers();
+  const TriggersCleared cleared;
   NotingPlate plates[16], corner;
   for (int k = 0; k < 16; ++k) addTriggerObject(10 + ring[k][0], 10 + ring[k][1], &plates[k], 0);
   addTriggerObject(0, 0, &corner, 0);
@@ -207,6 +210,24 @@ TEST_F(LoopTest, ADeployedRobotPressesTheTriggerOfItsCell) {
   EXPECT_EQ(corner.released, 1);
   EXPECT_FLOAT_EQ(gRobots->prev_pos[0], gRobots->pos[0]);
   EXPECT_FLOAT_EQ(gRobots->prev_pos[1], gRobots->pos[1]);
+}
+
+// A robot a level places arrives from the constructor's point too: its first update presses its cell's
+// trigger (and releases the corner's), not the placement itself.
+TEST_F(LoopTest, APlacedRobotPressesTheTriggerOfItsCellAtItsFirstUpdate) {
+  const TriggersCleared cleared;
+  NotingPlate plate, corner;
+  addTriggerObject(7, 8, &plate, 0);
+  addTriggerObject(0, 0, &corner, 0);
+  Robot* r = placeRobot(0, 7, 8, 0, 0, -1);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(plate.pressed, 0);
+  logicFrame();
+  EXPECT_EQ(plate.pressed, 1);
+  EXPECT_EQ(plate.released, 0);
+  EXPECT_EQ(corner.released, 1);
+  logicFrame();
+  EXPECT_EQ(plate.pressed, 1);  // standing on it presses it once
 }
 
 TEST_F(LoopTest, ARobotWithNoFreeRingCellStaysQueued) {
