@@ -477,9 +477,9 @@ bool loadObstacleCatalogue(const char* path) {
     // Runs of commas and line breaks count as one separator: "Wall,,kvbwall" names the element kvbwall.
     const char* p = line;
     while (n < 5) {
-      p += std::strspn(p, ",\r\n");
+      p += std::strspn(p, ",\n");
       if (!*p) break;
-      const size_t len = std::strcspn(p, ",\r\n");
+      const size_t len = std::strcspn(p, ",\n");
       std::snprintf(fields[n], sizeof(fields[n]), "%.*s", static_cast<int>(len), p);
       ++n;
       p += len;

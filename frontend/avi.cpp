@@ -126,6 +126,7 @@ struct AviSound {
   SoundDevice* device = nullptr;
   uint32_t buffer = 0, voice = 0;
   int lastHalf = 0;
+  bool started = false;
   std::vector<int16_t> block;
 
   void fillHalf(VideoReader& video, int half) {
@@ -149,17 +150,23 @@ struct AviSound {
     }
     fillHalf(video, 0);
     fillHalf(video, 1);
-    device->play(voice, true);
     lastHalf = 0;
+    started = false;
     return true;
   }
 
+  // Once per shown frame: the half the play position has left is refilled; the ring starts playing, in a
+  // loop, at the first frame step, once its sound is written.
   void topUp(VideoReader& video) {
     if (!voice) return;
     const int half = device->position(voice) >= SOUND_RING_BYTES / 2 ? 1 : 0;
     if (half != lastHalf) {
       fillHalf(video, lastHalf);
       lastHalf = half;
+    }
+    if (!started) {
+      device->play(voice, true);
+      started = true;
     }
   }
 

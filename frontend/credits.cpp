@@ -504,11 +504,11 @@ void runCreditsSceneSoftware() {
   creditsViewChangeTest();
   drawCreditsGroundAndRobots();
   gRenderState &= ~0x3FF00u;
-  // What the letters leave behind is not carried on: the free objects start from the cleared state.
-  const uint32_t savedState = gRenderState;
   gConstantColor = 0xFFFFFFFFu;
   drawCreditsLetters();
   flushSpans();
+  // A last flush with state 5, then the state before it back.
+  const uint32_t savedState = gRenderState;
   gRenderState = 5;
   flushSpans();
   gRenderState = savedState;

@@ -146,17 +146,19 @@ bool writeHiscores(const char* path, const HighScoreTable& table) {
 }
 
 void loadHiscores() {
-  gHighScores = HighScoreTable{};
   VfsFile f("hiscores.dat", "rb");
-  // Without the file every mission record stays 0.
-  if (!f.IsOpen()) return;
+  // Without the file the time records become 0; the others keep what they hold (0 at start-up).
+  if (!f.IsOpen()) {
+    for (int32_t& t : gHighScores.time) t = 0;
+    return;
+  }
   const long size = f.Size();
   std::string bytes;
   if (size > 0) {
     bytes.resize(std::min(static_cast<size_t>(size), HISCORES_MAX_BYTES));
     if (!f.ReadExact(bytes.data(), static_cast<int>(bytes.size()))) bytes.clear();
   }
-  // A damaged file gives what it holds whole; the other records stay 0.
+  // A damaged file gives what it holds whole; the records it does not reach stay as they were.
   parseHiscores(bytes.data(), bytes.size(), &gHighScores);
 }
 
@@ -166,7 +168,12 @@ void resetLevelStatistics() {
     if (r->owner == human_player_nr) ++own;
     else if (r->owner == 1 - human_player_nr) ++enemy;
   }
-  resetRobotStatistics();
+  // The level's counts start over; the per-player kills, losses and placings are the network
+  // statistics', which a network level's start zeroes.
+  gHumanDeaths = gOtherDeaths = 0;
+  gHumanMinLifetime = gHumanMaxLifetime = gOtherMinLifetime = gOtherMaxLifetime = 0;
+  gHumanMaxKills = gOtherMaxKills = 0;
+  gHumanShots = gOtherShots = 0;
   gRobotsProducedHuman = own;
   gRobotsProducedOther = enemy;
   gLevelStatistics.startTick = drawingTicks();

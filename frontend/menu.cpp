@@ -3,6 +3,7 @@
 #include "frontend/menu.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -279,7 +280,8 @@ void widgets2d(int mx, int my) {
 // where it stands.
 void nextCameraEntry() {
   if (gCameraFlight.progress < 1.0f) return;
-  if (gCameraSequence.count <= 0) return;
+  // With no entry the camera stays; a count of -1 gives entry 0, as the remainder does.
+  if (gCameraSequence.count == 0) return;
   setMenuCamera((gMenuCameraEntry + 1) % gCameraSequence.count);
 }
 
@@ -475,9 +477,10 @@ void drawMainMenu() {
   if (gMenuSceneHook) gMenuSceneHook();
   drawItems(mx, my);
   widgets3d(mx, my);
+  // The screen's own fade runs with gMenuFading set, so its frames do not open it again.
   if (gShowDifficulty && !gMenuFading) {
-    gShowDifficulty = 0;
     showDifficultyScreen();
+    gShowDifficulty = 0;
   }
   gConstantColor = 0xFFFFFFFFu;
   gRenderState &= ~0xFF00u;
@@ -723,10 +726,10 @@ int fillMenuTextLines(const char* bytes, size_t size, bool expandVariables) {
     std::string line;
     for (size_t i = pos; i < end; ++i) {
       const char c = bytes[i];
-      if (c == '\r') continue;
       if (c == '\\' && expandVariables) {
+        // The word runs to the next white-space character (the one that ends it is copied after it).
         size_t j = i + 1;
-        while (j < end && bytes[j] != ' ' && bytes[j] != '\t' && bytes[j] != '\n' && bytes[j] != '\r') ++j;
+        while (j < end && !std::isspace(static_cast<unsigned char>(bytes[j]))) ++j;
         const std::string word(bytes + i + 1, j - i - 1);
         line += static_cast<char>(FONT_TAB);
         line += expandTextVariable(word.c_str());

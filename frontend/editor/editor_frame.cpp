@@ -215,9 +215,9 @@ void drawTriggerMarkers() {
 // goes on it with the frame locked.
 void drawEditorHelpBox() { drawMenuBackground(20.0f, 20.0f, 400.0f, 300.0f, 255, 255, 255, 0x80); }
 
+// The text goes on the box in the font's own colours; the box's half-white constant stays.
 void drawEditorHelp() {
   gRenderState &= ~0xFF00u;
-  gConstantColor = 0xFFFFFFFFu;
   gFontPlain.Print(50, 50, gEditorLightMode ? kLightHelp : kTileHelp, -1);
 }
 
@@ -608,7 +608,9 @@ void drawEditorInfo() {
       gFontPlain.Print(500, 400, text, white);
     }
     if (gEditorHelpVisible) {
-      // The box goes over what the frame holds so far (the selection outline included).
+      // The box goes over what the frame holds so far (the selection outline included), a half-white one.
+      gConstantColor = 0x80FFFFFFu;
+      gAlphaIntensity = 0;
       if (editorHelpBoxOpaque()) {
         beginEditorPass(EditorPass::HelpBox);
         fillRect(20, 20, 400, 300, 0);

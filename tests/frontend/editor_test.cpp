@@ -731,6 +731,25 @@ TEST_F(EditorTest, ObstacleChooserHoversThePointersCellAndSpaceMakesNothing) {
   EXPECT_EQ(view.rotation, rotation);
 }
 
+// The help panel's box is drawn with the half-white constant colour and no alpha intensity, and the text
+// goes on it with the translucency cleared: the frame leaves that state behind. Without the panel the
+// frame's 2D part leaves the opaque white of its buttons.
+TEST_F(EditorTest, TheHelpPanelLeavesItsHalfWhiteConstant) {
+  const uint32_t savedColour = gConstantColor;
+  const uint8_t savedIntensity = gAlphaIntensity;
+  for (const uint8_t help : {uint8_t{1}, uint8_t{0}}) {
+    gEditorHelpVisible = help;
+    gAlphaIntensity = 77;
+    drawEditorInfo();
+    EXPECT_EQ(gConstantColor, help ? 0x80FFFFFFu : 0xFFFFFFFFu) << std::hex << gConstantColor;
+    EXPECT_EQ(gRenderState & 0xFF00u, 0u);
+    EXPECT_EQ(gAlphaIntensity, 0);
+  }
+  gEditorHelpVisible = 0;
+  gConstantColor = savedColour;
+  gAlphaIntensity = savedIntensity;
+}
+
 // Ctrl and a left press on the ground make the chosen catalogue definition there; it is not held.
 TEST_F(EditorTest, CtrlClickMakesTheChosenCatalogueDefinition) {
   ChooserDefs chooser;

@@ -229,7 +229,15 @@ TEST_F(EndOfLevelTest, LevelStartCountsRobotsAndOffersTheBoughtBoosters) {
   gdata.boosterOwned[1] = 1, gdata.boosterOwned[8] = 1;
   std::snprintf(gBoostersAvailable, sizeof gBoostersAvailable, "+++++++++++");
   gFakeNow = 77000;
+  // The level's own counts start over; the per-player counts of the network statistics are not the
+  // level start's to clear.
+  gHumanDeaths = 3, gOtherDeaths = 4, gHumanShots = 9, gOtherShots = 8, gHumanMaxKills = 2, gOtherMaxLifetime = 60;
+  gKillsByPlayer[1] = 5, gDeathsByPlayer[0] = 2, gStatRobotsPlaced[2] = 7;
   resetLevelStatistics();
+  EXPECT_EQ(gHumanDeaths + gOtherDeaths + gHumanShots + gOtherShots + gHumanMaxKills + gOtherMaxLifetime, 0);
+  EXPECT_EQ(gKillsByPlayer[1], 5);
+  EXPECT_EQ(gDeathsByPlayer[0], 2);
+  EXPECT_EQ(gStatRobotsPlaced[2], 7);
   EXPECT_EQ(gRobotsProducedHuman, 2);
   EXPECT_EQ(gRobotsProducedOther, 1);
   EXPECT_STREQ(gBoostersAvailable, "-+------+");
@@ -289,7 +297,7 @@ TEST(HighScoreFile, RoundTripThroughTheFile) {
   gHighScores = HighScoreTable{};
 }
 
-TEST(HighScoreFile, MissingFileLeavesEveryRecordZero) {
+TEST(HighScoreFile, MissingFileSetsTheTimeRecordsToZero) {
   ScopedTempDir dir;
   mountNoPacks();
   gHighScores = sampleTable();
@@ -297,7 +305,11 @@ TEST(HighScoreFile, MissingFileLeavesEveryRecordZero) {
   openDebugLogs();
   loadHiscores();
   closeDebugLogsForTests();
-  EXPECT_TRUE(sameTable(gHighScores, HighScoreTable{}));
+  // The time records become 0; the efficiency and lives records keep what they held (0 at start-up).
+  HighScoreTable expected = sampleTable();
+  for (int32_t& t : expected.time) t = 0;
+  EXPECT_TRUE(sameTable(gHighScores, expected));
+  gHighScores = HighScoreTable{};
   EXPECT_EQ(dir.read("DEBUG.LOG"), "") << "nothing is said of the missing file";
 }
 
@@ -364,16 +376,20 @@ TEST(HighScoreFile, RecordsAreReadAsFarAsTheFileGivesThem) {
       EXPECT_EQ(out.lives[k], c.expected.lives[k]) << c.what << ", lives of entry " << k;
     }
   }
-  // The start-up's reader begins from an empty table: what a damaged file does not give is 0.
+  // The start-up's reader reads into the table as it stands: what a damaged file does not give keeps
+  // its value (0 at start-up; here an earlier table's).
   ScopedTempDir dir;
   mountNoPacks();
   dir.write("hiscores.dat", cases[5].text);
-  gHighScores = sampleTable();
+  gHighScores = good;
+  gHighScores.time[2] = 7;
   closeDebugLogsForTests();
   openDebugLogs();
   loadHiscores();
   closeDebugLogsForTests();
-  EXPECT_TRUE(sameTable(gHighScores, cases[5].expected));
+  HighScoreTable expected = good;
+  expected.time[2] = 3;
+  EXPECT_TRUE(sameTable(gHighScores, expected));
   EXPECT_EQ(dir.read("DEBUG.LOG"), "") << "nothing is said of the damage";
   gHighScores = HighScoreTable{};
 }

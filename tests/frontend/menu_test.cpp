@@ -145,6 +145,15 @@ TEST_F(MenuTest, TextWindowsStayInsideTheirStore) {
   EXPECT_EQ(std::string(gMenuTextLines[0]), "Time:\xff" "0:00:00 left\n");
   EXPECT_EQ(std::string(gMenuTextLines[1]), "\xffundefined");
   EXPECT_EQ(fillMenuTextLines("", 0, true), 0);
+  // Lines are taken as read: a carriage return stays part of its line, and it (like a tab or a form
+  // feed) ends a variable word, being copied after the word's text.
+  const std::string crlf = "one\r\nTime:\\side\r\nx\\side\fy\n";
+  ASSERT_EQ(fillMenuTextLines(crlf.data(), crlf.size(), true), 3);
+  EXPECT_EQ(std::string(gMenuTextLines[0]), "one\r\n");
+  EXPECT_EQ(std::string(gMenuTextLines[1]), "Time:\xff" "undefined\r\n");
+  EXPECT_EQ(std::string(gMenuTextLines[2]), "x\xff" "undefined\fy\n");
+  ASSERT_EQ(fillMenuTextLines(crlf.data(), crlf.size(), false), 3);
+  EXPECT_EQ(std::string(gMenuTextLines[1]), "Time:\\side\r\n");
 }
 
 TEST_F(MenuTest, ExitTextIsCutToItsBuffer) {
