@@ -178,8 +178,8 @@ bool pipePulsesByCosine() { return true; }
 bool weaponDrawsEndTheirBlend() { return true; }
 bool effectTexturesLoadClickRing() { return true; }
 bool speedPickUpTurnsByFrameCounter() { return false; }
-bool patchTexturesAnimate() { return false; }
-bool slickTexturesAnimate() { return false; }
+bool patchTexturesAnimate() { return true; }
+bool slickTexturesAnimate() { return true; }
 bool effectSpritesShowAtAlphaZero() { return true; }
 bool fadedExplosionTrailShows() { return false; }
 void scaledTrailDepthWrites(bool) {}
