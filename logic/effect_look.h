@@ -64,8 +64,8 @@ void endRocketGlow();
 // and the smoke's and the tornado's grey and blend, for what is drawn after them.
 bool weaponDrawsEndTheirBlend();
 
-// Whether the heat-guided missile's glow is lifted by guided_rocket_vglow_displacement (the hardware
-// builds); the software build places it by the horizontal displacement and the level alone.
+// Whether the heat-guided missile's glow is lifted by guided_rocket_vglow_displacement (the Glide-style
+// build); the other builds place it by the horizontal displacement and the level alone.
 bool rocketGlowRisesByItsVerticalDisplacement();
 
 // Whether the heat-guided missile's model is placed (and so tested against the view) at the missile's own

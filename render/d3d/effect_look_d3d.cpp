@@ -131,7 +131,7 @@ void endEffectLook(EffectLook look) {
 }
 
 bool removedShotsShowBodies() { return false; }
-bool rocketGlowRisesByItsVerticalDisplacement() { return true; }
+bool rocketGlowRisesByItsVerticalDisplacement() { return false; }
 bool trailedRocketPlacedAtItsHeight() { return true; }
 uint32_t trailedRocketBodyColour() { return 0x00FFFFFFu; }
 bool pulseFadeRounds() { return true; }
