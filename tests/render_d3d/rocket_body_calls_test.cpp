@@ -32,6 +32,16 @@ class D3dRocketBody : public D3dModel {
     files.write("effect/rocket.msa", files.read("robots/kvwalker.msa"));
     ASSERT_TRUE(loadEffectModel(EffectModel::Rocket)) << log();
   }
+  // A heat-guided missile at the view's centre flying along x, drawn and gone; the device's calls are
+  // those of its drawing.
+  void drawMissileAtTheCentre() {
+    const float start[3] = {0.0f, 0.0f, 0.0f}, target[3] = {1000.0f, 0.0f, 0.0f};
+    auto* rocket = new TrailedRocket(nullptr, 0, start, 0, target);
+    dev().calls.clear();
+    rocket->Draw();
+    dxFlushTriangles();
+    delete rocket;
+  }
 };
 
 // The blend and depth-write states in force at the first draw of the recorded calls.
@@ -161,12 +171,7 @@ TEST_F(D3dRocketBody, TheHeatGuidedMissileIsPlacedAtItsOwnHeight) {
 TEST_F(D3dRocketBody, TheHeatGuidedMissilesBodyIsWhiteWithAlphaZero) {
   ASSERT_NO_FATAL_FAILURE(loadRocketModel());
   lookAtOrigin(2500.0f);
-  const float start[3] = {0.0f, 0.0f, 0.0f}, target[3] = {1000.0f, 0.0f, 0.0f};
-  auto* rocket = new TrailedRocket(nullptr, 0, start, 0, target);
-  dev().calls.clear();
-  rocket->Draw();
-  dxFlushTriangles();
-  delete rocket;
+  drawMissileAtTheCentre();
   const auto d = draws();
   ASSERT_FALSE(d.empty()) << "the missile at the view's centre is drawn";
   // The body is the first draw; the trail and the glow follow it.
@@ -193,12 +198,7 @@ TEST_F(D3dRocketBody, TheHeatGuidedMissilesGlowIsNotLiftedByItsVerticalDisplacem
   std::vector<std::vector<PlatTLVertex>> drawn[2];
   for (int k = 0; k < 2; ++k) {
     guided_rocket_vglow_displacement = k == 0 ? 0.0f : 200.0f;
-    const float start[3] = {0.0f, 0.0f, 0.0f}, target[3] = {1000.0f, 0.0f, 0.0f};
-    auto* rocket = new TrailedRocket(nullptr, 0, start, 0, target);
-    dev().calls.clear();
-    rocket->Draw();
-    dxFlushTriangles();
-    delete rocket;
+    drawMissileAtTheCentre();
     for (const PlatDeviceCall* d : draws()) drawn[k].push_back(d->vertices);
   }
   guided_rocket_vglow_displacement = saved;
