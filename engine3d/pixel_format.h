@@ -29,6 +29,9 @@ struct DxCallSite {
   int line;
   const char* text;
 };
+// The call text a report quotes for the selection of an animated texture's frame.
+inline constexpr const char* DX_ANIMATED_SELECTION_TEXT =
+    "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[txt])";
 inline void checkDxResultAt(int32_t code, const DxCallSite& site) {
   checkDxResult(code, site.file, site.line, site.text);
 }

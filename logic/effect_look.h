@@ -64,8 +64,8 @@ void endRocketGlow();
 // and the smoke's and the tornado's grey and blend, for what is drawn after them.
 bool weaponDrawsEndTheirBlend();
 
-// Whether the heat-guided missile's glow is lifted by guided_rocket_vglow_displacement (the hardware
-// builds); the software build places it by the horizontal displacement and the level alone.
+// Whether the heat-guided missile's glow is lifted by guided_rocket_vglow_displacement (the Glide-style
+// build); the other builds place it by the horizontal displacement and the level alone.
 bool rocketGlowRisesByItsVerticalDisplacement();
 
 // Whether the heat-guided missile's model is placed (and so tested against the view) at the missile's own
@@ -99,8 +99,8 @@ bool effectTexturesLoadClickRing();
 bool speedPickUpTurnsByFrameCounter();
 
 // Whether the freezing cloud and the oil canister take an animated patch texture (an id with bit 0x4000)
-// to the slot of its frame (the software and Glide-style builds) or select the number as it stands (the
-// Direct3D-style build); and whether the oil and glue slicks on the ground do so (the Glide-style build).
+// to the slot of its frame (every build), and whether the oil and glue slicks on the ground do so (the
+// hardware builds) or select the number as it stands (the software build).
 bool patchTexturesAnimate();
 bool slickTexturesAnimate();
 // The slot a patch texture is selected by: its frame's slot, the frame the display frame counter / 2,

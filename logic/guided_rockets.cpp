@@ -458,7 +458,7 @@ void TrailedRocket::Draw() {
     if (smoke) smoke->Draw();
   });
   gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
-  // The hardware builds also lift the glow by its vertical displacement.
+  // The Glide-style build also lifts the glow by its vertical displacement.
   const float rise = rocketGlowRisesByItsVerticalDisplacement() ? guided_rocket_vglow_displacement : 0.0f;
   drawEffectSprite(glowKind, pos[0] - guided_rocket_glow_displacement * gCosTable[h],
                    pos[1] - guided_rocket_glow_displacement * gSinTable[h], pos[2] + guided_rocket_glow_level - rise,

@@ -152,8 +152,10 @@ void NitrogenCloud::Draw() {
   {
     static constexpr DxCallSite SITE{"grenade", __LINE__,
                                      "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[realIceTextureNo])"};
-    const TextureSelectionSite site(SITE);
-    const int slot = patchTextureSlot(realIceTextureNo, patchTexturesAnimate());
+    static constexpr DxCallSite FRAME{"grenade", __LINE__, DX_ANIMATED_SELECTION_TEXT};
+    const bool animates = patchTexturesAnimate();
+    const TextureSelectionSite site(animates && (realIceTextureNo & 0x4000) ? FRAME : SITE);
+    const int slot = patchTextureSlot(realIceTextureNo, animates);
     if (slot != gCurrentTexture) selectTexture(slot);
   }
   const int e = nitro_cloud_timeout - life;

@@ -103,8 +103,10 @@ void OilCanister::Draw() {
   {
     static constexpr DxCallSite SITE{"oil", __LINE__,
                                      "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[realOilTextureNo])"};
-    const TextureSelectionSite site(SITE);
-    const int slot = patchTextureSlot(realOilTextureNo, patchTexturesAnimate());
+    static constexpr DxCallSite FRAME{"oil", __LINE__, DX_ANIMATED_SELECTION_TEXT};
+    const bool animates = patchTexturesAnimate();
+    const TextureSelectionSite site(animates && (realOilTextureNo & 0x4000) ? FRAME : SITE);
+    const int slot = patchTextureSlot(realOilTextureNo, animates);
     if (slot != gCurrentTexture) selectTexture(slot);
   }
   withEffectLook(EffectLook::Solid,
@@ -226,12 +228,15 @@ void OilSplash::DrawGround() {
   const uint32_t savedState = gRenderState;
   gConstantColor = 0xFFFFFFFFu;
   gAlphaIntensity = 0;
-  const int texture = patchTextureSlot(boostered ? realGlueTextureNo : realOilTextureNo, slickTexturesAnimate());
+  const int number = boostered ? realGlueTextureNo : realOilTextureNo;
+  const bool animates = slickTexturesAnimate();
+  const int texture = patchTextureSlot(number, animates);
   {
     static constexpr DxCallSite SITE{
         "oil", __LINE__,
         "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[booster?realGlueTextureNo:realOilTextureNo])"};
-    const TextureSelectionSite site(SITE);
+    static constexpr DxCallSite FRAME{"oil", __LINE__, DX_ANIMATED_SELECTION_TEXT};
+    const TextureSelectionSite site(animates && (number & 0x4000) ? FRAME : SITE);
     if (texture != gCurrentTexture) selectTexture(texture);
   }
   gRenderState = 1;

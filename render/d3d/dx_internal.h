@@ -128,10 +128,8 @@ bool dxNameWantsColorKey(const char* fileName);
 void dxSelectTexture(int slot);
 // Makes the slot's texture current, a refused selection reporting from the drawing module's place.
 void dxSelectTextureAt(int slot, const DxCallSite& site);
-// The call texts the drawing modules' reports quote: a selection of an animated texture's frame, and a
-// quad of four transformed vertices drawn unclipped.
-inline constexpr const char* DX_ANIMATED_SELECTION_TEXT =
-    "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[txt])";
+// The call text the drawing modules' reports quote for a quad of four transformed vertices drawn
+// unclipped (the animated selection's is DX_ANIMATED_SELECTION_TEXT, engine3d/pixel_format.h).
 inline constexpr const char* DX_QUAD_DRAW_TEXT =
     "device->DrawIndexedPrimitive( D3DPT_TRIANGLELIST,D3DVT_TLVERTEX, v,4,indices,currIndexNo, "
     "D3DDP_DONOTCLIP|D3DDP_DONOTUPDATEEXTENTS)";

@@ -131,7 +131,7 @@ void endEffectLook(EffectLook look) {
 }
 
 bool removedShotsShowBodies() { return false; }
-bool rocketGlowRisesByItsVerticalDisplacement() { return true; }
+bool rocketGlowRisesByItsVerticalDisplacement() { return false; }
 bool trailedRocketPlacedAtItsHeight() { return true; }
 uint32_t trailedRocketBodyColour() { return 0x00FFFFFFu; }
 bool pulseFadeRounds() { return true; }
@@ -178,8 +178,8 @@ bool pipePulsesByCosine() { return true; }
 bool weaponDrawsEndTheirBlend() { return true; }
 bool effectTexturesLoadClickRing() { return true; }
 bool speedPickUpTurnsByFrameCounter() { return false; }
-bool patchTexturesAnimate() { return false; }
-bool slickTexturesAnimate() { return false; }
+bool patchTexturesAnimate() { return true; }
+bool slickTexturesAnimate() { return true; }
 bool effectSpritesShowAtAlphaZero() { return true; }
 bool fadedExplosionTrailShows() { return false; }
 void scaledTrailDepthWrites(bool) {}

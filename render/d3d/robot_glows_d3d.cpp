@@ -94,7 +94,7 @@ void drawPulseRings(float x, float y, float zLow, float zHigh) {
   }
   ++gVertexStamp;
   dxWithOwnStates([] { clipAndDrawEffectFace(gShieldTemplate.faces, 6, gShieldTemplate.vertices, 12, 1, 15, 0, 0); });
-  gConstantColor = 0xFFFFFFFFu;
+  // The constant stays as set before the rings: white, half alpha under the stippled fall-back.
   dxEndBlend();
   rs(PRS_ZWRITEENABLE, 1);
 }

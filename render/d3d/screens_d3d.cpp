@@ -22,11 +22,11 @@ bool drawScreenRect(float left, float top, float right, float bottom, uint32_t a
   // The panel lies in the world before a camera of its own (angles 0, 120 units back), at depth 10;
   // the rect_* adjustables carry a pixel of the 640x480 menu to that plane.
   beginMenuPanel(left, top, right, bottom, rect_x_scale, rect_x_start, rect_y_scale, rect_y_start);
+  // Over everything drawn so far whatever its depth, blended by the constant's alpha, flat and untextured.
+  rs(PRS_ZENABLE, 0);
   // The filtering and mip-mapping settings go to the device in a scene of their own; inside the menu
   // frame's open scene that scene is refused and nothing is sent.
   flushRenderState();
-  // Over everything drawn so far whatever its depth, blended by the constant's alpha, flat and untextured.
-  rs(PRS_ZENABLE, 0);
   dxAlphaFromConstant();
   dxBeginAlphaBlend();
   rs(PRS_SHADEMODE, PSHADE_FLAT);

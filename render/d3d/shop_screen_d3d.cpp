@@ -50,7 +50,6 @@ void drawShopScreen() {
     rs(PRS_ZWRITEENABLE, 0);
     dxSetConstantColor(0xFFFFFFFFu);
     gRenderState = (gRenderState & ~0x3FF00u) | 0x100u | 0x20000u;
-    gConstantColor = 0xFFFFFFFFu;
     dxNoDepthWrites = true;
     dxForgetEngineState();
     drawShopBoosterPreviews(mx, my, &hover);

@@ -16,6 +16,8 @@
 #include "logic/area_common.h"
 #include "logic/beam_graphics.h"
 #include "logic/disturber.h"
+#include "logic/effect_look.h"
+#include "logic/texture_sprite.h"
 #include "logic/nitrogen.h"
 #include "logic/nuke.h"
 #include "logic/oil.h"
@@ -230,6 +232,88 @@ TEST_F(D3dAreaModels, RefusedSelectionsReportFromTheWeaponsModules) {
     gRenderState = 0;
     markAllFreeObjectsDeleted();
     deleteFreeObjects();
+  }
+}
+
+// The freezing cloud, the oil can and both slicks select an animated texture number's frame (the display
+// frame counter / 2 counted down from the animation's base slot), and a refused selection of it reports the
+// frame's call text; a plain number is selected as it stands.
+TEST_F(D3dAreaModels, PatchesAndSlicksSelectTheirAnimationsFrame) {
+  static const float air[3] = {1000.0f, 1000.0f, -150.0f}, ground[3] = {1000.0f, 1000.0f, 0.0f};
+  constexpr int SPRITE = 402;
+  TextureSprite* const savedSprite = bmpEffects[SPRITE];
+  int32_t savedPatches[3];
+  for (int i = 0; i < 3; ++i) savedPatches[i] = realPatchTextures[i];
+  struct Restore {
+    TextureSprite* sprite;
+    int32_t patches[3];
+    ~Restore() {
+      bmpEffects[402] = sprite;
+      for (int i = 0; i < 3; ++i) realPatchTextures[i] = patches[i];
+      gHideAnimats = 0;
+    }
+  } restore{savedSprite, {savedPatches[0], savedPatches[1], savedPatches[2]}};
+  TextureSprite sprite;
+  sprite.frameCount = 3;
+  sprite.firstSlot = 12;
+  bmpEffects[SPRITE] = &sprite;
+  const int animated = ANIMATED_TEXTURE_BIT | SPRITE;
+  struct Case {
+    const char* name;
+    int32_t* texture;
+    FreeObject* (*make)();
+    int updates;
+    bool onGround;
+    const char* file;
+  };
+  const Case cases[] = {
+      {"freezing cloud", &realIceTextureNo, [] { return static_cast<FreeObject*>(new NitrogenCloud(ground)); }, 10,
+       false, "grenade"},
+      {"oil can", &realOilTextureNo, [] { return static_cast<FreeObject*>(new OilCanister(0, air, ground, false)); },
+       0, false, "oil"},
+      {"oil slick", &realOilTextureNo, [] { return static_cast<FreeObject*>(new OilSplash(0, ground, false)); }, 0,
+       true, "oil"},
+      {"glue slick", &realGlueTextureNo, [] { return static_cast<FreeObject*>(new OilSplash(0, ground, true)); }, 0,
+       true, "oil"},
+  };
+  for (const Case& c : cases) {
+    const int32_t plain = *c.texture;
+    for (const int number : {animated, static_cast<int>(plain)}) {
+      for (const uint32_t frame : {100u, 102u, 105u}) {
+        SCOPED_TRACE(std::string(c.name) + (number == animated ? " animated" : " plain") + " at frame " +
+                     std::to_string(frame));
+        *c.texture = number;
+        FreeObject* o = c.make();
+        addFreeObject(o);
+        for (int i = 0; i < c.updates; ++i) o->UpdatePos();
+        const uint32_t savedFrame = gFrameCounter;
+        gFrameCounter = frame;
+        // The cloud's model selects its own faces' textures after the patch: it is hidden here.
+        gHideAnimats = c.onGround || c.texture != &realIceTextureNo ? 0 : 1;
+        lastTextureNo = -1;
+        if (c.onGround) o->DrawGround();
+        else o->Draw();
+        dxFlushTriangles();
+        const int expected = number == animated ? sprite.firstSlot - static_cast<int>((frame / 2) % 3) : number;
+        EXPECT_EQ(lastTextureNo, expected);
+        // Refused, the selection reports the call text of the number's kind.
+        FatalCapture fatal;
+        lastTextureNo = -1;
+        dev().textureHandleResult = static_cast<int32_t>(0x887601C2u);
+        if (c.onGround) o->DrawGround();
+        else o->Draw();
+        dxFlushTriangles();
+        dev().textureHandleResult = 0;
+        if (number == animated)
+          EXPECT_TRUE(reportedFrom(fatal.fatalMessage(), c.file, DX_ANIMATED_SELECTION_TEXT)) << fatal.fatalMessage();
+        gFrameCounter = savedFrame;
+        gHideAnimats = 0;
+        gRenderState = 0;
+        markAllFreeObjectsDeleted();
+        deleteFreeObjects();
+      }
+    }
+    *c.texture = plain;
   }
 }
 

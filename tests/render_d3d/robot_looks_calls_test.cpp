@@ -438,6 +438,21 @@ TEST_F(D3dRobotLooks, PulseRingsAreThreeWholeSquaresInTheShieldTexture) {
     EXPECT_EQ(draws().empty(), tilt == 62 || tilt == -62) << tilt;
   }
 }
+// The rings leave the constant as they set it: white, or half-alpha white under the stippled fall-back,
+// which their end of the blend does not take back.
+TEST_F(D3dRobotLooks, PulseRingsLeaveTheConstantTheySet) {
+  gFrameCounter = 0;
+  lookAtOrigin(2500.0f);
+  // The fixture's end sets the blending capabilities back.
+  for (const bool fallBack : {false, true}) {
+    SCOPED_TRACE(fallBack ? "stippled" : "blended");
+    noBlending = stipple = fallBack;
+    gConstantColor = 0x12345678u;
+    drawPulseRings(0.0f, 0.0f, 0.0f, 100.0f);
+    EXPECT_EQ(dxVertexColor, fallBack ? 0x80FFFFFFu : 0xFFFFFFFFu);
+    EXPECT_EQ(dxConstantColour(), fallBack ? 0x80FFFFFFu : 0xFFFFFFFFu);
+  }
+}
 // The shield's rings and the booster's glow are drawn for a robot in view only.
 TEST_F(D3dRobotLooks, ShieldRingsAndBoosterGlowShowOnlyForARobotInView) {
   gFrameCounter = 0;

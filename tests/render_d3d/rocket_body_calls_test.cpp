@@ -7,10 +7,14 @@
 #include <map>
 
 #include "logic/alien_weapons.h"
+#include "logic/bitmap.h"
 #include "logic/effect_models.h"
 #include "logic/rockets.h"
 #include "logic/trails.h"
 #include "robots/free_object.h"
+
+// The heat-guided missile's glow: its size, and the vertical displacement only the Glide-style build reads.
+extern float guided_rocket_glow_size, guided_rocket_vglow_displacement;
 
 namespace {
 class D3dRocketBody : public D3dModel {
@@ -27,6 +31,16 @@ class D3dRocketBody : public D3dModel {
     files.write("effect/rocket.msh", files.read("robots/kvwalker.msh"));
     files.write("effect/rocket.msa", files.read("robots/kvwalker.msa"));
     ASSERT_TRUE(loadEffectModel(EffectModel::Rocket)) << log();
+  }
+  // A heat-guided missile at the view's centre flying along x, drawn and gone; the device's calls are
+  // those of its drawing.
+  void drawMissileAtTheCentre() {
+    const float start[3] = {0.0f, 0.0f, 0.0f}, target[3] = {1000.0f, 0.0f, 0.0f};
+    auto* rocket = new TrailedRocket(nullptr, 0, start, 0, target);
+    dev().calls.clear();
+    rocket->Draw();
+    dxFlushTriangles();
+    delete rocket;
   }
 };
 
@@ -157,17 +171,48 @@ TEST_F(D3dRocketBody, TheHeatGuidedMissileIsPlacedAtItsOwnHeight) {
 TEST_F(D3dRocketBody, TheHeatGuidedMissilesBodyIsWhiteWithAlphaZero) {
   ASSERT_NO_FATAL_FAILURE(loadRocketModel());
   lookAtOrigin(2500.0f);
-  const float start[3] = {0.0f, 0.0f, 0.0f}, target[3] = {1000.0f, 0.0f, 0.0f};
-  auto* rocket = new TrailedRocket(nullptr, 0, start, 0, target);
-  dev().calls.clear();
-  rocket->Draw();
-  dxFlushTriangles();
-  delete rocket;
+  drawMissileAtTheCentre();
   const auto d = draws();
   ASSERT_FALSE(d.empty()) << "the missile at the view's centre is drawn";
   // The body is the first draw; the trail and the glow follow it.
   ASSERT_FALSE(d.front()->indices.empty());
   for (uint16_t i : d.front()->indices) ASSERT_EQ(d.front()->vertices[i].color, 0x00FFFFFFu);
+}
+
+// The heat-guided missile's glow lies at its level above the missile, behind it by its displacement: its
+// vertical displacement (the Glide-style build's) does not lift it here.
+TEST_F(D3dRocketBody, TheHeatGuidedMissilesGlowIsNotLiftedByItsVerticalDisplacement) {
+  ASSERT_NO_FATAL_FAILURE(loadRocketModel());
+  lookAtOrigin(2500.0f);
+  const float saved = guided_rocket_vglow_displacement, savedSize = guided_rocket_glow_size;
+  guided_rocket_glow_size = 60.0f;
+  // Every effect sprite a square picture, the glow's among them.
+  Bitmap glow;
+  glow.width = glow.height = 64;
+  glow.cellWidth = glow.cellHeight = 64;
+  glow.frameCount = 1;
+  glow.frameRect[0] = BitmapFrameRect{0, 0, 1, 1};
+  glow.BuildFrameUV(1.0f, 1.0f);
+  glow.textureSlot = 5;
+  for (Bitmap*& b : gEffectBitmaps) b = &glow;
+  std::vector<std::vector<PlatTLVertex>> drawn[2];
+  for (int k = 0; k < 2; ++k) {
+    guided_rocket_vglow_displacement = k == 0 ? 0.0f : 200.0f;
+    drawMissileAtTheCentre();
+    for (const PlatDeviceCall* d : draws()) drawn[k].push_back(d->vertices);
+  }
+  guided_rocket_vglow_displacement = saved;
+  guided_rocket_glow_size = savedSize;
+  for (Bitmap*& b : gEffectBitmaps) b = nullptr;
+  ASSERT_GT(drawn[0].size(), 1u) << "the body and its glow";
+  ASSERT_EQ(drawn[0].size(), drawn[1].size());
+  for (size_t i = 0; i < drawn[0].size(); ++i) {
+    ASSERT_EQ(drawn[0][i].size(), drawn[1][i].size()) << i;
+    for (size_t v = 0; v < drawn[0][i].size(); ++v) {
+      EXPECT_EQ(drawn[0][i][v].sx, drawn[1][i][v].sx) << i << " " << v;
+      EXPECT_EQ(drawn[0][i][v].sy, drawn[1][i][v].sy) << i << " " << v;
+    }
+  }
 }
 
 // The heat-guided missile's glow ends its drawing as the other rockets' do: depth writes on, no blend.

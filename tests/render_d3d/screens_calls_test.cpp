@@ -136,6 +136,27 @@ TEST_F(D3dPanel, ARectangleIsTwoBlendedFlatFacesBeforeThePanelCameraInItsColour)
   EXPECT_EQ(gCamYY, scaleY);
 }
 
+// Drawn outside an open scene, the rectangle's filter settings go to the device in a scene of their own,
+// once before the faces and once after them; the depth test is off before the first of them.
+TEST_F(D3dPanel, TheDepthTestGoesOffBeforeTheFilterSettingsAreSent) {
+  ASSERT_TRUE(drawScreenRect(100.0f, 60.0f, 300.0f, 200.0f, 0x40112233u));
+  const auto& calls = dev().calls;
+  size_t depthOff = calls.size(), firstScene = calls.size();
+  int scenes = 0;
+  for (size_t i = 0; i < calls.size(); ++i) {
+    const PlatDeviceCall& c = calls[i];
+    if (c.kind == PlatDeviceCall::SetRenderState && c.a == PRS_ZENABLE && c.b == 0 && depthOff == calls.size())
+      depthOff = i;
+    if (c.kind == PlatDeviceCall::BeginScene) {
+      ++scenes;
+      if (firstScene == calls.size()) firstScene = i;
+    }
+  }
+  EXPECT_EQ(scenes, 2) << "the filter settings before and after the faces";
+  ASSERT_LT(depthOff, calls.size());
+  EXPECT_LT(depthOff, firstScene);
+}
+
 // The untextured rectangle leaves no texture counted as current: the slot current before it sends its
 // handle again at its next selection instead of drawing untextured.
 TEST_F(D3dPanel, TheRectangleForgetsTheCurrentTexture) {

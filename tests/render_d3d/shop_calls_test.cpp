@@ -155,7 +155,8 @@ TEST_F(D3dShop, CubeLegsAreDrawnFlatInWhiteBesideAGouraudHead) {
   leaveShop();
 }
 
-// After the composed robot the constant is the boosters' 0xFFFFFFFF: the robot's legs and head set none.
+// After the composed robot the constant is the boosters' 0xFFFFFFFF (0x80FFFFFF under the stippled
+// fall-back, which the end of their blend does not take back): the robot's legs and head set none.
 TEST_F(D3dShop, TheRobotPreviewLeavesTheBoostersConstant) {
   placeMainBase(0, 10, 10, 1000, 0);
   gPlayers[0]->funds = 5000;
@@ -164,9 +165,19 @@ TEST_F(D3dShop, TheRobotPreviewLeavesTheBoostersConstant) {
   gShopLegsSlot = 1, gShopLegsDef = gSideLegs[1];
   ASSERT_NE(gLegsDefs[gShopLegsDef], nullptr);
   ASSERT_NE(gLegsDefs[gShopLegsDef]->Desc, 215);
-  dxSetConstantColor(0x12345678u);
-  drawShopScreen();
-  EXPECT_EQ(gConstantColor, 0xFFFFFFFFu) << std::hex << gConstantColor;
+  struct Restore {
+    bool blending = noBlending, stippled = stipple;
+    ~Restore() { noBlending = blending, stipple = stippled; }
+  } restore;
+  for (const bool fallBack : {false, true}) {
+    SCOPED_TRACE(fallBack ? "stippled" : "blended");
+    noBlending = stipple = fallBack;
+    dxSetConstantColor(0x12345678u);
+    drawShopScreen();
+    const uint32_t expected = fallBack ? 0x80FFFFFFu : 0xFFFFFFFFu;
+    EXPECT_EQ(gConstantColor, expected) << std::hex << gConstantColor;
+    EXPECT_EQ(dxConstantColour(), expected) << std::hex << dxConstantColour();
+  }
   leaveShop();
 }
 
