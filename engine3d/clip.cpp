@@ -265,8 +265,8 @@ namespace {
 int clipAndDraw(Face* faces, int faceCount, Vertex* vertices, int vertexCount, int selectByFlag, int planeMask,
                 int noDraw, int keepTexCoords, bool textured, bool constantColour) {
   if (!clipping) return 0;
-  if (!beginCall(faces, faceCount, vertices, vertexCount, "clipAndDrawFace")) return 0;
   if (gClipFaceMask) gClipFaceMask = 15;
+  if (!beginCall(faces, faceCount, vertices, vertexCount, "clipAndDrawFace")) return 0;
   uint32_t* in = gFaceListIn;
   uint32_t* out = gFaceListOut;
   uint32_t* p = in;

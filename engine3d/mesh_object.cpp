@@ -83,6 +83,7 @@ bool MeshObject::ReadMesh(int* vertexBase, int* faceBase, VfsFile& stream, bool 
   if (static_cast<long>(n) > MSHBytesLeft(stream) / 2) return refuse("vertex count beyond the file", n);
   if (allocate) {
     Release();
+    faceCount = 0;  // no face array until the face count is read
     AllocateVertices(n);
     // The limit is the allocation's; a section read into arrays already there is checked against them.
     if (n >= MESH_MAX_VERTICES) {

@@ -30,8 +30,8 @@ class MeshObject {
   void Scale(float sx, float sy, float sz);
   void Rotate(int angle);
   MeshObject* Clone() const;
-  // Makes empty arrays for n vertices and m faces (32-byte aligned, zeroed); used by the loader and
-  // by code that builds meshes itself.
+  // Makes empty arrays for n vertices and m faces (32-byte aligned, zeroed), releasing what the mesh
+  // held; used by code that builds meshes itself and by the animated-model loader.
   void Allocate(int n, int m);
   // The loader's two steps of it: the vertex block once the vertex count is read, the face block once
   // the face count is (neither releases what the mesh held).
