@@ -255,9 +255,8 @@ void RobotLegs::AbortMove() {
 
 void RobotLegs::StartQueuedMove() {
   if (queued_mode < 0 || !CanAcceptMove()) return;
-  const int mode = queued_mode;
+  MoveTo(RoutePoint{static_cast<int16_t>(queued_x), static_cast<int16_t>(queued_y), 0}, queued_mode);
   queued_mode = -1;
-  MoveTo(RoutePoint{static_cast<int16_t>(queued_x), static_cast<int16_t>(queued_y), 0}, mode);
 }
 
 void RobotLegs::ReturnToPost() {
