@@ -9,6 +9,7 @@
 #include "core/modes.h"
 #include "frontend/menu_screens.h"
 #include "platform/files.h"
+#include "robots/save_slots.h"
 #include "ui/door.h"
 #include "ui/fonts.h"
 #include "ui/main_window.h"
@@ -31,7 +32,9 @@ void onCancelSave(MenuItem*) { showReportScreen(); }
 const MenuItemDef LOAD_ITEMS[2] = {{320, 0, "LOAD", nullptr, 0}, {320, 320, "CANCEL", onCancelLoad, 1}};
 const MenuItemDef SAVE_ITEMS[2] = {{320, 0, "SAVE", nullptr, 1}, {320, 320, "CANCEL", onCancelSave, 1}};
 
-int slotCount() { return std::clamp(filesel_num, 0, FILESEL_MAX); }
+// The slots are save.1 to save.9, the files the load mode and the talk screens take: a larger
+// filesel_num would offer saves that nothing could load again.
+int slotCount() { return std::clamp(filesel_num, 0, std::min(FILESEL_MAX, SAVE_SLOT_COUNT)); }
 int rowTop(int k) {
   float y = std::nearbyint(filesel_y);
   for (int i = 0; i < k; ++i) y = std::nearbyint(y + filesel_dy);

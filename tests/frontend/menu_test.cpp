@@ -352,6 +352,29 @@ TEST_F(MenuTest, ADamagedSaveIsRefusedAndSaid) {
   EXPECT_EQ(gCampaignMenu, 0);
 }
 
+// The selectors offer the nine slot files the load mode takes, however many slots filesel_num asks for:
+// a tenth row would save a game (save.10) that could never be loaded again.
+TEST_F(MenuTest, TheSelectorsOfferOnlyTheSlotsTheLoadModeTakes) {
+  ScopedTempDir dir;
+  ASSERT_TRUE(saveGame("save.9", "ninth"));
+  ASSERT_TRUE(saveGame("save.10", "tenth"));
+  gSaveSlotNames[9][0] = '\0';
+  filesel_num = 12;
+  showLoadScreen();
+  chooseLoadSlot(9);
+  EXPECT_EQ(gMenuNextMode, 0) << "no tenth row";
+  chooseLoadSlot(8);
+  EXPECT_EQ(gMenuNextMode, GUI_MODE_LOADGAME);
+  EXPECT_STREQ(gLoadFileName, "save.9");
+  gMenuNextMode = 0;
+  onSaveQuestion(0);
+  gEditedSaveSlot = 9;
+  onSaveChar('x');
+  EXPECT_STREQ(gSaveSlotNames[9], "") << "a tenth slot takes no typing";
+  gEditedSaveSlot = -1;
+  filesel_num = 9;
+}
+
 // The selectors act on a click that is over before the next frame looks at the held button.
 TEST_F(MenuTest, AQuickClickChoosesASlot) {
   ScopedTempDir dir;
