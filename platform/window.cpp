@@ -150,6 +150,9 @@ bool platOpenWindow(const char* title, int width, int height) {
   SDL_RenderSetLogicalSize(gRen, width, height);
   makeTexture();
   applyIcon();
+  // The screen saver and the monitor's power-down stay off while the game's window is open (SDL's own
+  // default, asked for here so that it does not hang on a hint set elsewhere).
+  SDL_DisableScreenSaver();
   SDL_ShowWindow(gWin);
   applyCapture();
   return true;

@@ -352,8 +352,9 @@ void setDawnLevel(int f) {
 void fadeOpenedMap() {
   if (!gCutMap) return;
   if (gSmallMapOpened != gDawn.lastOpened) {
-    if (gSmallMapOpened && gDawn.level == 0 && map_size_y > CUT_MAP_ROWS) {
-      const int rows = map_size_y - CUT_MAP_ROWS;
+    if (gSmallMapOpened && gDawn.level == 0) {
+      // The ground light is saved only for a map that has rows past the closed ones.
+      const int rows = map_size_y > CUT_MAP_ROWS ? map_size_y - CUT_MAP_ROWS : 0;
       gDawn.groundLight.assign(static_cast<size_t>(rows) * MAX_MAP_SIZE * 3, 0);
       for (int r = 0; r < rows; ++r)
         for (int col = 0; col < MAX_MAP_SIZE; ++col) {

@@ -294,6 +294,31 @@ TEST_F(SmallMapRules, AnOpenedMapDawnsOverItsGroundAndItsObstacles) {
   gCutMap = 0;
 }
 
+// A cut map with no rows past the closed ones still runs its dawn: it counts (none of) the opened rows'
+// obstacle vertices, fades for its frames and frees what it saved, each with its log line.
+TEST_F(SmallMapRules, AShortCutMapStillRunsItsDawn) {
+  setMapSize(40, 50);
+  gCutMap = 1;
+  gSmallMapOpened = 0;
+  fadeOpenedMap();
+  const int32_t savedSpeed = dawn_speed;
+  dawn_speed = 128;
+  ScopedTempDir dir;
+  openDebugLogs();
+  gSmallMapOpened = 1;
+  fadeOpenedMap();  // level 1, then 129
+  closeDebugLogsForTests();
+  EXPECT_NE(dir.read("DEBUG.LOG").find("Fading vertex no: 0\n"), std::string::npos);
+  openDebugLogs();
+  fadeOpenedMap();  // 129 becomes 257: the dawn ends
+  closeDebugLogsForTests();
+  EXPECT_NE(dir.read("DEBUG.LOG").find("Deleting light data\n"), std::string::npos);
+  dawn_speed = savedSpeed;
+  gSmallMapOpened = 0;
+  fadeOpenedMap();
+  gCutMap = 0;
+}
+
 // A cut map starts closed at every level start: played again in the same run (a restart after a loss),
 // the camera's row limit is back to 59 and the opening dawns once more.
 TEST_F(SmallMapRules, ACutMapStartsClosedAgainWhenTheLevelStartsAgain) {
