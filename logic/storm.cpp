@@ -93,7 +93,8 @@ class StormSmoke : public FreeObject {
   ~StormSmoke() override { --gLiveSmokes; }
   // Fades with its age; each build draws it its own way (the software build shows no weather).
   void Draw() override {
-    if (smoke_timeout <= 0) return;
+    // A timeout of 0 would divide by zero.
+    if (smoke_timeout == 0) return;
     const int64_t faded = static_cast<int64_t>(smoke_alpha) * (smoke_timeout - age) / smoke_timeout;
     // The tint's strength is held at 256: past it each channel's (byte × strength) >> 8 would pass 255
     // and carry into the next channel and the alpha.

@@ -18,6 +18,7 @@
 #include "logic/spots.h"
 
 DxWeatherCounters gDxWeather;
+float gSplashFrameStep = 0.0f;
 
 namespace {
 constexpr int DROP_VERTICES = 4096;
@@ -86,6 +87,7 @@ void drawRainSplashes() {
   dxRgbFromConstant();
   const uint32_t splash = 0xFF000000u | uint32_t{rain_drop_color[0]} << 16 | uint32_t{rain_drop_color[1]} << 8 |
                           rain_drop_color[2];
+  gSplashFrameStep = 0.25f;
   RAIN_CHECK(dxSetRenderState(PRS_SHADEMODE, PSHADE_FLAT), "device->SetRenderState(D3DRENDERSTATE_SHADEMODE,D3DSHADE_FLAT)");
   flatConstant(splash);
   {
@@ -106,12 +108,13 @@ void drawRainSplashes() {
     const float r = scale * screenFactor() / d;
     if (!(r > 0.5f)) continue;
     const float h = r * perspective;
-    const float u0 = static_cast<float>(s.age >> 1) * 0.25f;
+    const float u0 = static_cast<float>(s.age >> 1) * gSplashFrameStep;
+    const float u1 = u0 + gSplashFrameStep;
     const float z = rain_dx_z_mult * d;
     PlatTLVertex* v = &dropVts[4 * quads];
     setVertex(v[0], sx - h, sy - h, z, perspective, color, u0, 0.0f);
-    setVertex(v[1], sx + h, sy - h, z, perspective, color, u0 + 0.25f, 0.0f);
-    setVertex(v[2], sx + r, sy + r, z, 1.0f, color, u0 + 0.25f, 1.0f);
+    setVertex(v[1], sx + h, sy - h, z, perspective, color, u1, 0.0f);
+    setVertex(v[2], sx + r, sy + r, z, 1.0f, color, u1, 1.0f);
     setVertex(v[3], sx - r, sy + r, z, 1.0f, color, u0, 1.0f);
     ++quads;
   }

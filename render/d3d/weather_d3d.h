@@ -8,3 +8,5 @@ struct DxWeatherCounters {
   int flakes = 0;    // flake quads of the last snow draw
 };
 extern DxWeatherCounters gDxWeather;
+// Width in texture u of one picture of the splash animation (set by each splash pass: 0.25).
+extern float gSplashFrameStep;

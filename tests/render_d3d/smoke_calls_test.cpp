@@ -82,6 +82,11 @@ TEST_F(D3dSmoke, AFadedOrTimelessCloudDrawsNothing) {
   smoke_timeout = 100;
   gFreeObjects->Draw();
   EXPECT_FALSE(draws().empty());
+  // A negative timeout fades by the same formula: at age 0 the strength is smoke_alpha, so it is drawn.
+  dev().calls.clear();
+  smoke_timeout = -10;
+  gFreeObjects->Draw();
+  EXPECT_FALSE(draws().empty());
   smoke_alpha = 0;
   smoke_timeout = 0;
 }

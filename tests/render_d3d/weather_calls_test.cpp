@@ -161,7 +161,9 @@ TEST_F(D3dWeather, SplashesShowTheirAgesPicture) {
   gSplashHead = 2;
   gRainSplashes[0] = RainSplash{view.x, view.y, -2.0f, 5, 0};
   gRainSplashes[1] = RainSplash{view.x + 100.0f, view.y, -2.0f, 0, 0};
+  gSplashFrameStep = 0.0f;
   renderRainDrops();
+  EXPECT_FLOAT_EQ(gSplashFrameStep, 0.25f);  // the splash pass's own picture width
   EXPECT_EQ(gDxWeather.splashes, 2);
   EXPECT_TRUE(stateSet(PRS_TEXTUREHANDLE, 100));
   const PlatDeviceCall* quads = draws().back();
