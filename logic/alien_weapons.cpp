@@ -163,7 +163,7 @@ void AlienRocket::Draw() {
                    pos[1] + alien_rocket_glow_displacement * gSinTable[h], -pos[2] + alien_rocket_glow_level,
                    alien_rocket_glow_size, 0, withAlpha(packRgb(trailed_rocket_glow_color), trailed_rocket_glow_alpha));
   gRenderState &= ~(RS_TRANSLUCENT | RS_ADDITIVE);
-  endRocketGlow();
+  endRocketGlow(false);
 }
 
 AlienGuidedRocket::AlienGuidedRocket(const float start[3], int heading, const float target[3])

@@ -53,10 +53,11 @@ void beginInfectorDraw(uint32_t colour);
 // (`bodiesFollow`), leaves it for that look to replace; the other builds have nothing to do.
 void beginInfectorGlows(uint32_t glow);
 void endInfectorGlows(bool bodiesFollow);
-// A rocket's drawing ends here, after its glow (drawn or not): the Direct3D-style build turns depth writes
-// back on and ends the blend, so the drawing after the rocket that sets neither is opaque and writes depth;
-// the other builds have nothing to do.
-void endRocketGlow();
+// A rocket's drawing ends here, after its glow (drawn or not): the Direct3D-style build ends the blend and
+// turns depth writes back on (depth writes first when `depthFirst`, as the heat-guided missile does), so
+// the drawing after the rocket that sets neither is opaque and writes depth; the other builds have nothing
+// to do.
+void endRocketGlow(bool depthFirst);
 
 // Whether the laser's bolts, the long laser's smoke and the tornado end their drawing with the blend bits
 // of the state word cleared, the bolts also with the white constant (the hardware builds, whose device

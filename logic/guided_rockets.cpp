@@ -298,7 +298,7 @@ void GuidedRocket::Draw() {
                    trailed_rocket_glow_size, gFrameCounter,
                    withAlpha(packColour(trailed_rocket_glow_color), trailed_rocket_glow_alpha));
   gRenderState &= ~(RS_TRANSLUCENT | RS_ADDITIVE);
-  endRocketGlow();
+  endRocketGlow(false);
 }
 
 void fireGuidedRockets(Robot* owner, int player, const float startA[3], const float startB[3], int heading,
@@ -465,7 +465,7 @@ void TrailedRocket::Draw() {
                    guided_rocket_glow_size, gFrameCounter / 2,
                    withAlpha(packColour(guided_rocket_glow_color), guided_rocket_glow_alpha));
   gRenderState &= ~(RS_TRANSLUCENT | RS_ADDITIVE);
-  endRocketGlow();
+  endRocketGlow(true);
 }
 
 void TrailedRocket::AddLights(int*) {

@@ -231,17 +231,19 @@ void OilSplash::DrawGround() {
   const int number = boostered ? realGlueTextureNo : realOilTextureNo;
   const bool animates = slickTexturesAnimate();
   const int texture = patchTextureSlot(number, animates);
-  {
-    static constexpr DxCallSite SITE{
-        "oil", __LINE__,
-        "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[booster?realGlueTextureNo:realOilTextureNo])"};
-    static constexpr DxCallSite FRAME{"oil", __LINE__, DX_ANIMATED_SELECTION_TEXT};
-    const TextureSelectionSite site(animates && (number & 0x4000) ? FRAME : SITE);
-    if (texture != gCurrentTexture) selectTexture(texture);
-  }
   gRenderState = 1;
-  withEffectLook(EffectLook::Slick,
-                 [&] { clipAndDrawFaceNoTexture2(gSlickFaces, SLICK_RIM, disc, SLICK_RIM + 1, 1, 0xF, 0, 0); });
+  // The slick's look first, then its texture, then its faces.
+  withEffectLook(EffectLook::Slick, [&] {
+    {
+      static constexpr DxCallSite SITE{
+          "oil", __LINE__,
+          "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[booster?realGlueTextureNo:realOilTextureNo])"};
+      static constexpr DxCallSite FRAME{"oil", __LINE__, DX_ANIMATED_SELECTION_TEXT};
+      const TextureSelectionSite site(animates && (number & 0x4000) ? FRAME : SITE);
+      if (texture != gCurrentTexture) selectTexture(texture);
+    }
+    clipAndDrawFaceNoTexture2(gSlickFaces, SLICK_RIM, disc, SLICK_RIM + 1, 1, 0xF, 0, 0);
+  });
   // Only the translucent code is cleared: the blend kind stays as the pass had it.
   gRenderState = savedState & ~0xFF00u;
 }

@@ -11,7 +11,7 @@ void endWhiteEffect() {}
 void beginInfectorDraw(uint32_t) {}
 void beginInfectorGlows(uint32_t) {}
 void endInfectorGlows(bool) {}
-void endRocketGlow() {}
+void endRocketGlow(bool) {}
 bool rocketGlowRisesByItsVerticalDisplacement() { return false; }
 bool trailedRocketPlacedAtItsHeight() { return false; }
 uint32_t trailedRocketBodyColour() { return 0xFFFFFFFFu; }

@@ -144,7 +144,16 @@ void beginInfectorDraw(uint32_t colour) {
   rs(PRS_SHADEMODE, PSHADE_FLAT);
   dxSetConstantColor(colour);
 }
-void endRocketGlow() { endEffectDrawing(EffectLook::Glow); }
+void endRocketGlow(bool depthFirst) {
+  if (depthFirst) {
+    endEffectDrawing(EffectLook::Glow);
+    return;
+  }
+  dxFlushTriangles();
+  dxEndBlend();
+  rs(PRS_ZWRITEENABLE, 1);
+  dxForgetEngineState();
+}
 // The glows draw by the engine's state word, each as a sprite.
 void beginInfectorGlows(uint32_t) {}
 void endInfectorGlows(bool) {}

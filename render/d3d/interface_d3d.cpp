@@ -56,6 +56,8 @@ void drawSmallMap() {
   GrVertex m[4];
   if (!smallMapQuad(m, 1.0f)) return;
   dxFlushTriangles();
+  dxRgbFromConstant();
+  rs(PRS_SHADEMODE, PSHADE_FLAT);
   const uint32_t colour = static_cast<uint32_t>(map_alpha & 0xFF) << 24 | 0x00FFFFFFu;
   PlatTLVertex v[4];
   // The corners run (0, 0), (U, 0), (U, V), (0, V) over the picture's share of the texture.

@@ -179,7 +179,6 @@ void robotLook(RobotLook step, uint32_t colour, int arg) {
         const TextureSelectionSite site((realIceTextureNo & 0x4000) ? ANIMATED_ICE : ICE);
         dxSelectTexture(spriteTextureSlot(realIceTextureNo));
       }
-      gConstantColor = colour;
       ownStates(true);
       break;
     case RobotLook::DrawEnd:

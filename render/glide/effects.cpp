@@ -218,7 +218,7 @@ void endInfectorGlows(bool bodiesFollow) {
     gGlideFollowConstant = gOuterFollow;
   }
 }
-void endRocketGlow() {}
+void endRocketGlow(bool) {}
 bool rocketGlowRisesByItsVerticalDisplacement() { return true; }
 bool trailedRocketPlacedAtItsHeight() { return false; }
 uint32_t trailedRocketBodyColour() { return 0x00FFFFFFu; }

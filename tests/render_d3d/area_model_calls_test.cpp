@@ -178,8 +178,10 @@ TEST_F(D3dAreaModels, TheSlickIsScreenedOverTheGround) {
       if (c.kind != PlatDeviceCall::SetRenderState) continue;
       EXPECT_TRUE(c.a != PRS_ZENABLE && c.a != PRS_ZWRITEENABLE) << "state " << c.a << " inside the decals";
     }
-    // Drawn by itself, outside the pass, the slick leaves the depth states as it found them.
+    // Drawn by itself, outside the pass, the slick leaves the depth states as it found them; its texture
+    // is selected once its blend is on.
     dev().calls.clear();
+    lastTextureNo = -1;
     gFrameCounter += 5;
     slick->DrawGround();
     gFrameCounter = frame;
@@ -187,6 +189,12 @@ TEST_F(D3dAreaModels, TheSlickIsScreenedOverTheGround) {
     EXPECT_FALSE(draws().empty());
     for (const auto& state : states())
       EXPECT_TRUE(state.first != PRS_ZENABLE && state.first != PRS_ZWRITEENABLE) << "state " << state.first;
+    const RS seq = states();
+    const auto blendOn = std::find(seq.begin(), seq.end(), std::make_pair(uint32_t{PRS_ALPHABLENDENABLE}, 1u));
+    const auto texture = std::find_if(seq.begin(), seq.end(), [](const auto& p) { return p.first == PRS_TEXTUREHANDLE; });
+    ASSERT_NE(blendOn, seq.end());
+    ASSERT_NE(texture, seq.end());
+    EXPECT_LT(blendOn - seq.begin(), texture - seq.begin());
     markAllFreeObjectsDeleted();
     deleteFreeObjects();
   }

@@ -115,6 +115,20 @@ TEST_F(D3dRobotLooks, AFrozenRobotIsFlatInItsGreyUnderTheIceTexture) {
       << "blending off again at the end";
 }
 
+// Under the stippled fall-back the frozen grey takes half alpha with its blend, and the robot leaves it so:
+// the end of the blend does not give the constant its alpha back.
+TEST_F(D3dRobotLooks, AFrozenRobotUnderTheStippledFallBackLeavesItsGreyAtHalfAlpha) {
+  frozen_robot_intensity = 100;
+  robot_->frozen_timer = 50;
+  noBlending = stipple = true;  // the fixture's end sets them back
+  ASSERT_TRUE(robot_->PrepareDraw());
+  dev().calls.clear();
+  robot_->Draw();
+  ASSERT_FALSE(colours().empty()) << "the frozen robot is drawn";
+  for (uint32_t c : colours()) EXPECT_EQ(c, 0x80646464u) << "flat in the frozen grey at half alpha";
+  EXPECT_EQ(gConstantColor, 0x80646464u) << std::hex << gConstantColor;
+}
+
 // An animated ice texture (bit 0x4000) is drawn in the frame of the frame counter halved: the entry's slot
 // minus the frame.
 TEST_F(D3dRobotLooks, AFrozenRobotUnderAnAnimatedIceTextureTakesTheFramesSlot) {

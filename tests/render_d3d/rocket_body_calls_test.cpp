@@ -233,4 +233,41 @@ TEST_F(D3dRocketBody, TheHeatGuidedMissileEndsWithDepthWritesOnAndNoBlend) {
   EXPECT_EQ(last[PRS_ZWRITEENABLE], 1u);
   EXPECT_EQ(last[PRS_ALPHABLENDENABLE], 0u);
 }
+
+// Each rocket ends its drawing opaque and writing depth: the guided and the alien rocket end the blend
+// first and then turn depth writes on, the heat-guided missile the other way round.
+TEST_F(D3dRocketBody, EachRocketEndsItsBlendAndDepthWritesInItsOwnOrder) {
+  ASSERT_NO_FATAL_FAILURE(loadRocketModel());
+  lookAtOrigin(2500.0f);
+  const float start[3] = {0.0f, 0.0f, 0.0f}, target[3] = {1000.0f, 0.0f, 0.0f};
+  struct Case {
+    const char* name;
+    FreeObject* (*make)(const float*, const float*);
+    bool depthFirst;
+  };
+  const Case cases[] = {
+      {"guided", [](const float* s, const float* t) -> FreeObject* { return new GuidedRocket(nullptr, 0, s, 0, t, 0); },
+       false},
+      {"alien", [](const float* s, const float* t) -> FreeObject* { return new AlienRocket(nullptr, 0, s, 0, t, 0); },
+       false},
+      {"heat-guided", [](const float* s, const float* t) -> FreeObject* { return new TrailedRocket(nullptr, 0, s, 0, t); },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreeObject* rocket = c.make(start, target);
+    dev().calls.clear();
+    rocket->Draw();
+    dxFlushTriangles();
+    delete rocket;
+    ASSERT_FALSE(draws().empty()) << "the rocket at the view's centre is drawn";
+    const RS s = states();
+    const auto blendOff = std::find(s.rbegin(), s.rend(), std::make_pair(uint32_t{PRS_ALPHABLENDENABLE}, 0u));
+    const auto depthOn = std::find(s.rbegin(), s.rend(), std::make_pair(uint32_t{PRS_ZWRITEENABLE}, 1u));
+    ASSERT_NE(blendOff, s.rend());
+    ASSERT_NE(depthOn, s.rend());
+    // Counted from the end, the one set first lies further from it.
+    EXPECT_EQ(depthOn > blendOff, c.depthFirst);
+  }
+}
 }  // namespace
