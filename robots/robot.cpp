@@ -208,9 +208,8 @@ Robot* placeRobot(int player, int cellX, int cellY, int head, int legs, int boos
   r->pos[0] = static_cast<float>(cellX * 200 + 100);
   r->pos[1] = static_cast<float>(cellY * 200 + 100);
   r->pos[2] = -5.0f;
-  r->prev_pos[0] = r->pos[0];
-  r->prev_pos[1] = r->pos[1];
-  r->prev_pos[2] = r->pos[2];
+  // prev_pos keeps the constructor's point, as for a deployed robot: the first update sees the robot
+  // arrive at its cell, so a trigger there hears it come.
   r->legs->Show();
   r->Link();
   if (player >= 0 && player < 4) ++gStatRobotsPlaced[player];

@@ -212,6 +212,24 @@ TEST_F(LoopTest, ADeployedRobotPressesTheTriggerOfItsCell) {
   EXPECT_FLOAT_EQ(gRobots->prev_pos[1], gRobots->pos[1]);
 }
 
+// A robot a level places arrives from the constructor's point too: its first update presses its cell's
+// trigger (and releases the corner's), not the placement itself.
+TEST_F(LoopTest, APlacedRobotPressesTheTriggerOfItsCellAtItsFirstUpdate) {
+  const TriggersCleared cleared;
+  NotingPlate plate, corner;
+  addTriggerObject(7, 8, &plate, 0);
+  addTriggerObject(0, 0, &corner, 0);
+  Robot* r = placeRobot(0, 7, 8, 0, 0, -1);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(plate.pressed, 0);
+  logicFrame();
+  EXPECT_EQ(plate.pressed, 1);
+  EXPECT_EQ(plate.released, 0);
+  EXPECT_EQ(corner.released, 1);
+  logicFrame();
+  EXPECT_EQ(plate.pressed, 1);  // standing on it presses it once
+}
+
 TEST_F(LoopTest, ARobotWithNoFreeRingCellStaysQueued) {
   placeMainBase(0, 0, 0, 1000, 0);  // the ring lies partly outside the map
   for (int y = 0; y <= 2; ++y)
