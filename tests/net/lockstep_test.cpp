@@ -872,7 +872,9 @@ TEST_F(LoggedTwoPlayerSession, StrayPacketsGrowTheSecondLogByABoundedAmount) {
   closeDebugLogsForTests();
   const std::string log2 = readWholeFile(dir.path() + "/DEBUG2.LOG");
   const std::string added = log2.substr(before);
-  const size_t windows = elapsed / 10000 + 1;
+  // The quota's 10-second window may have begun before the flood (at an earlier stray line of the process,
+  // another test's session included): a flood that crosses its end takes two windows' lines however short.
+  const size_t windows = elapsed / 10000 + 2;
   const size_t old = countOf(added, "Transmitting packet for old frame (2)");
   const size_t next = countOf(added, "Received packet for next frame! (4, current = 3)");
   const size_t past = countOf(added, "Received packet for really old frame!");
