@@ -425,6 +425,8 @@ void SetMenu(int count, const MenuItemDef* defs, int fadeSteps) {
   gMenuKeyHook = nullptr;
   gMenuPressHook = nullptr;
   gMpWindowActive = 0;
+  // A press on the screen this one replaces names an item of that screen: its release here acts on nothing.
+  gMenuPressedItem = -1;
   clearMenuWidgets();
   if (gMenuFadeEnabled && fadeSteps != 0) {
     gMenuFading = 1;

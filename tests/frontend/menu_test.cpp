@@ -423,6 +423,17 @@ TEST_F(MenuTest, AClickActsOnTheItemUnderThePointerNotTheOneLitLast) {
   EXPECT_EQ(menuItemAt(320, 100), 0);
   EXPECT_EQ(menuItemAt(320, 200), 1);
   EXPECT_EQ(menuItemAt(320, 150), -1);
+  // Pressed on one screen, released on the screen that replaced it: the new screen's item with the
+  // pressed item's number does not act.
+  clicked = -1;
+  button(MSG_LBUTTONDOWN, 320, 100);
+  const MenuItemDef next[1] = {{320, 100, "NEW GAME", [](MenuItem*) { clicked = 2; }, 0}};
+  SetMenu(1, next, 2);
+  gMenuItems[0]->screenX = 320, gMenuItems[0]->screenY = 100;
+  button(MSG_LBUTTONUP, 320, 100);
+  EXPECT_EQ(clicked, -1);
+  press(320, 100);
+  EXPECT_EQ(clicked, 2) << "a press and release on the new screen acts";
   trumna_width = savedWidth, trumna_height = savedHeight;
 }
 
