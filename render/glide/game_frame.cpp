@@ -106,7 +106,7 @@ void displayFrame(bool drawOnly) {
     if (!drawOnly) clearGameView(false);
     // Every robot placed with this frame's camera before the shadow pass reads its visibility.
     prepareRobotsDraw();
-    // Ground, its decals and the lights that reach it.
+    // The lights that reach the ground, then the ground and its decals.
     prepareGround();
     addObjectLights();
     drawGroundPasses();
