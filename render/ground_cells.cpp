@@ -70,8 +70,7 @@ void addGroundClipFace(int a, int b, int c, uint16_t texture, uint8_t flags) {
 }
 
 void clipGroundRun(Face* faces, int count) {
-  // No face is a call too (it sets the clip clock and draws nothing): the floor and lake-bed passes of the
-  // software and Direct3D-style builds make it; the Glide-style passes only call with faces.
+  // No face is a call too (it sets the clip clock and draws nothing).
   if (count < 0) return;
   ++gVertexStamp;
   gClipPhase = gFrameCounter / 2;

@@ -46,7 +46,7 @@ uint8_t gHalfResolution = 0;
 uint8_t gGroundPass = 0;
 
 PlatGlideDevice* gGlide = nullptr;
-uint8_t gGlideOpen = 0, gVoodoo2 = 0, gAppActive = 1;
+uint8_t gVoodoo2 = 0, gAppActive = 1;
 int32_t gFogEnabled = 0, gFogActive = 0, gLfbLockFailures = 0;
 PlatGrLfbInfo gLfbInfo{};
 bool gGlideOwnState = false;
@@ -181,7 +181,6 @@ void openBoard() {
   glideSetFogTable(1);
   // No slot has a bump map on the new board, with or without a second unit.
   std::memset(gBumpLoaded, 0, sizeof gBumpLoaded);
-  gGlideOpen = 1;
 }
 }  // namespace
 
@@ -195,7 +194,6 @@ void closeDisplay() {
     gOwned = nullptr;
   }
   gGlide = nullptr;
-  gGlideOpen = 0;
   keepSpotDirections(false);
   gVideoLocked = false;
 }

@@ -98,15 +98,15 @@ void displayFrame(bool drawOnly) {
   gHalfResFrame = 0;
   gHalfResolution = 0;
   // While the program is in the background the game does not advance: the frame only presents (a frame
-  // drawn behind another screen does not even that). The menu's backdrop is drawn all the same, so a menu
-  // drawn in the background keeps its battlefield.
+  // drawn for a caller, drawOnly or the menu's backdrop, leaves even that to the caller). The menu's
+  // backdrop is drawn all the same, so a menu drawn in the background keeps its battlefield.
   const bool drawn = gAppActive || gMenuBackdropFrame;
   if (drawn) {
     setupFrameCamera();
     if (!drawOnly) clearGameView(false);
     // Every robot placed with this frame's camera before the shadow pass reads its visibility.
     prepareRobotsDraw();
-    // Ground, its decals and the lights that reach it.
+    // The lights that reach the ground, then the ground and its decals.
     prepareGround();
     addObjectLights();
     drawGroundPasses();

@@ -7,6 +7,7 @@ struct Vertex;
 
 #include "core/texture_slot.h"
 #include "engine3d/texture_bank.h"
+#include "engine3d/texture_slots.h"
 #include "platform/glide_device.h"
 #include "platform/settings_store.h"
 #include "render/render.h"
@@ -16,7 +17,10 @@ extern PlatGlideDevice* gGlide;
 // Tests install a device of their own before openDisplay; null goes back to making the GL device.
 void glideUseDevice(PlatGlideDevice* d);
 
-extern uint8_t gGlideOpen, gVoodoo2, gAppActive;
+// The board's start-up has run: the engine's start-up guard under the board's name (the engine shutdown
+// clears it after closing the board).
+inline uint8_t& gGlideOpen = gGraphicsStarted;
+extern uint8_t gVoodoo2, gAppActive;
 extern int32_t gFogEnabled, gFogActive, gLfbLockFailures;
 // gSwapInterval (core/startup.h): the argument of every buffer swap.
 extern PlatGrLfbInfo gLfbInfo;

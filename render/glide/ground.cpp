@@ -305,7 +305,10 @@ void useTexture(int slot) {
 
 void drawGroundClip() {
   GroundClipBatch& b = gGroundClip;
-  if (b.faceCount > 0) {
+  // The lake bed's and the floor's clipper call runs also with no cell at the view's edge: it starts the
+  // clock of the clipped textures for this frame, which the next clipped drawing animates by. The liquid
+  // passes call it only for faces of their own.
+  if (b.faceCount > 0 || b.kind != GroundClipKind::Liquid) {
     // The clipped lake bed takes the same depth factor as its cells drawn directly.
     const bool lakeBed = b.kind == GroundClipKind::LakeBed;
     if (lakeBed) gGlideOowScale = lakeBedDepthFactor();

@@ -249,7 +249,8 @@ void Robot::DrawShadow() {
     if (grey >= 0) glideConstant(static_cast<uint32_t>(grey) * 0x010101u);
     // The walker's shadow, displaced from under it, would sink into the ground it crosses.
     if (alien) glideDepthFunction(PGR_CMP_ALWAYS);
-    ++gVertexStamp;
+    // The quad's corners had their stamps cleared when placed: the clipper projects them afresh without
+    // a new frame stamp.
     // The quad's faces carry the slot: the clipper selects it, where it changes, for the faces it draws.
     clipAndDrawEffectFace(gShadowQuadFaces, 2, gShadowQuadVertices, 4, 1, 15, 0, 0);
     if (alien) glideDepthFunction(PGR_CMP_LESS);

@@ -15,6 +15,7 @@
 #include "render/ground_view.h"
 #include "render/soft/ground_internal.h"
 #include "tests/support/fatal_capture.h"
+#include "tests/support/ground_corner.h"
 #include "ui/gameplay.h"
 #include "ui/view.h"
 
@@ -26,47 +27,20 @@ class D3dGround : public D3dRecording {
  protected:
   void SetUp() override {
     D3dRecording::SetUp();
-    std::memset(GroundMap, 0, sizeof(GroundMap));
-    std::memset(LiquidTriangleMap, 0, sizeof(LiquidTriangleMap));
-    std::memset(LightSpotTable, 0, sizeof(LightSpotTable));
-    std::memset(&gTileCatalogue[0], 0, sizeof(TILE_DATA) * 2);
-    gTileCatalogue[0].firstSlot = SLOT;
-    gTileCatalogue[1].firstSlot = WATER_SLOT;
+    groundtest::setUpGroundCorner(SLOT, WATER_SLOT);
     dxTextureHandles[SLOT] = HANDLE;
     dxTextureHandles[WATER_SLOT] = WATER_HANDLE;
     // The ground texture bank loaded both slots.
     char name[] = "TILE";
     tileTextureLoaded(SLOT, name, nullptr);
     tileTextureLoaded(WATER_SLOT, name, nullptr);
-    // The tile corners' texel places as the battlefield sets them: (0.5, 0.5) to (63.75, 63.75).
-    const float base[4][2] = {{0.5f, 0.5f}, {63.75f, 0.5f}, {63.75f, 63.75f}, {0.5f, 63.75f}};
-    std::memcpy(TileTexCoords[0], base, sizeof(base));
-    VisibleGround = VisibleGroundArea{};
-    VisibleGround.firstRow = 0;
-    VisibleGround.lastRow = 2;
-    for (int r = 0; r < 3; ++r) {
-      VisibleGround.rowFirst[r] = 0;
-      VisibleGround.rowLast[r] = 2;
-      for (int c = 0; c < 3; ++c) {
-        GroundMap[r][c].lightR = GroundMap[r][c].lightG = GroundMap[r][c].lightB = 100;
-        GroundMap[r][c].liquidTile = -1;
-        GroundScreenMap[r][c] = GroundScreenVertex{0.5f, 100.0f + 50.0f * c, 100.0f + 50.0f * r, 0.0f};
-      }
-    }
     hide_ground = hide_bottom = hide_water = ground_bottom_only = ground_no_clipping = 0;
     oow_mult = 1.0f;
     water_alpha = 160;
     dxZmul = 1.0f / 1000.0f;
     lastTextureNo = -1;
     gDxGround = DxGroundCounters{};
-    // A camera above the cells, looking down, so the liquid's own projection has depth.
-    gViewSize = 256;
-    updateViewport();
-    view = ViewParams{};
-    view.x = 200.0f;
-    view.y = 200.0f;
-    view.z = -1500.0f;
-    setupCamera();
+    groundtest::setUpGroundCamera();
     dev().calls.clear();
   }
   void TearDown() override {

@@ -118,10 +118,14 @@ TEST_F(GlideRecording, ClosingLogsItsLinesWithOrWithoutABoard) {
     const int closing = logCount("Closing Glide\n");
     const int closed = logCount("Glide successfully closed. Failed locks: 0\n");
     const size_t shutdowns = dev_->of("grGlideShutdown").size();
+    gGraphicsStarted = 1;
     closeDisplay();
     EXPECT_EQ(logCount("Closing Glide\n"), closing + 1);
     EXPECT_EQ(logCount("Glide successfully closed. Failed locks: 0\n"), closed + 1);
     EXPECT_EQ(dev_->of("grGlideShutdown").size(), shutdowns + (board ? 1u : 0u));
+    // The board's open flag is the engine's start-up guard: the engine shutdown clears it after closing.
+    EXPECT_EQ(gGlideOpen, 1);
+    gGraphicsStarted = 0;
     EXPECT_EQ(gGlideOpen, 0);
   }
 }

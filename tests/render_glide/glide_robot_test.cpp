@@ -16,6 +16,7 @@
 #include "core/adjust.h"
 #include "core/startup.h"
 #include "engine3d/camera.h"
+#include "engine3d/mesh_draw.h"
 #include "engine3d/level_lights.h"
 #include "engine3d/texture_slots.h"
 #include "logic/beam_graphics.h"
@@ -377,7 +378,10 @@ TEST_F(GlideRobot, TheShadowQuadFollowsTheLegsAndTheCamerasTilt) {
     legs_.Desc = c.legsDesc;
     view.tilt = static_cast<int8_t>(c.tilt);
     setupCamera();
+    const auto stamp = gVertexStamp;
     shadow();
+    // The corners' own stamps were cleared: the frame stamp does not move.
+    EXPECT_EQ(gVertexStamp, stamp);
     EXPECT_EQ(!dev_->calls.empty(), c.anyCall);
     if (!c.anyCall) continue;
     EXPECT_EQ(!dev_->drawn.empty(), c.texture >= 0);

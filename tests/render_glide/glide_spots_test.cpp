@@ -58,6 +58,8 @@ TEST_F(GlideSpots, OnlyATwoUnitBoardKeepsTheMap) {
     std::memset(gSpotDirectionMap, 7, sizeof gSpotDirectionMap);
     open(tmus);
     EXPECT_EQ(gKeepSpotDirections, tmus == 2 ? 1 : 0);
+    // The opening starts every cell straight down, also those no clear has reached yet.
+    EXPECT_EQ(gSpotDirectionMap[100][100], tmus == 2 ? SPOT_DIRECTION_NEUTRAL : 7);
     clearSpotMap();
     drawLightSpot(2000.0f, 1600.0f, WHITE);
     // Cell (column 9, row 9): offset (+4, +5) from the block's first cell (column 6, row 4).
