@@ -81,6 +81,9 @@ uint32_t partTextureBanks(int catalogueIndex) {
 
 PartDefinition::PartDefinition(int index, IniFile& ini, const char* section) : catalogueIndex(index) {
   std::snprintf(sectionName, sizeof sectionName, "%s", section);
+  // The part's textures belong only to the banks of the levels that can show it (the alien parts to the
+  // final levels'); the bank mask is all bits again once the part is in.
+  gTextureBankMask = partTextureBanks(index);
   ini.SelectSection(section);
   Desc = ini.GetInt("Desc", 999);
   ini.GetString("Class", Class, sizeof Class, "");
@@ -90,27 +93,38 @@ PartDefinition::PartDefinition(int index, IniFile& ini, const char* section) : c
   MetalCost = clampedInt(ini, section, "MetalCost", 10, -PRICE_LIMIT, PRICE_LIMIT);
   PowerConsumption = ini.GetInt("PowerConsumption", 10);
   TurnSpeed = clampedInt(ini, section, "TurnSpeed", 10, -TURN_SPEED_LIMIT, TURN_SPEED_LIMIT);
-  const float loadScale = clampedFloat(ini, section, "LoadScale", 0.6f, SMALLEST_LOAD_SCALE, 1e30f);
-  const float centerX = ini.GetFloat("CenterX", 0.0f);
-  const float centerY = ini.GetFloat("CenterY", 0.0f);
-  PivotZ = ini.GetFloat("PivotZ", 0.0f);
-  if (!gLoadPartModels) return;
   char materials[96], mesh[96], vue[96];
   std::snprintf(materials, sizeof materials, "robots\\%s.txt", PartFile);
   std::snprintf(mesh, sizeof mesh, "robots\\%s.msh", PartFile);
   std::snprintf(vue, sizeof vue, "robots\\%s.vue", PartFile);
-  // The part's textures belong only to the banks of the levels that can show it (the alien parts to the
-  // final levels'); the bank mask is all bits again once they are in.
-  gTextureBankMask = partTextureBanks(index);
-  loadMaterials(materials, 0);
-  model = createAnimat(mesh, vue, loadScale);
-  gTextureBankMask = 0xFFFFFFFFu;
+  // The keys and the model's files are read in turn: each key just before the step that uses it.
+  if (gLoadPartModels) {
+    loadMaterials(materials, 0);
+    model = newAnimatInBlock(gLoadScale);
+    // A full model table is reported by the record itself; the part then has no model.
+    if (model->registryIndex < 0) {
+      destroyAnimat(model);
+      model = nullptr;
+    }
+  }
   AnimatRef ref;
   ref.Hold(model);
+  gLoadScale = clampedFloat(ini, section, "LoadScale", 0.6f, SMALLEST_LOAD_SCALE, 1e30f);
+  bool loaded = model && model->LoadMesh(mesh);
+  const float centerX = ini.GetFloat("CenterX", 0.0f);
+  const float centerY = ini.GetFloat("CenterY", 0.0f);
+  // The model stands this far from the robot's placement point, turned with its heading.
+  if (loaded) model->pivotX = centerX, model->pivotY = centerY;
+  PivotZ = ini.GetFloat("PivotZ", 0.0f);
+  loaded = loaded && model->LoadAnimation(0, vue, 0);
+  if (model && !loaded) {
+    // A refused file has been reported; the exit path may already have destroyed the model (tests only).
+    ref.Release();
+    model = nullptr;
+  }
   modelEntry = ref.index;
   modelSerial = ref.serial;
-  // The model stands this far from the robot's placement point, turned with its heading.
-  if (model) model->pivotX = centerX, model->pivotY = centerY;
+  gTextureBankMask = 0xFFFFFFFFu;
 }
 
 PartDefinition::~PartDefinition() {

@@ -102,6 +102,33 @@ TEST_F(PartModels, TheCentreOffsetReachesTheModel) {
   EXPECT_FLOAT_EQ(gHeadDefs[1]->model->pivotY, 0.0f);
 }
 
+// Each key is read just before the step that uses it: the price before the material list, the load
+// scale after the list and just before the mesh. A bad value's log line shows where it was read.
+TEST_F(PartModels, TheKeysAreReadBetweenTheModelsFiles) {
+  std::string text = kv_formats::sampleTesselIni();
+  text = withKey(text, "Head0", "MetalCost=2147483647");
+  // No number at all: logged, and the model loads at the default scale.
+  text = withKey(text, "Head0", "LoadScale=nan");
+  const std::string file = partFileOf(text, "Head0");
+  ASSERT_FALSE(file.empty());
+  capture_.dir().write("tessel.ini", text);
+  ASSERT_TRUE(loadPartDefinitions("tessel.ini"));
+  ASSERT_NE(gHeadDefs[0]->model, nullptr);
+  const std::string log = capture_.takeLog();
+  const size_t cost = log.find("[Head0] MetalCost = 2147483647 is outside");
+  const size_t materials = log.find("Adding material names from robots\\" + file + ".txt");
+  const size_t scale = log.find("LoadScale = nan is not a usable number");
+  const size_t mesh = log.find("Loading animated object mesh from 'robots\\" + file + ".msh'");
+  ASSERT_NE(cost, std::string::npos) << log;
+  ASSERT_NE(materials, std::string::npos) << log;
+  ASSERT_NE(scale, std::string::npos) << log;
+  ASSERT_NE(mesh, std::string::npos) << log;
+  EXPECT_LT(cost, materials);
+  EXPECT_LT(materials, scale);
+  EXPECT_LT(scale, mesh);
+  EXPECT_EQ(gTextureBankMask, 0xFFFFFFFFu);
+}
+
 // ConstantHeightFrame goes into the model: the frame its height is measured at whatever frame it shows.
 TEST_F(PartModels, TheConstantHeightFrameReachesTheModel) {
   std::string text = kv_formats::sampleTesselIni();
