@@ -194,6 +194,35 @@ TEST_F(AreaWeapons, BoosteredNukeRainsBombsThatSetOffPlainNukes) {
   EXPECT_EQ(countObjects<DelayedSpawn>(), 0);
 }
 
+// A bomb marked for removal (it has landed) is still drawn until the deletion pass takes it: its trail
+// gives the same sprites as while it was falling.
+TEST_F(AreaWeapons, ALandedBombIsDrawnUntilItIsDeleted) {
+  resetAnimatsForTests();
+  gViewWidth = 640;
+  gViewHeight = 480;
+  view = ViewParams{0, 20, 3000.0f, 2700.0f, -1500.0f};
+  setupCamera();
+  fillEffectBitmapsWithSquares();
+  const float air[3] = {3000.0f, 3000.0f, -300.0f};
+  auto* bomb = new NukeBomb(0, air, 0);
+  addFreeObject(bomb);
+  // A few points of trail behind it.
+  for (int i = 1; i <= 4; ++i) {
+    const float p[3] = {air[0] - 30.0f * static_cast<float>(i), air[1], air[2]};
+    bomb->trail->AddPoint(p);
+  }
+  int drawn[2] = {0, 0};
+  for (int marked = 0; marked < 2; ++marked) {
+    bomb->deleteCountdown = marked ? 1 : -1;
+    const int before = gEffectSpritesDrawn;
+    bomb->Draw();
+    drawn[marked] = gEffectSpritesDrawn - before;
+  }
+  EXPECT_GT(drawn[0], 0);
+  EXPECT_EQ(drawn[1], drawn[0]);
+  freeEffectBitmaps();
+}
+
 // Adjustables that divide or take a remainder may be 0 or equal in adjust.ini.
 TEST_F(AreaWeapons, NukeAndRingsSurviveZeroRangesDelaysAndEqualScales) {
   struct Case {
