@@ -60,6 +60,14 @@ class AreaWeapons : public WorldTest {
     logictest::clearGround();
     gWaterTile = gIceTile = -1;
   }
+  // No models loaded, a full view looking down on the map's middle.
+  static void viewWithoutModels() {
+    resetAnimatsForTests();
+    gViewWidth = 640;
+    gViewHeight = 480;
+    view = ViewParams{0, 20, 3000.0f, 2700.0f, -1500.0f};
+    setupCamera();
+  }
   SampleAdjustables settings_{"weapons3.tsv", "combat.tsv", "weapons2.tsv", "bases_weather.tsv"};
 };
 
@@ -197,11 +205,7 @@ TEST_F(AreaWeapons, BoosteredNukeRainsBombsThatSetOffPlainNukes) {
 // A bomb marked for removal (it has landed) is still drawn until the deletion pass takes it: its trail
 // gives the same sprites as while it was falling.
 TEST_F(AreaWeapons, ALandedBombIsDrawnUntilItIsDeleted) {
-  resetAnimatsForTests();
-  gViewWidth = 640;
-  gViewHeight = 480;
-  view = ViewParams{0, 20, 3000.0f, 2700.0f, -1500.0f};
-  setupCamera();
+  viewWithoutModels();
   fillEffectBitmapsWithSquares();
   const float air[3] = {3000.0f, 3000.0f, -300.0f};
   auto* bomb = new NukeBomb(0, air, 0);
@@ -936,11 +940,7 @@ TEST_F(AreaWeapons, BattleScriptBoostOrderBoostersOnlyTheNamedRobots) {
 // (which needs no model) draws its disc, and the rings light the ground. (The models' drawing is in
 // area_models_test.cpp.)
 TEST_F(AreaWeapons, AreaEffectsWithoutModelsAndLightTheirRings) {
-  resetAnimatsForTests();
-  gViewWidth = 640;
-  gViewHeight = 480;
-  view = ViewParams{0, 20, 3000.0f, 2700.0f, -1500.0f};
-  setupCamera();
+  viewWithoutModels();
   const float at[3] = {3000.0f, 3000.0f, -60.0f}, ground[3] = {3000.0f, 3000.0f, 0.0f};
   Robot* shooter = robotAt(0, 15, 15, HEAD_DISTURB);
   FreeObject* effects[] = {
