@@ -173,7 +173,7 @@ void NukeBomb::UpdatePos() {
 }
 
 void NukeBomb::Draw() {
-  if (deleteCountdown > 0) return;
+  // A bomb that has landed (marked for removal) is drawn until it is deleted, trail and ball alike.
   const uint32_t savedState = gRenderState;
   gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
   gAlphaIntensity = 0;

@@ -6,8 +6,9 @@
 #include "render/glide/glide_internal.h"
 
 namespace {
-// The nitrogen grenade and the alien bolt end with the textured Gouraud combine; the others leave their
-// combines for what draws next to set (the slick draws in that combine).
+// The nitrogen grenade and the alien bolt end with the textured Gouraud combine; the other looks leave
+// their combines for what draws next to set (the slick draws in that combine), and the laser bolt, the
+// pulse and the nuke bomb put the lit combine back after their look themselves (endLitEffect).
 // The oil can and the heat-guided missile's body draw opaque, writing depth, and send nothing after. Only the laser beam and the infector's bodies switch a key off
 // (the infector's trail leaves it on for its glows, which black texels cannot change).
 struct After {

@@ -47,8 +47,8 @@ void transformSceneMesh(const SceneObject& object, const int32_t* faceList, int 
       float sx = 0.0f, sy = 0.0f;
       sceneScreenPoint(X, &sx, &sy);
       const float oow = glide_new_zmult / X[2];
+      // Only the fields the board reads for a scene face are written; the rest keep what they held.
       PlatGrVertex& g = gBoard[index];
-      g = PlatGrVertex{};
       // The bias leaves x and y rounded to a sixteenth of a pixel, as the board wants them.
       g.x = sx + PLAT_GR_SNAP_BIAS;
       g.y = sy + PLAT_GR_SNAP_BIAS;
@@ -61,8 +61,6 @@ void transformSceneMesh(const SceneObject& object, const int32_t* faceList, int 
       g.oow = oow;
       g.tmuvtx[0].sow = (v.u * t.sScale + t.sOffset) * oow;
       g.tmuvtx[0].tow = (v.v * t.tScale + t.tOffset) * oow;
-      g.tmuvtx[0].oow = oow;
-      g.tmuvtx[1] = g.tmuvtx[0];
     }
   }
 }

@@ -29,14 +29,18 @@ void colourOf(PlatGrVertex& v, const uint8_t rgb[3]) {
   v.b = rgb[2];
 }
 
-// Position with the snapping bias, oow, and the first unit's coordinates premultiplied by oow.
-void place(PlatGrVertex& v, float sx, float sy, float oow, float s, float t) {
+// Position with the snapping bias and oow; every other field keeps what the record last held.
+void placeUntextured(PlatGrVertex& v, float sx, float sy, float oow) {
   v.x = sx + PLAT_GR_SNAP_BIAS;
   v.y = sy + PLAT_GR_SNAP_BIAS;
   v.oow = oow;
+}
+
+// The same, with the first unit's s/w and t/w (the board takes the vertex's own oow for the unit).
+void place(PlatGrVertex& v, float sx, float sy, float oow, float s, float t) {
+  placeUntextured(v, sx, sy, oow);
   v.tmuvtx[0].sow = s * oow;
   v.tmuvtx[0].tow = t * oow;
-  v.tmuvtx[0].oow = oow;
 }
 
 // Selects a slot only when it is not the current one (an animated slot by the frame counter); returns
@@ -131,11 +135,11 @@ void renderRainDrops() {
     const float ox = tall ? w : 0.0f, oy = tall ? 0.0f : w;
     const float oow = gProjDepthScale / d;
     PlatGrVertex* v = &dropVts[3 * streaks];
-    place(v[0], px, py, oow, 0.0f, 0.0f);
+    placeUntextured(v[0], px, py, oow);
     colourOf(v[0], rain_color_low);
-    place(v[1], sx + ox, sy + oy, oow, 0.0f, 0.0f);
+    placeUntextured(v[1], sx + ox, sy + oy, oow);
     colourOf(v[1], rain_color);
-    place(v[2], sx - ox, sy - oy, oow, 0.0f, 0.0f);
+    placeUntextured(v[2], sx - ox, sy - oy, oow);
     colourOf(v[2], rain_color);
     glideEmit(&v[0], &v[1], &v[2]);
     ++streaks;

@@ -60,6 +60,14 @@ class AreaWeapons : public WorldTest {
     logictest::clearGround();
     gWaterTile = gIceTile = -1;
   }
+  // No models loaded, a full view looking down on the map's middle.
+  static void viewWithoutModels() {
+    resetAnimatsForTests();
+    gViewWidth = 640;
+    gViewHeight = 480;
+    view = ViewParams{0, 20, 3000.0f, 2700.0f, -1500.0f};
+    setupCamera();
+  }
   SampleAdjustables settings_{"weapons3.tsv", "combat.tsv", "weapons2.tsv", "bases_weather.tsv"};
 };
 
@@ -192,6 +200,31 @@ TEST_F(AreaWeapons, BoosteredNukeRainsBombsThatSetOffPlainNukes) {
   EXPECT_EQ(landed, 4);
   EXPECT_EQ(countObjects<NukeBomb>(), 0);
   EXPECT_EQ(countObjects<DelayedSpawn>(), 0);
+}
+
+// A bomb marked for removal (it has landed) is still drawn until the deletion pass takes it: its trail
+// gives the same sprites as while it was falling.
+TEST_F(AreaWeapons, ALandedBombIsDrawnUntilItIsDeleted) {
+  viewWithoutModels();
+  fillEffectBitmapsWithSquares();
+  const float air[3] = {3000.0f, 3000.0f, -300.0f};
+  auto* bomb = new NukeBomb(0, air, 0);
+  addFreeObject(bomb);
+  // A few points of trail behind it.
+  for (int i = 1; i <= 4; ++i) {
+    const float p[3] = {air[0] - 30.0f * static_cast<float>(i), air[1], air[2]};
+    bomb->trail->AddPoint(p);
+  }
+  int drawn[2] = {0, 0};
+  for (int marked = 0; marked < 2; ++marked) {
+    bomb->deleteCountdown = marked ? 1 : -1;
+    const int before = gEffectSpritesDrawn;
+    bomb->Draw();
+    drawn[marked] = gEffectSpritesDrawn - before;
+  }
+  EXPECT_GT(drawn[0], 0);
+  EXPECT_EQ(drawn[1], drawn[0]);
+  freeEffectBitmaps();
 }
 
 // Adjustables that divide or take a remainder may be 0 or equal in adjust.ini.
@@ -907,11 +940,7 @@ TEST_F(AreaWeapons, BattleScriptBoostOrderBoostersOnlyTheNamedRobots) {
 // (which needs no model) draws its disc, and the rings light the ground. (The models' drawing is in
 // area_models_test.cpp.)
 TEST_F(AreaWeapons, AreaEffectsWithoutModelsAndLightTheirRings) {
-  resetAnimatsForTests();
-  gViewWidth = 640;
-  gViewHeight = 480;
-  view = ViewParams{0, 20, 3000.0f, 2700.0f, -1500.0f};
-  setupCamera();
+  viewWithoutModels();
   const float at[3] = {3000.0f, 3000.0f, -60.0f}, ground[3] = {3000.0f, 3000.0f, 0.0f};
   Robot* shooter = robotAt(0, 15, 15, HEAD_DISTURB);
   FreeObject* effects[] = {

@@ -192,6 +192,44 @@ TEST_F(GlideWeatherCalls, FlakesAreTintedTexturedQuads) {
   EXPECT_FLOAT_EQ(second[2].tmuvtx[0].tow, second[2].oow * gTmuResidency[11].tScale);
 }
 
+// The records are reused from pass to pass and only the fields a pass draws with are written: a streak
+// drawn into the records of a flake keeps the flake's texture coordinates (no texture is selected for the
+// streaks), and a splash keeps the colours the streak left there (its combine takes the constant).
+TEST_F(GlideWeatherCalls, EachPassWritesOnlyTheFieldsItDrawsWith) {
+  num_snow_drops = 1;
+  place(0, -600.0f, 0.0f);
+  renderSnowFlakes();
+  ASSERT_EQ(gGlideWeather.flakes, 1);
+  const std::vector<PlatGrVertex> flake = board_->vertices;
+  ASSERT_NE(flake[1].tmuvtx[0].sow, 0.0f);
+  board_->vertices.clear();
+  num_snow_drops = 0;
+  num_drops = 1;
+  place(0, -600.0f, 30.0f);
+  renderRainDrops();
+  ASSERT_EQ(gGlideWeather.streaks, 1);
+  const std::vector<PlatGrVertex> streak = board_->vertices;
+  ASSERT_EQ(streak.size(), 3u);
+  // Triangles go out as (first, second, third): the streak's records 0..2 are the flake's 0..2.
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(streak[k].tmuvtx[0].sow, flake[k].tmuvtx[0].sow);
+    EXPECT_EQ(streak[k].tmuvtx[0].tow, flake[k].tmuvtx[0].tow);
+    EXPECT_NE(streak[k].oow, 0.0f);
+  }
+  board_->vertices.clear();
+  gWeatherParticles[0].newDrop = 1;
+  gRainSplashes[0] = RainSplash{view.x, view.y, -2.0f, 0, 0};
+  gSplashTail = 0;
+  gSplashHead = 1;
+  renderRainDrops();
+  ASSERT_EQ(gGlideWeather.splashes, 1);
+  const PlatGrVertex* splash = board_->vertices.data();  // (0, 1, 2) then (0, 2, 3)
+  EXPECT_EQ(splash[0].r, 70.0f) << "the streak's tail colour";
+  EXPECT_EQ(splash[1].g, 210.0f) << "the streak's head colour";
+  EXPECT_EQ(splash[5].r, flake[5].r) << "the flake's colour in the record no streak used";
+}
+
 // With wireframe set, every triangle goes out as its three edges and is still counted once.
 TEST_F(GlideWeatherCalls, WireframeDrawsEdgesAndCountsTriangles) {
   wireframe = 1;
