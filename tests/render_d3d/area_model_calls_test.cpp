@@ -312,8 +312,9 @@ TEST_F(D3dAreaModels, PatchesAndSlicksSelectTheirAnimationsFrame) {
         else o->Draw();
         dxFlushTriangles();
         dev().textureHandleResult = 0;
-        if (number == animated)
+        if (number == animated) {
           EXPECT_TRUE(reportedFrom(fatal.fatalMessage(), c.file, DX_ANIMATED_SELECTION_TEXT)) << fatal.fatalMessage();
+        }
         gFrameCounter = savedFrame;
         gHideAnimats = 0;
         gRenderState = 0;
