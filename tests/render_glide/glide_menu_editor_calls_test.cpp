@@ -29,6 +29,7 @@
 #include "tests/support/font_fixture.h"
 #include "ui/camera_control.h"
 #include "ui/draw2d.h"
+#include "ui/gameplay.h"
 #include "ui/main_window.h"
 #include "ui/overlay_marks.h"
 #include "ui/viewport.h"
@@ -788,10 +789,15 @@ TEST_F(GlideEditorFrameCalls, TheObstacleChooserDrawsEachModelDepthTestedThenIts
     SCOPED_TRACE(active ? "foreground" : "background");
     gAppActive = static_cast<uint8_t>(active);
     LightSpotTable[3][3].r = 9;
+    gCameraChanged = 0, gForceRedraw = 0, gForceFullClear = 0;
     dev_->calls.clear();
     dev_->states.clear();
     chooseObstacleDef();
     EXPECT_EQ(LightSpotTable[3][3].r, active ? 0 : 9) << "the light spots cleared in a drawn pass";
+    // The redraw flags are the drawn pass's: a pass in the background sets none of them.
+    EXPECT_EQ(gCameraChanged, active ? 1 : 0);
+    EXPECT_EQ(gForceRedraw, active ? 1 : 0);
+    EXPECT_EQ(gForceFullClear, active ? 2 : 0);
     EXPECT_EQ(dev_->of("grBufferSwap").size(), 1u);
     EXPECT_EQ(backBufferLocks(*dev_), active ? 1u : 0u);
     EXPECT_EQ(dev_->states.size(), active ? 2u : 0u);
