@@ -628,12 +628,16 @@ TEST_F(GlideEditorFrameCalls, TheHelpBoxIsBracketedByTheHalfTransparentState) {
   EXPECT_EQ(dev_->State().blend[1], PGR_BLEND_ZERO);
 }
 
+void holdKey(uint32_t key, bool down) {
+  InputMessage m{};
+  m.message = down ? MSG_KEYDOWN : MSG_KEYUP;
+  m.param = key;
+  trackInputState(&m);
+}
+
 TEST_F(GlideEditorFrameCalls, InTheBackgroundTheEditorFrameDrawsAndEditsNothing) {
   // The camera key held: in the background it moves nothing; the first frame after activation does.
-  InputMessage m{};
-  m.message = MSG_KEYDOWN;
-  m.param = KEY_RIGHT;
-  trackInputState(&m);
+  holdKey(KEY_RIGHT, true);
   ASSERT_TRUE(isKeyDown(KEY_RIGHT));
   gEditorCamera[0] = 1000.0f, gEditorCamera[1] = 1000.0f;
   gAppActive = 0;
@@ -649,6 +653,38 @@ TEST_F(GlideEditorFrameCalls, InTheBackgroundTheEditorFrameDrawsAndEditsNothing)
   drawEditorInfo();
   EXPECT_EQ(gEditorCamera[0], 1030.0f);
   EXPECT_EQ(backBufferLocks(*dev_), 1u);
+}
+
+// The right button held over the ground: a drawn frame picks the cell under the pointer; in the
+// background the frame picks no cell and edits none; the first frame after activation picks again.
+TEST_F(GlideEditorFrameCalls, InTheBackgroundAHeldRightButtonPicksAndEditsNoCell) {
+  holdKey(KEY_RBUTTON, true);
+  ASSERT_TRUE(isKeyDown(KEY_RBUTTON));
+  InputMessage move{};
+  move.message = MSG_MOUSEMOVE;
+  move.x = 240, move.y = 360;
+  trackInputState(&move);
+  // The editor's own camera: turned 0, tilted down as the editor starts it, 3000 above the ground.
+  const ViewParams savedView = view;
+  view.rotation = 0;
+  view.tilt = -16;
+  gEditorCamera[0] = 1000.0f, gEditorCamera[1] = 1000.0f, gEditorCamera[2] = -3000.0f;
+  // A drawn frame first, so the camera the pick goes through is set up.
+  gEditorCellX = gEditorCellY = -7;
+  drawEditorInfo();
+  ASSERT_GE(gEditorCellX, 0) << "the pointer stands over the ground";
+  ASSERT_GE(gEditorCellY, 0);
+  gEditorCellX = gEditorCellY = -7;
+  gAppActive = 0;
+  drawEditorInfo();
+  EXPECT_EQ(gEditorCellX, -7);
+  EXPECT_EQ(gEditorCellY, -7);
+  gAppActive = 1;
+  drawEditorInfo();
+  EXPECT_GE(gEditorCellX, 0);
+  EXPECT_GE(gEditorCellY, 0);
+  holdKey(KEY_RBUTTON, false);
+  view = savedView;
 }
 
 // One pass of the tile chooser, then Escape: in the foreground the tiles are drawn (each square counted
@@ -823,13 +859,6 @@ TEST_F(GlideEditorFrameCalls, TheObstacleChooserDrawsEachModelDepthTestedThenIts
   LightSpotTable[3][3].r = 0;
   gObstacleCatalogue[0] = saved[0], gObstacleCatalogue[1] = saved[1];
   gObstacleCatalogueCount = savedCount;
-}
-
-void holdKey(uint32_t key, bool down) {
-  InputMessage m{};
-  m.message = down ? MSG_KEYDOWN : MSG_KEYUP;
-  m.param = key;
-  trackInputState(&m);
 }
 
 // A one-frame marker bitmap over a texture slot nothing was loaded into: the board's state is what is
