@@ -491,17 +491,18 @@ void chooseObstacleDef() {
     view.x = view.y = 0.0f;
     view.z = -1500.0f;
     clearFrame();
-    gCameraChanged = 1;
-    gForceRedraw = 1;
-    gForceFullClear = 2;
-    // Without a scene this frame only presents. The previews draw in the chooser pass's own state.
+    // Without a scene this frame only presents: it sets none of the redraw flags either. The previews
+    // draw in the chooser pass's own state.
     const bool scene = beginScreenSceneBare() != 0;
     if (scene) {
       clearSpotMap();
+      gCameraChanged = 1;
+      gForceRedraw = 1;
+      gForceFullClear = 2;
+      // Each definition is seen from a camera of its own: its visibility is tested for each.
+      gViewChanged = 1;
       beginEditorPass(EditorPass::ObstacleChooser);
     }
-    // Each definition is seen from a camera of its own: its visibility is tested for each.
-    gViewChanged = 1;
     for (int i = 0; scene && i < gObstacleCatalogueCount && i < 70; ++i) {
       gViewX = (i % 10) * 64, gViewY = (i / 10) * 64, gViewWidth = 64, gViewHeight = 64;
       setupCamera();

@@ -710,6 +710,39 @@ TEST_F(RobotFrames, TheWhirlIsDrawnTwentyFiveAboveTheTornado) {
   deleteFreeObjects();
 }
 
+// Below its full size the whirl is drawn scaled on all three axes; at full size or more it is drawn as the
+// model stands: a scale of 0.5 halves its extent in every direction, one of 2.0 leaves it as at 1.0.
+TEST_F(RobotFrames, TheWhirlShrinksOnEveryAxisOnlyBelowFullSize) {
+  ASSERT_NE(effectModel(EffectModel::Tornado), nullptr);
+  Tornado* whirl = whirlInFlight();
+  const float savedScale = whirl->scale;
+  auto extents = [&](float scale, float out[3]) {
+    whirl->scale = scale;
+    const std::vector<SeenTriangle> seen = trianglesOf(cameraAt(12.5f, 10.0f, 1400.0f), [whirl] { whirl->Draw(); });
+    ASSERT_FALSE(seen.empty());
+    float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
+    for (const SeenTriangle& t : seen)
+      for (const Vertex& v : t.v) {
+        const float p[3] = {v.x, v.y, v.z};
+        for (int k = 0; k < 3; ++k) lo[k] = std::min(lo[k], p[k]), hi[k] = std::max(hi[k], p[k]);
+      }
+    for (int k = 0; k < 3; ++k) out[k] = hi[k] - lo[k];
+  };
+  float full[3], half[3], twice[3];
+  extents(1.0f, full);
+  extents(0.5f, half);
+  extents(2.0f, twice);
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    ASSERT_GT(full[k], 1.0f);
+    EXPECT_NEAR(half[k] / full[k], 0.5f, 0.01f);
+    EXPECT_FLOAT_EQ(twice[k], full[k]);
+  }
+  whirl->scale = savedScale;
+  markAllFreeObjectsDeleted();
+  deleteFreeObjects();
+}
+
 // The whirl's grey is held within 0..255: a value out of range never spills into the other channels or
 // the alpha, nor wraps round to a dark tint.
 TEST_F(RobotFrames, TheWhirlsGreyIsHeldWithinAByte) {

@@ -29,6 +29,7 @@
 #include "tests/support/font_fixture.h"
 #include "ui/camera_control.h"
 #include "ui/draw2d.h"
+#include "ui/gameplay.h"
 #include "ui/main_window.h"
 #include "ui/overlay_marks.h"
 #include "ui/viewport.h"
@@ -627,12 +628,16 @@ TEST_F(GlideEditorFrameCalls, TheHelpBoxIsBracketedByTheHalfTransparentState) {
   EXPECT_EQ(dev_->State().blend[1], PGR_BLEND_ZERO);
 }
 
+void holdKey(uint32_t key, bool down) {
+  InputMessage m{};
+  m.message = down ? MSG_KEYDOWN : MSG_KEYUP;
+  m.param = key;
+  trackInputState(&m);
+}
+
 TEST_F(GlideEditorFrameCalls, InTheBackgroundTheEditorFrameDrawsAndEditsNothing) {
   // The camera key held: in the background it moves nothing; the first frame after activation does.
-  InputMessage m{};
-  m.message = MSG_KEYDOWN;
-  m.param = KEY_RIGHT;
-  trackInputState(&m);
+  holdKey(KEY_RIGHT, true);
   ASSERT_TRUE(isKeyDown(KEY_RIGHT));
   gEditorCamera[0] = 1000.0f, gEditorCamera[1] = 1000.0f;
   gAppActive = 0;
@@ -648,6 +653,38 @@ TEST_F(GlideEditorFrameCalls, InTheBackgroundTheEditorFrameDrawsAndEditsNothing)
   drawEditorInfo();
   EXPECT_EQ(gEditorCamera[0], 1030.0f);
   EXPECT_EQ(backBufferLocks(*dev_), 1u);
+}
+
+// The right button held over the ground: a drawn frame picks the cell under the pointer; in the
+// background the frame picks no cell and edits none; the first frame after activation picks again.
+TEST_F(GlideEditorFrameCalls, InTheBackgroundAHeldRightButtonPicksAndEditsNoCell) {
+  holdKey(KEY_RBUTTON, true);
+  ASSERT_TRUE(isKeyDown(KEY_RBUTTON));
+  InputMessage move{};
+  move.message = MSG_MOUSEMOVE;
+  move.x = 240, move.y = 360;
+  trackInputState(&move);
+  // The editor's own camera: turned 0, tilted down as the editor starts it, 3000 above the ground.
+  const ViewParams savedView = view;
+  view.rotation = 0;
+  view.tilt = -16;
+  gEditorCamera[0] = 1000.0f, gEditorCamera[1] = 1000.0f, gEditorCamera[2] = -3000.0f;
+  // A drawn frame first, so the camera the pick goes through is set up.
+  gEditorCellX = gEditorCellY = -7;
+  drawEditorInfo();
+  ASSERT_GE(gEditorCellX, 0) << "the pointer stands over the ground";
+  ASSERT_GE(gEditorCellY, 0);
+  gEditorCellX = gEditorCellY = -7;
+  gAppActive = 0;
+  drawEditorInfo();
+  EXPECT_EQ(gEditorCellX, -7);
+  EXPECT_EQ(gEditorCellY, -7);
+  gAppActive = 1;
+  drawEditorInfo();
+  EXPECT_GE(gEditorCellX, 0);
+  EXPECT_GE(gEditorCellY, 0);
+  holdKey(KEY_RBUTTON, false);
+  view = savedView;
 }
 
 // One pass of the tile chooser, then Escape: in the foreground the tiles are drawn (each square counted
@@ -788,10 +825,15 @@ TEST_F(GlideEditorFrameCalls, TheObstacleChooserDrawsEachModelDepthTestedThenIts
     SCOPED_TRACE(active ? "foreground" : "background");
     gAppActive = static_cast<uint8_t>(active);
     LightSpotTable[3][3].r = 9;
+    gCameraChanged = 0, gForceRedraw = 0, gForceFullClear = 0;
     dev_->calls.clear();
     dev_->states.clear();
     chooseObstacleDef();
     EXPECT_EQ(LightSpotTable[3][3].r, active ? 0 : 9) << "the light spots cleared in a drawn pass";
+    // The redraw flags are the drawn pass's: a pass in the background sets none of them.
+    EXPECT_EQ(gCameraChanged, active ? 1 : 0);
+    EXPECT_EQ(gForceRedraw, active ? 1 : 0);
+    EXPECT_EQ(gForceFullClear, active ? 2 : 0);
     EXPECT_EQ(dev_->of("grBufferSwap").size(), 1u);
     EXPECT_EQ(backBufferLocks(*dev_), active ? 1u : 0u);
     EXPECT_EQ(dev_->states.size(), active ? 2u : 0u);
@@ -817,13 +859,6 @@ TEST_F(GlideEditorFrameCalls, TheObstacleChooserDrawsEachModelDepthTestedThenIts
   LightSpotTable[3][3].r = 0;
   gObstacleCatalogue[0] = saved[0], gObstacleCatalogue[1] = saved[1];
   gObstacleCatalogueCount = savedCount;
-}
-
-void holdKey(uint32_t key, bool down) {
-  InputMessage m{};
-  m.message = down ? MSG_KEYDOWN : MSG_KEYUP;
-  m.param = key;
-  trackInputState(&m);
 }
 
 // A one-frame marker bitmap over a texture slot nothing was loaded into: the board's state is what is
