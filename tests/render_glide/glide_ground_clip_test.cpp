@@ -84,7 +84,9 @@ TEST_P(GlideGroundClip, TheFloorsClipperCallRunsWithNoEdgeCellAndSetsTheTextureC
     p.draw();
     EXPECT_EQ(gClipPhase, p.phase);
     EXPECT_EQ(gClippedTriangles, clipped) << "no cell went through the clipper";
-    if (p.cells) EXPECT_FALSE(dev_->of("grDrawTriangle").empty()) << "the cells in view are drawn as before";
+    if (p.cells) {
+      EXPECT_FALSE(dev_->of("grDrawTriangle").empty()) << "the cells in view are drawn as before";
+    }
   }
   // With the clipping of the edge cells switched off there is no clipper call at all.
   ground_no_clipping = 1;
