@@ -416,8 +416,9 @@ bool Animat::LoadMesh(const char* path) {
   const float s = gLoadScale;
   float mn[3] = {10000000.0f, 10000000.0f, 10000000.0f}, mx[3] = {-10000000.0f, -10000000.0f, -10000000.0f};
   float topZ = -1e30f;
+  // The second pass's file stays open until the counts are logged at the end.
+  StreamPass pass;
   {
-    StreamPass pass;
     if (!pass.open(path)) return false;
     char name[MSH_SECTION_NAME];
     int code;
@@ -482,6 +483,8 @@ bool Animat::LoadMesh(const char* path) {
       std::memcpy(&v.commonIndex, &full, 4);
     }
     debugLog("Phase 4\n");
+    MSHEnd(pass.file);
+    pass.begun = false;
   }
   debugLog("Phase 5\n");
   float dx = s * (mx[0] - mn[0]), dy = s * (mx[1] - mn[1]), dz = s * (mx[2] - mn[2]);
@@ -514,6 +517,7 @@ bool Animat::LoadMesh(const char* path) {
   partCount = P;
   debugLog("Animated object stats: %d out of %d\n", weldedCount, V);
   debugLog("Face count: %d, vertex count: %d\n", mesh->faceCount, mesh->vertexCount);
+  pass.file.Close();
   return true;
 }
 

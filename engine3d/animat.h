@@ -149,7 +149,7 @@ class Animat {
   // The welded (common) vertex of each vertex, -1 for none. Kept beside the mesh rather than in
   // Vertex::common, whose handle names entries of the static meshes' common-vertex table.
   int32_t* commonOf = nullptr;
-  float headingCos = 1.0f, headingSin = 0.0f;
+  float headingCos = 0.0f, headingSin = 0.0f;
   float radius = 0.0f;
   int32_t topVertex = 0, topPart = 0;
   int32_t outcode = 0;

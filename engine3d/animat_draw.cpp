@@ -16,7 +16,7 @@
 #include "engine3d/mesh_object.h"
 #include "render/render.h"
 
-float gAnimatHeadingSin = 0.0f, gAnimatHeadingCos = 1.0f;
+float gAnimatHeadingSin = 0.0f, gAnimatHeadingCos = 0.0f;
 
 namespace {
 enum : unsigned {

@@ -52,7 +52,6 @@ void initShadingTables() {
     gLightRamp[i] = static_cast<uint8_t>(v);
     gLightRampInt[i] = v;
   }
-  setupAnimatLight(nullptr, 0);
 }
 
 void setupAnimatLight(const uint8_t* light, int heading) {

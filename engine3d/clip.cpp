@@ -55,10 +55,7 @@ void emitTriangle(Vertex& a, Vertex& b, Vertex& c) {
 void emitClippedFaces(const uint32_t* list, int textureFrame, bool textured) {
   for (const uint32_t* e = list; *e != CLIP_LIST_END; ++e) {
     Face& f = clipdetail::faceAt(*e);
-    if (textured) {
-      int slot = textureSlotOf(f.texture, textureFrame);
-      if (slot != gCurrentTexture) selectTexture(slot);
-    }
+    if (textured) selectFaceTexture(f.texture, textureFrame);
     emitTriangle(clipdetail::vertexAt(static_cast<uint32_t>(f.a)), clipdetail::vertexAt(static_cast<uint32_t>(f.b)),
                  clipdetail::vertexAt(static_cast<uint32_t>(f.c)));
     ++gClippedTriangles;

@@ -30,7 +30,8 @@ extern int32_t gIceTextureSlot;
 extern char gAnimatedTextureName[256];
 
 // Reads a material list; new textures load from "elemtxt\%s.3df" (elementTextures 1) or "txt\%s.3df".
-// Returns false when the list was refused (missing file, full table, overlong name).
+// Returns false when a line longer than 127 characters or a material name longer than 63 characters
+// was skipped; a missing file or a full table ends the program.
 bool loadMaterials(const char* path, int elementTextures);
 uint16_t findMaterial(const char* name);
 // Row index of a material name, or -1.

@@ -209,10 +209,16 @@ bool wholeMeshFaceSeen(const Face& f, const Vertex& a, bool commonVertices) {
 }
 }  // namespace
 
-void selectMeshFaceTexture(uint16_t id) {
-  int slot = textureSlotOf(id, gFrameCounter / 2);
-  if (slot != gCurrentTexture) selectTexture(slot);
+void selectFaceTexture(uint16_t id, int phase) {
+  // Only a plain id is compared with the current texture; an animated one selects its frame each time.
+  if (!(id & ANIMATED_TEXTURE_BIT)) {
+    if (id != gCurrentTexture) selectTexture(id);
+    return;
+  }
+  selectTexture(textureSlotOf(id, phase));
 }
+
+void selectMeshFaceTexture(uint16_t id) { selectFaceTexture(id, gFrameCounter / 2); }
 
 // With obstacle lights off the terms are cleared rather than left from the last lit mesh.
 void applyMeshDynamicLight(float x, float y, float z) {

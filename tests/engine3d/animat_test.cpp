@@ -598,6 +598,19 @@ TEST_F(AnimatTest, VertexShading) {
   EXPECT_EQ(z.g, 200.0f);
 }
 
+// Building the shading tables leaves the light of the last set-up alone: each draw sets its own.
+TEST_F(AnimatTest, BuildingTheShadingTablesKeepsTheLightSetUp) {
+  uint8_t dark[18] = {};
+  setupAnimatLight(dark, 0);
+  initShadingTables();
+  Vertex v = normalVertex(15, 0, 0);
+  shadeAnimatVertex(&v);
+  EXPECT_EQ(v.r + v.g + v.b, 0.0f);
+  setupAnimatLight(nullptr, 0);
+  shadeAnimatVertex(&v);
+  EXPECT_EQ(v.r, 255.0f);
+}
+
 TEST_F(AnimatTest, HeadingTurnsTheNormalAcrossGroups) {
   // Group 0 (+x) red only; a normal along x lights at heading 0 and not after a half turn.
   uint8_t l[18] = {};

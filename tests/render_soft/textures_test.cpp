@@ -2,7 +2,10 @@
 #include "soft_fixture.h"
 #include "core/adjust.h"
 #include "core/memory.h"
+#include "engine3d/materials.h"
+#include "engine3d/mesh_draw.h"
 #include "engine3d/texture_bank.h"
+#include "logic/texture_sprite.h"
 #include "tests/support/test_support.h"
 
 #include <cstring>
@@ -362,6 +365,36 @@ TEST_F(SoftRender, SelectingAnUnloadedSlotKeepsThePreviousTexture) {
   EXPECT_EQ(px(20, 20), shade332(0xe0, 14));
   selectTexture(-5);  // out of range: remembered, nothing else
   EXPECT_EQ(gDescriptorSlot, 17);
+}
+
+// A face's texture: a plain id is selected only when it is not the current one, an animated id's frame
+// every time. After a slot was chosen while it held nothing and was loaded later, the current texture
+// names it but the rasterizer still draws the one before: only the animated frame brings the new one.
+TEST_F(SoftRender, OnlyAPlainFaceTextureIsComparedWithTheCurrentOne) {
+  TextureSprite sprite;  // loads nothing: its frames are set here
+  sprite.firstSlot = 21;
+  sprite.frameCount = 2;
+  TextureSprite* saved = bmpEffects[9];
+  bmpEffects[9] = &sprite;
+  const uint16_t animated = ANIMATED_TEXTURE_BIT | 9;
+  const struct {
+    uint16_t id;
+    int phase;
+    int drawn, current;
+  } cases[] = {{21, 0, 20, 21}, {animated, 0, 21, 21}, {animated, 2, 21, 21}, {animated, 1, 20, 20}, {20, 0, 20, 20}};
+  for (const auto& c : cases) {
+    releaseTextures();
+    flatTexture(20, 0xe0);
+    selectTexture(20);
+    selectTexture(21);
+    flatTexture(21, 0x1c);
+    ASSERT_EQ(gCurrentTexture, 21);
+    ASSERT_EQ(gDescriptorSlot, 20);
+    selectFaceTexture(c.id, c.phase);
+    EXPECT_EQ(gDescriptorSlot, c.drawn) << c.id << " " << c.phase;
+    EXPECT_EQ(gCurrentTexture, c.current) << c.id << " " << c.phase;
+  }
+  bmpEffects[9] = saved;
 }
 
 TEST_F(SoftRender, DynamicTextureShowsItsNewTexels) {
