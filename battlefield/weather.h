@@ -29,8 +29,8 @@ void startWindGustAt(uint8_t direction, int32_t turn);
 // The snow tick's gust: a random direction and veer, and the wind sound; nothing while a gust runs.
 void startWindGust();
 // The display frame's weather, each build's own: the hardware builds draw it through their renderer
-// (renderRainDrops, renderSnowFlakes) and age the splashes once per drawn frame; the software build's
-// are empty.
+// (renderRainDrops, renderSnowFlakes), whose splash walk ages the splashes once per drawn frame; the
+// software build's are empty.
 void drawRain();
 void drawSnow();
 // Places again the particles that have left the view (the display frame, when the camera moved, and the
@@ -38,7 +38,7 @@ void drawSnow();
 void transformWeatherParticles(int frame);
 
 // The hardware builds' weather behind those entry points: the rain tick with its storms and smoke, the
-// snow tick with its gusts, the drawing with the splashes' ageing, and the recycling. The first frame
+// snow tick with its gusts, the drawing, and the recycling. The first frame
 // drawn with rain or snow on fills its pool; the ticks do nothing before that.
 void hardwareRainTick();
 void hardwareSnowTick();
@@ -69,6 +69,9 @@ struct RainSplash {
 constexpr int SPLASH_RING_SIZE = 1024;
 extern RainSplash gRainSplashes[SPLASH_RING_SIZE];
 extern int32_t gSplashHead, gSplashTail;
+// The splash walk of each build's drawing ages every splash it passes by one drawn frame, drawn or not; one
+// that reaches 8 moves *tail on by one entry (the walk stores the tail in gSplashTail after it ends).
+void ageRainSplash(RainSplash& splash, int32_t* tail);
 
 extern float gWeatherPush[256][3];
 extern float gWeatherCenter[2];

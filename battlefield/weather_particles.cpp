@@ -310,12 +310,10 @@ void hardwareDrawRain() {
   // the weather share (never the logic's).
   if (!gRainReady) spawnRainDrops();
   renderRainDrops();
-  // Every splash ages one drawn frame; those that reach 8 leave the ring at its tail.
-  int tail = gSplashTail;
-  for (int i = gSplashTail; i != gSplashHead; i = (i + 1) % SPLASH_RING_SIZE) {
-    if (++gRainSplashes[i].age >= 8) tail = (tail + 1) % SPLASH_RING_SIZE;
-  }
-  gSplashTail = tail;
+}
+
+void ageRainSplash(RainSplash& splash, int32_t* tail) {
+  if (++splash.age >= 8) *tail = (*tail + 1) % SPLASH_RING_SIZE;
 }
 
 void hardwareDrawSnow() {

@@ -2,9 +2,11 @@
 #include "core/cosmetic_rand.h"
 #include <algorithm>
 #include <cstdint>
+#include <new>
 
 #include "battlefield/weather.h"
 #include "core/log.h"
+#include "core/memory.h"
 #include "core/sound/sound.h"
 #include "engine3d/animat.h"
 #include "engine3d/dynamic_lights.h"
@@ -114,14 +116,18 @@ class StormSmoke : public FreeObject {
 };
 }  // namespace
 
+// Both kinds come from the game allocator under the name storm; the deletion pass gives the blocks back
+// through FreeObject's delete (freeMemory).
 void startStorm() {
   // Flashes that outlive the recharge time would pile up and hold a light each: the oldest ones must
   // end before another starts.
   if (gLiveFlashes >= MAX_STORM_FLASHES) return;
-  addFreeObject(new StormFlash);
+  addFreeObject(::new (allocMemory(sizeof(StormFlash), "storm", __LINE__)) StormFlash);
 }
 
-void startSmoke() { addFreeObject(new StormSmoke(smoke_pos[0], smoke_pos[1])); }
+void startSmoke() {
+  addFreeObject(::new (allocMemory(sizeof(StormSmoke), "storm", __LINE__)) StormSmoke(smoke_pos[0], smoke_pos[1]));
+}
 
 int liveStormFlashes() { return gLiveFlashes; }
 

@@ -98,19 +98,21 @@ void debugCombinations() {
   if (isKeyDown(KEY_SHIFT) && isKeyDown(letter('L')) && isKeyDown(letter('S'))) win_the_game = 2;
 }
 
+// A turn of the doom view orbits the camera around a point ahead of it.
+void orbitTurn(int turn) {
+  const int before = view.rotation, after = (before + turn) & 255;
+  const float f = view.z + doom_focus;
+  view.x += f * (sinOf(before) - sinOf(after));
+  view.y += f * (cosOf(before) - cosOf(after));
+  view.rotation = static_cast<uint8_t>(after);
+}
+
 void rotationKeys() {
   if (doom_view) {
+    // Left and Right held together are two orbits, one after the other.
     const int step = rotate_speed * 6 / 50;
-    int turn = 0;
-    if (isKeyDown(KEY_LEFT)) turn += step;
-    if (isKeyDown(KEY_RIGHT)) turn -= step;
-    if (turn) {
-      const int before = view.rotation, after = (before + turn) & 255;
-      const float f = view.z + doom_focus;
-      view.x += f * (sinOf(before) - sinOf(after));
-      view.y += f * (cosOf(before) - cosOf(after));
-      view.rotation = static_cast<uint8_t>(after);
-    }
+    if (isKeyDown(KEY_LEFT)) orbitTurn(step);
+    if (isKeyDown(KEY_RIGHT)) orbitTurn(-step);
     return;
   }
   const bool del = isKeyDown(KEY_DELETE), pageDown = isKeyDown(KEY_NEXT);

@@ -244,9 +244,8 @@ void drawRobotMarks() {
     if (shown && r->mine_timer != 0) drawMineCountdown(r, rc);
   }
   if (!tip) gPointedRobot = 0;
-  // The box of a drag selection under way.
-  if (selectionDragRunning())
-    drawRectClipped(gPressPos[0], gPressPos[1], gDragPos[0], gDragPos[1], makeScreenPixel(255, 255, 255));
+  // The box of a drag selection under way, in the pixel word 0xFFFF (every bit set, in either format).
+  if (selectionDragRunning()) drawRectClipped(gPressPos[0], gPressPos[1], gDragPos[0], gDragPos[1], 0xFFFF);
   drawMainBaseTimeouts();
 }
 
@@ -352,6 +351,9 @@ void drawClickMarkMesh(float halfSize) {
     v[k] = Vertex{};
     v[k].x = px[k], v[k].y = py[k], v[k].z = gClickMark.z[k];
     v[k].r = 255.0f, v[k].g = 128.0f, v[k].b = 0.0f;
+    // Alpha 255: the vertex's alpha float shares its word with the common-vertex index.
+    const float alpha = 255.0f;
+    std::memcpy(&v[k].commonIndex, &alpha, sizeof alpha);
     v[k].tu = tu[k], v[k].tv = tv[k];
   }
   const int32_t tri[2][3] = {{0, 1, 2}, {0, 2, 3}}, flipped[2][3] = {{0, 1, 3}, {1, 3, 2}};

@@ -83,6 +83,24 @@ void setVertex(PlatTLVertex& v, float sx, float sy, float sz, float rhw, uint32_
   v.tv = tv;
 }
 
+// Fills four vertices with the quad of a splash that is in view and large enough; false otherwise.
+bool splashQuad(const RainSplash& s, float perspective, uint32_t color, PlatTLVertex* v) {
+  const float scale = s.onWater ? rain_water_splash_scale : rain_splash_scale;
+  float sx = 0, sy = 0, d = 0;
+  if (!projectWeatherPoint(s.x, s.y, s.z, &sx, &sy, &d) || !insideWeatherFrame(sx, sy, 0.0f)) return false;
+  const float r = scale * screenFactor() / d;
+  if (!(r > 0.5f)) return false;
+  const float h = r * perspective;
+  const float u0 = static_cast<float>(s.age >> 1) * gSplashFrameStep;
+  const float u1 = u0 + gSplashFrameStep;
+  const float z = rain_dx_z_mult * d;
+  setVertex(v[0], sx - h, sy - h, z, perspective, color, u0, 0.0f);
+  setVertex(v[1], sx + h, sy - h, z, perspective, color, u1, 0.0f);
+  setVertex(v[2], sx + r, sy + r, z, 1.0f, color, u1, 1.0f);
+  setVertex(v[3], sx - r, sy + r, z, 1.0f, color, u0, 1.0f);
+  return true;
+}
+
 void drawRainSplashes() {
   dxRgbFromConstant();
   const uint32_t splash = 0xFF000000u | uint32_t{rain_drop_color[0]} << 16 | uint32_t{rain_drop_color[1]} << 8 |
@@ -100,24 +118,14 @@ void drawRainSplashes() {
   // constant, and no alpha bits the iterated-colour mask still holds from an earlier draw reach it.
   const uint32_t color = splash;
   int quads = 0;
-  for (int i = gSplashTail; i != gSplashHead && quads < DROP_VERTICES / 4; i = (i + 1) % SPLASH_RING_SIZE) {
-    const RainSplash& s = gRainSplashes[i];
-    const float scale = s.onWater ? rain_water_splash_scale : rain_splash_scale;
-    float sx = 0, sy = 0, d = 0;
-    if (!projectWeatherPoint(s.x, s.y, s.z, &sx, &sy, &d) || !insideWeatherFrame(sx, sy, 0.0f)) continue;
-    const float r = scale * screenFactor() / d;
-    if (!(r > 0.5f)) continue;
-    const float h = r * perspective;
-    const float u0 = static_cast<float>(s.age >> 1) * gSplashFrameStep;
-    const float u1 = u0 + gSplashFrameStep;
-    const float z = rain_dx_z_mult * d;
-    PlatTLVertex* v = &dropVts[4 * quads];
-    setVertex(v[0], sx - h, sy - h, z, perspective, color, u0, 0.0f);
-    setVertex(v[1], sx + h, sy - h, z, perspective, color, u1, 0.0f);
-    setVertex(v[2], sx + r, sy + r, z, 1.0f, color, u1, 1.0f);
-    setVertex(v[3], sx - r, sy + r, z, 1.0f, color, u0, 1.0f);
-    ++quads;
+  int32_t tail = gSplashTail;
+  for (int i = gSplashTail; i != gSplashHead; i = (i + 1) % SPLASH_RING_SIZE) {
+    RainSplash& s = gRainSplashes[i];
+    // A full vertex buffer draws no more quads; the walk still ages the rest.
+    if (quads < DROP_VERTICES / 4 && splashQuad(s, perspective, color, &dropVts[4 * quads])) ++quads;
+    ageRainSplash(s, &tail);
   }
+  gSplashTail = tail;
   gTrianglesPerFrame += 2 * quads;
   gDxWeather.splashes = quads;
   if (quads > 0) RAIN_CHECK(device->DrawIndexedPrimitive(dropVts, 4 * quads, snowIndices, 6 * quads), WEATHER_QUADS);

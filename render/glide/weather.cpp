@@ -57,6 +57,27 @@ uint32_t rgbWord(const uint8_t rgb[3]) {
   return uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
 }
 
+// Sends the quad of a splash that is in view and large enough; false otherwise.
+bool drawSplash(const RainSplash& s, const TmuResidency& scale, float perspective) {
+  const float size = s.onWater ? rain_water_splash_scale : rain_splash_scale;
+  float sx = 0, sy = 0, d = 0;
+  if (!projectWeatherPoint(s.x, s.y, s.z, &sx, &sy, &d) || !insideWeatherFrame(sx, sy, 0.0f)) return false;
+  const float r = size / d;
+  if (!(r > 0.5f)) return false;
+  const float h = r * perspective;
+  // One oow on all four corners: the splash is not perspective-corrected across its trapezoid.
+  const float oow = gProjDepthScale / d;
+  const float s0 = static_cast<float>(s.age >> 1) * gSplashFrameStep, s1 = s0 + gSplashFrameStep;
+  PlatGrVertex* v = dropVts;
+  place(v[0], sx - h, sy - h, oow, s0, 0.0f);
+  place(v[1], sx + h, sy - h, oow, s1, 0.0f);
+  place(v[2], sx + r, sy + r, oow, s1, scale.tScale);
+  place(v[3], sx - r, sy + r, oow, s0, scale.tScale);
+  glideEmit(&v[0], &v[1], &v[2]);
+  glideEmit(&v[0], &v[2], &v[3]);
+  return true;
+}
+
 void drawRainSplashes() {
   glideTintedTextureCombine();
   gGlide->ConstantColorValue(0xFF000000u | rgbWord(rain_drop_color));
@@ -65,26 +86,13 @@ void drawRainSplashes() {
   // The camera's tilt widens the far edge, so splashes lie on the ground.
   const float perspective = vaSin * rain_splash_perspective + 1.0f;
   int quads = 0;
+  int32_t tail = gSplashTail;
   for (int i = gSplashTail; i != gSplashHead; i = (i + 1) % SPLASH_RING_SIZE) {
-    const RainSplash& s = gRainSplashes[i];
-    const float size = s.onWater ? rain_water_splash_scale : rain_splash_scale;
-    float sx = 0, sy = 0, d = 0;
-    if (!projectWeatherPoint(s.x, s.y, s.z, &sx, &sy, &d) || !insideWeatherFrame(sx, sy, 0.0f)) continue;
-    const float r = size / d;
-    if (!(r > 0.5f)) continue;
-    const float h = r * perspective;
-    // One oow on all four corners: the splash is not perspective-corrected across its trapezoid.
-    const float oow = gProjDepthScale / d;
-    const float s0 = static_cast<float>(s.age >> 1) * gSplashFrameStep, s1 = s0 + gSplashFrameStep;
-    PlatGrVertex* v = dropVts;
-    place(v[0], sx - h, sy - h, oow, s0, 0.0f);
-    place(v[1], sx + h, sy - h, oow, s1, 0.0f);
-    place(v[2], sx + r, sy + r, oow, s1, scale.tScale);
-    place(v[3], sx - r, sy + r, oow, s0, scale.tScale);
-    glideEmit(&v[0], &v[1], &v[2]);
-    glideEmit(&v[0], &v[2], &v[3]);
-    ++quads;
+    RainSplash& s = gRainSplashes[i];
+    if (drawSplash(s, scale, perspective)) ++quads;
+    ageRainSplash(s, &tail);
   }
+  gSplashTail = tail;
   gGlideWeather.splashes = quads;
 }
 

@@ -358,7 +358,7 @@ TEST_F(Weather, AFullSplashRingDropsNewSplashes) {
   EXPECT_EQ(gRainSplashes[4].age, 3);
 }
 
-// Each drawn frame ages the splashes; the eighth takes them out of the ring.
+// Each drawn frame's splash walk ages the splashes; the eighth takes them out of the ring.
 TEST_F(Weather, SplashesLastEightDrawnFrames) {
   enable_rain = 1;
   disable_storm = disable_smoke = 1;
@@ -372,12 +372,18 @@ TEST_F(Weather, SplashesLastEightDrawnFrames) {
   p.vz = 5.0f;
   hardwareRainTick();
   ASSERT_EQ((gSplashHead - gSplashTail + SPLASH_RING_SIZE) % SPLASH_RING_SIZE, 1);
+  // A walk as each build's drawing runs it.
+  auto walk = [] {
+    int32_t tail = gSplashTail;
+    for (int i = gSplashTail; i != gSplashHead; i = (i + 1) % SPLASH_RING_SIZE) ageRainSplash(gRainSplashes[i], &tail);
+    gSplashTail = tail;
+  };
   for (int frame = 1; frame <= 7; ++frame) {
-    hardwareDrawRain();
+    walk();
     EXPECT_EQ(gRainSplashes[gSplashTail].age, frame);
     EXPECT_NE(gSplashHead, gSplashTail);
   }
-  hardwareDrawRain();
+  walk();
   EXPECT_EQ(gSplashHead, gSplashTail);
 }
 

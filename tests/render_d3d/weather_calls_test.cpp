@@ -173,6 +173,25 @@ TEST_F(D3dWeather, SplashesShowTheirAgesPicture) {
   EXPECT_FLOAT_EQ(quads->vertices[4].tu, 0.0f);  // age 0: picture 0
 }
 
+// The splash walk ages every splash it passes, drawn or not; those reaching 8 leave at the tail when the
+// walk ends. A full ring (1023 splashes) fits the vertex buffer.
+TEST_F(D3dWeather, TheSplashWalkAgesEverySplashAndMovesTheTail) {
+  num_drops = 0;
+  const int count = SPLASH_RING_SIZE - 1;
+  gSplashTail = 1000;  // the ring wraps
+  gSplashHead = (gSplashTail + count) % SPLASH_RING_SIZE;
+  for (int k = 0; k < count; ++k) {
+    RainSplash& s = gRainSplashes[(gSplashTail + k) % SPLASH_RING_SIZE];
+    s = RainSplash{view.x, view.y, -2.0f, static_cast<uint8_t>(k < 2 ? 7 : 3), 0};
+    if (k == 2) s.x = view.x - 1e6f;  // off screen
+  }
+  renderRainDrops();
+  EXPECT_EQ(gDxWeather.splashes, count - 1);  // all but the one off screen
+  EXPECT_EQ(gSplashTail, (1000 + 2) % SPLASH_RING_SIZE) << "the two at 7 reached 8 and left";
+  for (int k = 0; k < count; ++k)
+    ASSERT_EQ(gRainSplashes[(1000 + k) % SPLASH_RING_SIZE].age, k < 2 ? 8 : 4) << k;
+}
+
 // Splash vertices carry the opaque splash colour, under the stippled fall-back too (it halves only the
 // constant), even when an earlier draw (a ribbon trail) left the vertices' alpha in the colour mask.
 TEST_F(D3dWeather, SplashesKeepTheirColoursAlphaAfterAnAlphaFromVerticesDraw) {

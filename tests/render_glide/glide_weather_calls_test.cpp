@@ -163,6 +163,22 @@ TEST_F(GlideWeatherCalls, SplashesShowTheirAgesPictureAtOneDepth) {
   EXPECT_EQ(constants.back().args[0], 0xFF0A141Eu);
 }
 
+// The Glide splash walk ages every splash too, drawn or not; those reaching 8 leave at the tail.
+TEST_F(GlideWeatherCalls, TheSplashWalkAgesEverySplashAndMovesTheTail) {
+  num_drops = 0;
+  gSplashTail = SPLASH_RING_SIZE - 1;  // the ring wraps
+  gSplashHead = 2;
+  gRainSplashes[SPLASH_RING_SIZE - 1] = RainSplash{view.x, view.y, -2.0f, 7, 0};
+  gRainSplashes[0] = RainSplash{view.x - 1e6f, view.y, -2.0f, 7, 0};  // off screen
+  gRainSplashes[1] = RainSplash{view.x, view.y, -2.0f, 2, 0};
+  renderRainDrops();
+  EXPECT_EQ(gGlideWeather.splashes, 2);
+  EXPECT_EQ(gSplashTail, 1);
+  EXPECT_EQ(gRainSplashes[SPLASH_RING_SIZE - 1].age, 8);
+  EXPECT_EQ(gRainSplashes[0].age, 8);
+  EXPECT_EQ(gRainSplashes[1].age, 3);
+}
+
 // Flakes: the snow texture's picture of each flake, tinted by snow_color at full alpha, screen-blended.
 TEST_F(GlideWeatherCalls, FlakesAreTintedTexturedQuads) {
   num_snow_drops = 3;

@@ -8,6 +8,7 @@
 #include "core/lang.h"
 #include "core/startup.h"
 #include "engine3d/materials.h"
+#include "engine3d/pixel_format.h"
 #include "logic/beam_graphics.h"
 #include "logic/texture_sprite.h"
 #include "tests/support/font_fixture.h"
@@ -288,13 +289,21 @@ TEST_F(OverlayFrame, DragSelectionBoxIsDrawnInWhite) {
   drawRobotMarks();
   EXPECT_EQ(px(200, 230), 0);
   gDragMode = 1;
-  drawRobotMarks();
-  const uint16_t white = makeScreenPixel(255, 255, 255);
-  EXPECT_EQ(px(200, 230), white);
-  EXPECT_EQ(px(300, 230), white);
-  EXPECT_EQ(px(250, 200), white);
-  EXPECT_EQ(px(250, 260), white);
-  EXPECT_EQ(px(250, 230), 0) << "only the outline";
+  const int32_t savedFormat[6] = {gRedShift, gRedLoss, gGreenShift, gGreenLoss, gBlueShift, gBlueLoss};
+  // The word is 0xFFFF whatever the display's format: in 5-5-5 too, where packed white would be 0x7FFF.
+  for (const bool format555 : {false, true}) {
+    SCOPED_TRACE(format555 ? "5-5-5" : "5-6-5");
+    if (format555) analysePixelFormat(PlatPixelMasks{0x7C00, 0x03E0, 0x001F});
+    std::fill(frame_.begin(), frame_.end(), uint16_t{0});
+    drawRobotMarks();
+    EXPECT_EQ(px(200, 230), 0xFFFF);
+    EXPECT_EQ(px(300, 230), 0xFFFF);
+    EXPECT_EQ(px(250, 200), 0xFFFF);
+    EXPECT_EQ(px(250, 260), 0xFFFF);
+    EXPECT_EQ(px(250, 230), 0) << "only the outline";
+  }
+  gRedShift = savedFormat[0], gRedLoss = savedFormat[1], gGreenShift = savedFormat[2];
+  gGreenLoss = savedFormat[3], gBlueShift = savedFormat[4], gBlueLoss = savedFormat[5];
   gDragMode = savedMode;
   gRobots = const_cast<Robot*>(savedRobots);
 }

@@ -725,6 +725,40 @@ TEST_F(Camera, KeysScrollTurnTiltAndZoomWithinTheLimits) {
   EXPECT_EQ(view.y, 200.0f * 63 + 400.0f);
 }
 
+// In the doom view Left and Right held together are two orbits around the point ahead, Left's first; their
+// rounding leaves the camera a little off where it stood (a single net turn of 0 would not move it).
+TEST_F(Camera, DoomViewLeftAndRightTogetherAreTwoOrbits) {
+  doom_view = 1;
+  view_accuracy = 0;  // no quantising, so the orbits' own rounding shows
+  rotate_speed = 100;  // a step of 12
+  bool movedAtAll = false;
+  for (const int rotation : {0, 20, 97, 110, 128, 134, 147, 200}) {
+    SCOPED_TRACE(rotation);
+    view.rotation = static_cast<uint8_t>(rotation);
+    view.x = 4365.6f;
+    view.y = 2917.2f;
+    view.z = 0.0f;  // the arrows' scrolling moves nothing at height 0
+    doom_focus = 1234.5f;
+    const float f = view.z + doom_focus;
+    float x = view.x, y = view.y;
+    const int left = (rotation + 12) & 255;
+    x += f * (gSinTable[rotation] - gSinTable[left]);
+    y += f * (gCosTable[rotation] - gCosTable[left]);
+    x += f * (gSinTable[left] - gSinTable[rotation]);
+    y += f * (gCosTable[left] - gCosTable[rotation]);
+    if (x != 4365.6f || y != 2917.2f) movedAtAll = true;
+    hold(KEY_LEFT, true);
+    hold(KEY_RIGHT, true);
+    cameraControl();
+    hold(KEY_LEFT, false);
+    hold(KEY_RIGHT, false);
+    EXPECT_EQ(view.rotation, rotation);
+    EXPECT_EQ(view.x, x);
+    EXPECT_EQ(view.y, y);
+  }
+  EXPECT_TRUE(movedAtAll);
+}
+
 // End tilts the camera down to -35 and no further; free_camera lifts the limit.
 TEST_F(Camera, EndTiltsDownToMinusThirtyFiveUnlessTheCameraIsFree) {
   for (const int free : {0, 1}) {
