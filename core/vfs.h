@@ -36,7 +36,8 @@ class VfsFile {
   // Formatted input over GetChar/UngetChar with the C library's conversions. %s and %[ must carry a
   // field width. Returns the number of assignments, or -1 when the input ended before the first one.
   int Scanf(const char* format, ...) __attribute__((format(scanf, 2, 3)));
-  // Reads exactly count bytes; false (and nothing consumed past the end) when fewer are left.
+  // Reads exactly count bytes; false when fewer are left (a disk file has then consumed what was there:
+  // a caller that peeks seeks back itself).
   bool ReadExact(void* destination, int count);
   long Size();
   bool FromPack() const { return entry_ != nullptr; }
