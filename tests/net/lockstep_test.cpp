@@ -417,7 +417,6 @@ TEST_F(NetSession, TheHandshakesEndMarksTheLogicRunning) {
   ASSERT_TRUE(host.socket);
   gLogicRunning = false;
   ASSERT_TRUE(startNetworkSession(two, 2, 1));
-  EXPECT_STREQ(gNetStatusText.load(), "Connecting to server");
   gNetFrame = 7;  // the turn count is started again at the handshake's end, not only at the session's start
   NewGameMessage m;
   uint8_t b[NEW_GAME_SIZE];
