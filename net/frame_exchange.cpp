@@ -12,16 +12,17 @@
 #include "logic/actions.h"
 #include "logic/world_hooks.h"
 #include "net/lockstep.h"
+#include "net/net.h"
 
 std::atomic<const char*> gNetStatusText{nullptr};
 int32_t gNetSeed = 0;
+std::atomic<uint32_t> gNetFrame{0};
 
 namespace {
 // Send buffers: the current turn's packet and the previous one's, which a lagging player may need again.
 uint8_t gSendBuffers[2][NET_PACKET_MAX];
 int gSendLength[2] = {FRAME_HEADER_SIZE, FRAME_HEADER_SIZE};
 int gSendIndex = 0;
-std::atomic<uint32_t> gNetFrame{0};
 int gRecvParity = 0;
 // One cell per parity and player: a repeated packet of the same turn is not stored twice.
 uint8_t gRecvStore[2][NET_PEER_SLOTS][FRAME_CELL_SIZE];

@@ -8,7 +8,11 @@ void InitReplier();
 // Non-zero while a network game runs.
 int isNetworkGame();
 
+#include <atomic>
 #include <cstdint>
+// The frame exchange's turn counter: the turn whose packets it exchanges next. Set to 0 by the reset of
+// the exchange and again by the handshake's side when it succeeds.
+extern std::atomic<uint32_t> gNetFrame;
 // Starts the network side of a game: the players' addresses (host order; slot i is player i) and the
 // local player's number; opens the socket and starts the handshake. False, with the reason in
 // DEBUG.LOG, when the local player is not among them or the socket cannot be opened.

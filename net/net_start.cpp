@@ -166,6 +166,7 @@ int sendNewGame() {
     }
   }
   debugLog("Starting sync...\n");
+  gNetFrame = 0;
   gNetStatusText = nullptr;
   return 0;
 }
@@ -222,13 +223,16 @@ int awaitNewGame() {
     echo[1] = static_cast<uint8_t>(gOurPlayer);
     gNetSocket->SendTo(echo, NEW_GAME_SIZE, from);
     gNetStatusText = nullptr;
+    gNetFrame = 0;
     return 0;
   }
 }
 
 void handshakeBody() {
+  // Each side clears the status text and starts the turn count at 0 when it succeeds; a failed side leaves
+  // its text up until the frame exchange shows its own. The frame thread counts no turn before the state
+  // word below says the handshake has ended.
   const int r = gOurPlayer == 0 ? sendNewGame() : awaitNewGame();
-  gNetStatusText = nullptr;
   // The handshake's end marks the logic running, whatever its result: the frame exchange puts out the
   // players that never answered. A handshake stopped by the game's end (or its refused start) has no game
   // left to mark.

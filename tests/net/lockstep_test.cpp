@@ -406,7 +406,8 @@ TEST_F(NetSession, AnEmptyOrderGoesOutAndReadsAsNone) {
   EXPECT_EQ(second.cell[0][0], ACTION_NOTHING);
 }
 
-// The end of the handshake marks the logic running (the network start marks it too, later, in the usual
+// The end of the handshake marks the logic running, starts the turn count at 0 and clears the status text
+// (the network start marks the logic running too, later, in the usual
 // start); a handshake stopped by the game's end before it ended marks nothing.
 TEST_F(NetSession, TheHandshakesEndMarksTheLogicRunning) {
   const bool saved = gLogicRunning;
@@ -416,6 +417,7 @@ TEST_F(NetSession, TheHandshakesEndMarksTheLogicRunning) {
   ASSERT_TRUE(host.socket);
   gLogicRunning = false;
   ASSERT_TRUE(startNetworkSession(two, 2, 1));
+  gNetFrame = 7;  // the turn count is started again at the handshake's end, not only at the session's start
   NewGameMessage m;
   uint8_t b[NEW_GAME_SIZE];
   writeNewGame(b, m);
@@ -423,6 +425,8 @@ TEST_F(NetSession, TheHandshakesEndMarksTheLogicRunning) {
   ASSERT_TRUE(pollUntil(10000, [] { return handshakeState() != 1; }));
   EXPECT_EQ(handshakeState(), 0);
   EXPECT_TRUE(gLogicRunning);
+  EXPECT_EQ(gNetFrame.load(), 0u);
+  EXPECT_EQ(gNetStatusText.load(), nullptr);
   endNetworkSession();
 
   gLogicRunning = false;
@@ -454,10 +458,14 @@ TEST_F(NetSession, AnEchoIsCountedByItsTypeAndPlayerByte) {
   peer.socket->SendTo(bare, sizeof bare, machine);
   EXPECT_TRUE(nextNewGame()) << "the bare type was taken as an echo";
   EXPECT_EQ(handshakeState(), 1);
+  EXPECT_STREQ(gNetStatusText.load(), "Waiting for all players to join");
+  gNetFrame = 7;
   const uint8_t shortEcho[2] = {PACKET_NEW_GAME, 1};
   peer.socket->SendTo(shortEcho, sizeof shortEcho, machine);
   ASSERT_TRUE(pollUntil(10000, [] { return handshakeState() != 1; }));
   EXPECT_EQ(handshakeState(), 0);
+  EXPECT_EQ(gNetFrame.load(), 0u) << "player 0's handshake starts the turn count at its end";
+  EXPECT_EQ(gNetStatusText.load(), nullptr);
 }
 
 // Player 1 answers player 0's NEW_GAME with its own number; a NEW_GAME from any other port is not answered.
@@ -563,6 +571,8 @@ TEST_F(NetSession, AnotherMachineHoldingPlayerZeroPausesTheHandshakeAndEmptiesTh
   const uint32_t ended = netRealTicks() - echoed;
   EXPECT_EQ(handshakeState(), -1);
   EXPECT_GE(ended, 1900u) << "the pause";
+  // Only a handshake that succeeds clears its text: the failed one's stays until the exchange shows its own.
+  EXPECT_STREQ(gNetStatusText.load(), "Waiting for all players to join");
   ASSERT_TRUE(gNetSocket);
   EXPECT_EQ(gNetSocket->WaitReadable(0), NET_WAIT_TIMEOUT) << "what came during the pause was taken out";
 }
