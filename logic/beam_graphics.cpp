@@ -400,6 +400,8 @@ void drawForceFieldBeam(const float p1[3], const float p2[3], int intensity) {
     v[i].tv = tv;
   }
   const uint32_t grey = static_cast<uint32_t>(intensity < 0 ? 0 : (intensity > 255 ? 255 : intensity));
+  // The template's positions were rewritten: a new stamp has them transformed afresh.
+  ++gVertexStamp;
   beginEffect(0xFF000000u + grey * 0x010101u);
   gAlphaIntensity = 0;
   ++gEffectCount;

@@ -500,6 +500,7 @@ bool startServerThreadOnly(int maxPlayers) {
   stopServer();
   // The slot table has four slots: a larger limit (a talk-script value, say) is cut to it.
   const int limit = maxPlayers < 1 ? 1 : maxPlayers > LOBBY_SLOTS ? LOBBY_SLOTS : maxPlayers;
+  gLobbyMaxPlayers = limit;
   gServerStopRequest = 0;
   gLobbyServerState = 0;
   gServerQuit = false;
@@ -527,7 +528,6 @@ bool startServerThreadOnly(int maxPlayers) {
     else debugLog("Lobby server: port %d cannot be bound: %s\n", gLobbyPort.load(), netErrorText(gListener.lastError));
     return false;
   }
-  gLobbyMaxPlayers = limit;
   gServerRunning = 1;
   if (!gServerThread.Start(ServerThread)) {
     debugLog("Unable to create server thread\n");

@@ -103,10 +103,12 @@ void setHandshakePauseClock(std::time_t (*wallSeconds)(), void (*sleepMs)(int));
 int handshakeState();
 
 // The transport of a network game.
-// The transport lives in the game allocator's blocks.
-class NetLogic : public Transport, public GameAllocated {
+// The transport lives in the game allocator's blocks, under the network module's own name.
+class NetLogic : public Transport {
  public:
   static constexpr int QUEUE_MAX = 64;
+  static void* operator new(size_t size);
+  static void operator delete(void* block);
   NetLogic();
   ~NetLogic() override;
   bool Send(const uint8_t* bytes, int length) override;

@@ -291,6 +291,9 @@ bool NetLogic::Receive(ActionView messages[4]) {
   return true;
 }
 
+void* NetLogic::operator new(size_t size) { return allocMemory(size, "..\\winsock", __LINE__); }
+void NetLogic::operator delete(void* block) { freeMemory(block); }
+
 void createNetLogic() {
   destroyTransport();
   gTransport = new NetLogic();

@@ -353,17 +353,12 @@ int tileChooserSlot(int tile) { return tileChooserAnimatesByTextureTable() ? tex
 int tilePreviewSlot(int tile) { return tilePreviewAnimatesByTextureTable() ? textureTableSlot(tile) : tileSlot(tile); }
 
 void tileChooserSquareAt(int k, int* x, int* y) {
-  int cx = 30, cy = -27;
-  for (int j = 0; j <= k; ++j) {
-    if (j % TILES_PER_ROW == 0) {
-      cx = 30;
-      cy = static_cast<int>(std::nearbyint(static_cast<float>(cy) + TILE_STEP));
-    } else {
-      cx = static_cast<int>(std::nearbyint(static_cast<float>(cx) + TILE_STEP));
-    }
-  }
+  // Within a row the running x is rounded at each step; the rows stand 57.6 apart from y 31, each
+  // row's y rounded once.
+  int cx = 30;
+  for (int j = 1; j <= k % TILES_PER_ROW; ++j) cx = static_cast<int>(std::nearbyint(static_cast<float>(cx) + TILE_STEP));
   *x = cx;
-  *y = cy;
+  *y = static_cast<int>(std::nearbyint(31.0f + static_cast<float>(k / TILES_PER_ROW) * TILE_STEP));
 }
 
 int tileChooserIndexAt(int mouseX, int mouseY, int scrollRow, int tileCount) {

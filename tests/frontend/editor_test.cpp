@@ -1406,10 +1406,11 @@ TEST_F(EditorTest, NewKeepsTheReleasedLightSelected) {
   new_level_size = savedSize;
 }
 
-TEST_F(EditorTest, TileChooserSquaresStandWhereTheRunningPositionRoundsAtEachStep) {
-  // x from 30 by 57.6 and y from -27, each sum rounded: not 30 + c x 57.6 rounded once.
+TEST_F(EditorTest, TileChooserSquaresRoundTheRunningXAtEachStepAndEachRowOnce) {
+  // x from 30 by 57.6, each sum rounded (not 30 + c x 57.6 rounded once); y is 31 + r x 57.6 rounded
+  // once (not a running sum rounded at each row).
   const int xs[9] = {30, 88, 146, 204, 262, 320, 378, 436, 494};
-  const int ys[7] = {31, 89, 147, 205, 263, 321, 379};
+  const int ys[7] = {31, 89, 146, 204, 261, 319, 377};
   for (int k = 0; k < 63; ++k) {
     int x = -1, y = -1;
     tileChooserSquareAt(k, &x, &y);

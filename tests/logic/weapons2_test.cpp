@@ -19,6 +19,7 @@
 #include "engine3d/camera.h"
 #include "engine3d/clip.h"
 #include "engine3d/dynamic_lights.h"
+#include "engine3d/mesh_draw.h"
 #include "engine3d/render_counters.h"
 #include "engine3d/texture_slots.h"
 #include "logic/beam_graphics.h"
@@ -843,8 +844,10 @@ TEST_F(WorldTest, TheBandAndTheBuzzerStripCountOneEffectADraw) {
   const int32_t saved = gEffectCount;
   gEffectCount = 0;
   const float a[3] = {2900.0f, 2700.0f, -60.0f}, b[3] = {3100.0f, 2700.0f, -60.0f};
+  const uint32_t stamp = gVertexStamp;
   drawForceFieldBeam(a, b, 255);
   EXPECT_EQ(gEffectCount, 1);
+  EXPECT_EQ(gVertexStamp, stamp + 1) << "the band's rewritten template takes a new stamp";
   const float far1[3] = {-90000.0f, 2700.0f, 0.0f}, far2[3] = {-90000.0f, 2800.0f, 0.0f};
   drawForceFieldBeam(far1, far2, 128);
   EXPECT_EQ(gEffectCount, 2) << "a band outside the view still counts";

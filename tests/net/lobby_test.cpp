@@ -839,6 +839,18 @@ TEST_F(Lobby, ClientReportsFailureWhenNobodyListens) {
   EXPECT_EQ(gConnectState.load(), CONNECT_FAILED);
 }
 
+// The player limit is set as the server starts, before its port is bound, and a refused bind leaves it.
+TEST_F(Lobby, APortAlreadyTakenLeavesThePlayerLimitSet) {
+  Use(26163);
+  StreamListener taken;
+  ASSERT_TRUE(taken.Listen(0, 26163, 1));
+  gLobbyMaxPlayers = 0;
+  EXPECT_FALSE(startServerThreadOnly(3));
+  EXPECT_EQ(gServerRunning.load(), 0);
+  EXPECT_EQ(gLobbyMaxPlayers.load(), 3);
+  gLobbyMaxPlayers = 0;
+}
+
 // A lobby client joins a server that the test plays byte by byte: the server's end of the connection.
 std::unique_ptr<StreamConnection> joinFakeServer(StreamListener* fake, int port) {
   if (!fake->Listen(LOCAL1, static_cast<uint16_t>(port), 1)) return nullptr;
