@@ -30,6 +30,7 @@
 #include "engine3d/level_lights.h"
 #include "engine3d/materials.h"
 #include "engine3d/menu_scene.h"
+#include "engine3d/camera.h"
 #include "engine3d/mesh_object.h"
 #include "engine3d/mesh_stream.h"
 #include "engine3d/pixel_format.h"
@@ -289,6 +290,7 @@ void loadBackground(const char* levelName) {
     // The backdrop starts as visible (outcode 1) until its first visibility test.
     m->outcode = 1;
   }
+  forceMeshRetest();
 }
 
 void InitGFX2() {
@@ -324,6 +326,8 @@ void InitGFX2() {
   loadingStep("Processing loaded data\n");
   checkTextureMappings();
   loadingStep("Precalculating light effects\n");
+  // The light-spot table is a loading step of its own.
+  loadingStep("Computing spots...");
   initLightEffects();
   loadingStep("Creating shadows");
   initShadowQuads();
