@@ -55,8 +55,6 @@ void buildActiveLightList() {
 
 void initLightEffects() {
   InitSpots();
-  std::memset(static_cast<void*>(gSpotQuadVertices), 0, sizeof(gSpotQuadVertices));
-  std::memset(static_cast<void*>(gSpotQuadFaces), 0, sizeof(gSpotQuadFaces));
   const TextureSprite* spot = bmpEffects[8];
   uint16_t texture = static_cast<uint16_t>(spot ? spot->firstSlot : 0);
   const int32_t tri[2][3] = {{0, 1, 2}, {0, 2, 3}};

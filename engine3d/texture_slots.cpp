@@ -124,7 +124,10 @@ void InitGFX() {
   setViewport(1, 1, 638, 478);
   std::memset(gTextureSlots, 0, sizeof gTextureSlots);
   gTopTextureSlot = 511;
+  // The hardware builds' own start-up steps (clip window, texture memory, filter states) come here.
   startDeviceState();
+  // The clamp of applyGammaCorrection; its hand-over to the display does something only where a board
+  // takes the gamma (the Glide-style build's start-up hands it over right here).
   applyGammaCorrection(gamma_correction);
   clearTextureBank();
 }

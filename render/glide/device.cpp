@@ -521,7 +521,7 @@ void drawClippedFaces(const uint32_t* list, int textureFrame, bool textured) {
     return;
   }
   glideFollowConstant();
-  emitClippedFaces(list, textureFrame, textured);
+  emitClippedFaces(list, textureFrame, textured, true);
 }
 
 // The Glide-style build reports device failures with the engine's error names.

@@ -12,7 +12,7 @@
 
 namespace {
 void emitFace(const Face& f, Vertex* vertices) {
-  selectMeshFaceTexture(f.texture);
+  selectMeshFaceTexture(f.texture, true);
   Vertex& a = vertices[f.a];
   Vertex& b = vertices[f.b];
   Vertex& c = vertices[f.c];

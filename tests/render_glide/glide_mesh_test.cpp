@@ -137,7 +137,7 @@ TEST_F(GlideMesh, AMeshWithoutFacesMakesNoBoardCall) {
 // the state its pass set, also when it is cut and goes through the clipper.
 TEST_F(GlideMesh, AnOpaqueMeshSendsNoBoardState) {
   const uint32_t savedState = gRenderState;
-  for (float dx : {0.0f, 1400.0f}) {
+  for (float dx : {0.0f, 700.0f}) {
     for (const DrawCase& c : {kDraws[0], kDraws[2]}) {
       SCOPED_TRACE(testing::Message() << c.name << (dx > 0.0f ? ", cut" : ""));
       moveBox(dx);
@@ -273,6 +273,50 @@ TEST_F(GlideMesh, WireframeSendsThreeEdgesPerFaceAndTexelCoordinatesComeFromTheV
       }
     }
   }
+}
+
+// A mesh whose faces all show one animated texture selects its frame's slot once, before the first
+// face, whether the mesh is wholly visible or cut by a plane; when that slot is already the current
+// one it selects nothing at all (each selection sends the board the texture's source again).
+TEST_F(GlideMesh, AnAnimatedFrameIsSelectedOnlyWhenItsSlotIsNotTheCurrentOne) {
+  TextureSprite sprite;  // loads nothing: its frames are set here
+  sprite.firstSlot = 31;
+  sprite.frameCount = 2;
+  const int entry = ANIMATED_MATERIAL_BASE + 6;
+  TextureSprite* const savedEntry = bmpEffects[entry];
+  bmpEffects[entry] = &sprite;
+  const int32_t savedFrame = gFrameCounter, savedPhase = gClipPhase;
+  dev_->calls.clear();
+  selectTexture(30);
+  const int perSelection = count("grTexSource");
+  ASSERT_GT(perSelection, 0);
+  for (int j = 0; j < box_.mesh.faceCount; ++j)
+    box_.mesh.faces[j].texture = static_cast<uint16_t>(ANIMATED_TEXTURE_BIT | entry);
+  for (float dx : {0.0f, 700.0f}) {
+    for (const auto& c : {std::pair{0, 31}, std::pair{2, 30}, std::pair{5, 31}}) {
+      for (int current : {-1, c.second}) {
+        SCOPED_TRACE(testing::Message() << (dx > 0.0f ? "cut" : "whole") << ", frame " << c.first << ", current "
+                                        << current);
+        gFrameCounter = c.first;
+        gClipPhase = c.first / 2;  // a cut mesh's frame is the one the last clipping call left
+        moveBox(dx);
+        gCurrentTexture = current;
+        dev_->calls.clear();
+        box_.mesh.Draw();
+        moveBox(-dx);
+        if (dx > 0.0f) {
+          ASSERT_NE(box_.mesh.outcode, 0);
+          ASSERT_NE(box_.mesh.outcode, 0x400);
+        }
+        EXPECT_GT(count("grDrawTriangle"), 1);
+        EXPECT_EQ(count("grTexSource"), current == c.second ? 0 : perSelection);
+        EXPECT_EQ(gCurrentTexture, c.second);
+      }
+    }
+  }
+  bmpEffects[entry] = savedEntry;
+  gFrameCounter = savedFrame;
+  gClipPhase = savedPhase;
 }
 
 // A vertex shared by front faces of a wholly visible mesh gets its s/w and t/w once per call: as many
