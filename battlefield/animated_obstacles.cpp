@@ -607,6 +607,13 @@ SpotObstacle::~SpotObstacle() {
   }
 }
 
+namespace {
+// A colour adjustable's three bytes as the spot's 0x00RRGGBB word.
+uint32_t spotWord(const uint8_t rgb[3]) {
+  return static_cast<uint32_t>(rgb[0]) << 16 | static_cast<uint32_t>(rgb[1]) << 8 | rgb[2];
+}
+}  // namespace
+
 void SpotObstacle::AddLights() {
   const AnimatedObstacleDef* d = Def();
   if (!model) return;
@@ -624,7 +631,7 @@ void SpotObstacle::AddLights() {
     const float vx = v.x * d->editScale, vy = v.y * d->editScale;
     spotX = cx + vx * ch - vy * sh;
     spotY = cy + vx * sh + vy * ch;
-    drawLightSpot(spotX, spotY, spot_flash_color);
+    drawLightSpot(spotX, spotY, spotWord(spot_flash_color));
     setLight(lights[0], spotX, spotY, spotlight_level, spot_flash_color, spotlight_range, spotlight_full);
   } else if (spotType == 2) {
     spotX = cx + d->centre[0] * ch - d->centre[1] * sh;
@@ -637,7 +644,7 @@ void SpotObstacle::AddLights() {
       long v = spot3_flash_color[i] * p / 256;
       colour[i] = static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
     }
-    drawLightSpot(spotX, spotY, colour);
+    drawLightSpot(spotX, spotY, spotWord(colour));
     setLight(lights[0], spotX, spotY, spotlight_level, colour, spotlight_range, spotlight_full);
   } else {
     const bool big = spotType == 3;
@@ -647,11 +654,11 @@ void SpotObstacle::AddLights() {
     const uint8_t* colour = big ? big_spot4_flash_color : spot4_flash_color;
     if (n == 0) return;  // a model without frames: the frame would be divided by zero
     const int a = ((disp + display / 2) * 256 / n) & 255;
-    if (!big) drawLightSpot(cx, cy, colour);
+    if (!big) drawLightSpot(cx, cy, spotWord(colour));
     for (int k = 0; k < 4; ++k) {
       const int ak = (a + 64 * k) & 255;
       const float x = cx + radius * gCosTable[ak], y = cy + radius * gSinTable[ak];
-      if (big) drawLightSpot(x, y, colour);
+      if (big) drawLightSpot(x, y, spotWord(colour));
       setLight(lights[k + 1], x, y, level, flashColour, range, full);
     }
   }

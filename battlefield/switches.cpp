@@ -67,9 +67,7 @@ void applyPhaseColour(int phase, int light, uint32_t* spotColour) {
 }
 
 void spotOf(float x, float y, uint32_t colour) {
-  const uint8_t rgb[3] = {static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 8),
-                          static_cast<uint8_t>(colour)};
-  drawLightSpot(x, y, rgb);
+  drawLightSpot(x, y, colour & 0x00FFFFFFu);
 }
 
 // The glow through the effect renderer, grey of the phase's brightness (each build sets its own device

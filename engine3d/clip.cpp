@@ -52,10 +52,10 @@ void emitTriangle(Vertex& a, Vertex& b, Vertex& c) {
   ++gTrianglesPerFrame;
 }
 
-void emitClippedFaces(const uint32_t* list, int textureFrame, bool textured, bool frameCompared) {
+void emitClippedFaces(const uint32_t* list, int textureFrame, bool textured) {
   for (const uint32_t* e = list; *e != CLIP_LIST_END; ++e) {
     Face& f = clipdetail::faceAt(*e);
-    if (textured) selectFaceTexture(f.texture, textureFrame, frameCompared);
+    if (textured) selectFaceTexture(f.texture, textureFrame);
     emitTriangle(clipdetail::vertexAt(static_cast<uint32_t>(f.a)), clipdetail::vertexAt(static_cast<uint32_t>(f.b)),
                  clipdetail::vertexAt(static_cast<uint32_t>(f.c)));
     ++gClippedTriangles;

@@ -62,6 +62,6 @@ using TriangleObserver = void (*)(const Vertex& a, const Vertex& b, const Vertex
 extern TriangleObserver gTriangleObserver;
 void emitTriangle(Vertex& a, Vertex& b, Vertex& c);
 // Hands the faces of a clipped list to the renderer one triangle at a time, each textured face making
-// its texture current (animated textures at textureFrame; frameCompared as in selectFaceTexture). The
-// renderers that draw triangle by triangle implement drawClippedFaces with it.
-void emitClippedFaces(const uint32_t* list, int textureFrame, bool textured, bool frameCompared = false);
+// its texture current (animated textures at textureFrame). The renderers that draw triangle by triangle
+// implement drawClippedFaces with it.
+void emitClippedFaces(const uint32_t* list, int textureFrame, bool textured);

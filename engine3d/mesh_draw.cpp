@@ -209,18 +209,16 @@ bool wholeMeshFaceSeen(const Face& f, const Vertex& a, bool commonVertices) {
 }
 }  // namespace
 
-void selectFaceTexture(uint16_t id, int phase, bool frameCompared) {
+void selectFaceTexture(uint16_t id, int phase) {
+  // Only a plain id is compared with the current texture; an animated one selects its frame each time.
   if (!(id & ANIMATED_TEXTURE_BIT)) {
     if (id != gCurrentTexture) selectTexture(id);
     return;
   }
-  const int slot = textureSlotOf(id, phase);
-  if (!frameCompared || slot != gCurrentTexture) selectTexture(slot);
+  selectTexture(textureSlotOf(id, phase));
 }
 
-void selectMeshFaceTexture(uint16_t id, bool frameCompared) {
-  selectFaceTexture(id, gFrameCounter / 2, frameCompared);
-}
+void selectMeshFaceTexture(uint16_t id) { selectFaceTexture(id, gFrameCounter / 2); }
 
 // With obstacle lights off the terms are cleared rather than left from the last lit mesh.
 void applyMeshDynamicLight(float x, float y, float z) {

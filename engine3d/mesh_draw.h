@@ -47,11 +47,9 @@ bool commonCornerFromTable(int32_t k, Vertex* v);
 // The steps every renderer's MeshObject::Draw and DrawPass share; each renderer sets its own blending
 // around them and emits the triangles its way.
 // Selects a face's texture: a plain id only when it is not the current texture, an animated id's frame
-// for the phase every time, or with frameCompared (the Glide-style board, where each selection sends
-// the texture's table and source again) only when that frame's slot is not the current texture.
-// selectMeshFaceTexture takes the phase from the frame counter.
-void selectFaceTexture(uint16_t id, int phase, bool frameCompared = false);
-void selectMeshFaceTexture(uint16_t id, bool frameCompared = false);
+// for the phase every time. selectMeshFaceTexture takes the phase from the frame counter.
+void selectFaceTexture(uint16_t id, int phase);
+void selectMeshFaceTexture(uint16_t id);
 void applyMeshDynamicLight(float x, float y, float z);
 // One front face of a wholly visible mesh, its three vertices projected and lit for this call.
 using MeshFaceEmitter = void (*)(const Face& f, Vertex* vertices);

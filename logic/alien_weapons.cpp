@@ -230,7 +230,7 @@ void AlienLaser::Draw() {
   }
 }
 
-void AlienLaser::AddLights(int*) { drawLightSpot(pos[0], pos[1], alien_laser_flash_color); }
+void AlienLaser::AddLights(int*) { drawLightSpot(pos[0], pos[1], packRgb(alien_laser_flash_color)); }
 
 void fireAlienLaser(Robot* robot, const float target[3], uint8_t boostered) {
   (void)target;  // the fan follows the turret, not the aim point

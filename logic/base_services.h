@@ -11,5 +11,5 @@ void createExplosion(float x, float y, float z);
 void megaDisturberBlast(float x, float y, float z, int owner, float heightOffset, float scale, int mainBaseBlast);
 // Frames a mine lying on a base counts down before it goes off.
 extern int32_t mine_timeout;
-// A light spot on the ground at a world point, in a colour (effects of the display frame).
-void drawLightSpot(float x, float y, const uint8_t colour[3]);
+// A light spot on the ground at a world point, in a colour 0x00RRGGBB (effects of the display frame).
+void drawLightSpot(float x, float y, uint32_t colour);

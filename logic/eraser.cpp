@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine3d/animat.h"
+#include "logic/area_common.h"
 #include "logic/effect_models.h"
 #include "logic/weapons2.h"
 #include "logic/trails.h"
@@ -219,7 +220,7 @@ void drawEraserCometEngine(Animat* comet, float x, float y, float z, int angle, 
   gConstantColor = savedColour;
 }
 
-void Eraser::AddLights(int*) { drawLightSpot(pos[0], pos[1], eraser_flash_color); }
+void Eraser::AddLights(int*) { drawLightSpot(pos[0], pos[1], packRgb(eraser_flash_color)); }
 
 void fireEraser(Robot* owner, int player, const float start[3], int heading, const float target[3], bool boostered) {
   static const int kKinds[3] = {1, 2, 0};

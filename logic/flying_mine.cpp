@@ -8,6 +8,7 @@
 #include "core/sound/sound_internal.h"
 #include "core/tables.h"
 #include "engine3d/dynamic_lights.h"
+#include "logic/area_common.h"
 #include "logic/base_services.h"
 #include "logic/effect_draw.h"
 #include "render/render.h"
@@ -95,4 +96,4 @@ uint32_t FlyingMine::GlowLevel() const {
   return static_cast<uint32_t>(g < 0 ? 0 : (g > 255 ? 255 : g));
 }
 
-void FlyingMine::AddLights(int*) { drawLightSpot(pos[0], pos[1], fmine_flash_color); }
+void FlyingMine::AddLights(int*) { drawLightSpot(pos[0], pos[1], packRgb(fmine_flash_color)); }

@@ -238,10 +238,8 @@ void GuidedRocket::StopEffects() {
 
 void GuidedRocket::AddLights(int*) {
   const int h = heading & 255;
-  const uint8_t c[3] = {static_cast<uint8_t>(trailColour >> 16), static_cast<uint8_t>(trailColour >> 8),
-                        static_cast<uint8_t>(trailColour)};
   drawLightSpot(pos[0] + trailed_rocket_flash_displacement * gCosTable[h],
-                pos[1] + trailed_rocket_flash_displacement * gSinTable[h], c);
+                pos[1] + trailed_rocket_flash_displacement * gSinTable[h], trailColour & 0x00FFFFFFu);
 }
 
 namespace {
@@ -471,7 +469,7 @@ void TrailedRocket::Draw() {
 void TrailedRocket::AddLights(int*) {
   const int h = heading & 255;
   drawLightSpot(pos[0] + guided_rocket_flash_displacement * gCosTable[h],
-                pos[1] + guided_rocket_flash_displacement * gSinTable[h], guided_rocket_flash_color);
+                pos[1] + guided_rocket_flash_displacement * gSinTable[h], packRgb(guided_rocket_flash_color));
 }
 
 void fireTrailedRocket(Robot* owner, int player, const float start[3], int heading, const float target[3]) {

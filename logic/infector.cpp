@@ -190,9 +190,8 @@ void drawInfectorBodyEngine(Animat* bullet, const float (*heads)[3], int count, 
 
 void Infector::AddLights(int*) {
   const int h = heading & 255;
-  static const uint8_t kColour[3] = {0xFF, 0xB4, 0x00};
   drawLightSpot(pos[0] + infector_spot_displacement * gCosTable[h], pos[1] + infector_spot_displacement * gSinTable[h],
-                kColour);
+                0xFFB400u);
 }
 
 // Each barrel's routine draws its own sign, so the trace names the barrel's line.

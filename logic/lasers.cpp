@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "logic/area_common.h"
 #include "logic/weapons2.h"
 #include "battlefield/main_bases.h"
 #include "core/adjust.h"
@@ -151,7 +152,7 @@ void Laser::Draw() {
   endWhiteEffect();
 }
 
-void Laser::AddLights(int*) { drawLightSpot(pos[0], pos[1], laser_flash_color); }
+void Laser::AddLights(int*) { drawLightSpot(pos[0], pos[1], packRgb(laser_flash_color)); }
 
 // --- The launcher ---
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "logic/area_common.h"
 #include "logic/weapons2.h"
 #include "core/adjust.h"
 #include "core/console.h"
@@ -103,7 +104,7 @@ void Pulsar::Draw() {
 void Pulsar::AddLights(int*) {
   const int h = heading & 255;
   drawLightSpot(pos[0] + pulsar_flash_displacement * gCosTable[h], pos[1] + pulsar_flash_displacement * gSinTable[h],
-                pulsar_flash_color);
+                packRgb(pulsar_flash_color));
 }
 
 void firePulsar(Robot* robot, const float target[3], bool boostered) {

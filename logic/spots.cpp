@@ -102,7 +102,9 @@ void tintSpotMap(uint32_t colour) {
   }
 }
 
-void drawLightSpot(float fx, float fy, const uint8_t colour[3]) {
+void drawLightSpot(float fx, float fy, uint32_t rgb) {
+  const int colour[3] = {static_cast<int>((rgb >> 16) & 255u), static_cast<int>((rgb >> 8) & 255u),
+                         static_cast<int>(rgb & 255u)};
   const int x = static_cast<int>(std::lrint(fx)), y = static_cast<int>(std::lrint(fy));
   const int row0 = floorDiv(y, 200) - 4, col0 = floorDiv(x, 200) - 4;
   const int qy = ((y % 200) + 200) % 200 / 50, qx = ((x % 200) + 200) % 200 / 50;

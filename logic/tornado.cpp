@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine3d/animat.h"
+#include "logic/area_common.h"
 #include "logic/effect_models.h"
 #include "logic/weapons2.h"
 #include "battlefield/grid.h"
@@ -242,8 +243,9 @@ void Tornado::AddLights(int*) {
   const uint8_t c[3] = {static_cast<uint8_t>(tornado_flash_color[0] * s / 256),
                         static_cast<uint8_t>(tornado_flash_color[1] * s / 256),
                         static_cast<uint8_t>(tornado_flash_color[2] * s / 256)};
+  // The spot's colour word from the three scaled channels.
   drawLightSpot(pos[0] + tornado_flash_displacement * gCosTable[h] + tornado_flash_spread * gCosTable[hs],
-                pos[1] + tornado_flash_displacement * gSinTable[h] + tornado_flash_spread * gSinTable[hs], c);
+                pos[1] + tornado_flash_displacement * gSinTable[h] + tornado_flash_spread * gSinTable[hs], packRgb(c));
 }
 
 void fireTornado(Robot* owner, int player, const float start[3], int heading, const float target[3], bool boostered) {

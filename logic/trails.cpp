@@ -124,7 +124,7 @@ void FireTrail::Draw() {
     // the neighbouring channel (or wrap round to a dark shade) instead of showing white.
     auto channel = [&](int shift) {
       const int c = static_cast<int>((colour >> shift) & 255u);
-      return static_cast<uint32_t>(std::clamp((c * w + g * (256 - w)) / 256, 0, 255));
+      return static_cast<uint32_t>(std::clamp((c * w + g * (256 - w)) >> 8, 0, 255));
     };
     const uint32_t col = 0xFF000000u | channel(16) << 16 | channel(8) << 8 | channel(0);
     // The colour stays set after the trail, the last entry's.

@@ -70,10 +70,10 @@ void addGroundClipFace(int a, int b, int c, uint16_t texture, uint8_t flags) {
 }
 
 void clipGroundRun(Face* faces, int count) {
-  // No face is a call too (it sets the clip clock and draws nothing).
+  // No face is a call too (it draws nothing and leaves the clip clock at the frame counter halved). The
+  // clock is the one the last clipper call left.
   if (count < 0) return;
   ++gVertexStamp;
-  gClipPhase = gFrameCounter / 2;
   clipAndDrawFace(faces, count, gGroundClipVertices, gGroundClip.vertexCount, 1, 15, 0, 1);
   if (gClipOverflow && count > 1) {
     const int half = count / 2;

@@ -168,9 +168,10 @@ int gLastProgress = 0;
 Robot* pendingRobot(int* remaining, int* total) {
   *remaining = *total = 0;
   const int p = human_player_nr;
-  if (p < 0 || p >= MAIN_BASE_COUNT || gMainBases[p].state == BASE_NONE) return nullptr;
+  if (p < 0 || p >= MAIN_BASE_COUNT) return nullptr;
+  // The queue's front first, then the base: no robot, or no base placed, draws nothing.
   Robot* robot = getQueueFront(p, remaining, total);
-  if (!robot) return nullptr;
+  if (!robot || gMainBases[p].state == BASE_NONE) return nullptr;
   if (robot->deleted)
     quitOnError("Robot assertion failed (%s: %d) %s = %p %s->deleted = %d\n", "logicgfx", 481, "robot",
                 static_cast<void*>(robot), "robot", static_cast<int>(robot->deleted));
@@ -314,18 +315,34 @@ void setClickMark(int x, int y, int red) {
   const int id = clickGreenTextureNo;
   const int green = id >= 0 && id <= 0xFFFF ? textureSlotOf(static_cast<uint16_t>(id), 0) : -1;
   const bool loaded = green >= 0 && green < TEXTURE_SLOT_COUNT;
-  gClickMark.texW = loaded ? static_cast<int16_t>(std::lrint(gTextureScale[green][0])) : 0;
-  gClickMark.texH = loaded ? static_cast<int16_t>(std::lrint(gTextureScale[green][1])) : 0;
+  const int16_t w = loaded ? static_cast<int16_t>(std::lrint(gTextureScale[green][0])) : 0;
+  const int16_t h = loaded ? static_cast<int16_t>(std::lrint(gTextureScale[green][1])) : 0;
+  const int16_t tu[4] = {0, w, w, 0}, tv[4] = {0, 0, h, h};
   // Corners past the grid take the height of the nearest grid vertex.
   const int cx[4] = {x, x + 1, x + 1, x}, cy[4] = {y, y, y + 1, y + 1};
   for (int k = 0; k < 4; ++k) {
+    Vertex& v = gClickMark.vertices[k];
+    v = Vertex{};
+    v.tu = tu[k], v.tv = tv[k];
     const int gx = cx[k] < MAX_MAP_SIZE ? cx[k] : MAX_MAP_SIZE - 1;
     const int gy = cy[k] < MAX_MAP_SIZE ? cy[k] : MAX_MAP_SIZE - 1;
     const int level = GroundMap[gy][gx].level % 10;
-    gClickMark.z[k] = click_mark_level + LevelHeightTable[level];
+    v.z = click_mark_level + LevelHeightTable[level];
+    v.r = 255.0f, v.g = 128.0f, v.b = 0.0f;
+    // Alpha 255: the vertex's alpha float shares its word with the common-vertex index.
+    const float alpha = 255.0f;
+    std::memcpy(&v.commonIndex, &alpha, sizeof alpha);
   }
   const int fx = x < MAX_MAP_SIZE ? x : MAX_MAP_SIZE - 1, fy = y < MAX_MAP_SIZE ? y : MAX_MAP_SIZE - 1;
-  gClickMark.flipped = GroundMap[fy][fx].flipDiagonal;
+  const bool flipped = GroundMap[fy][fx].flipDiagonal != 0;
+  const int32_t tri[2][3] = {{0, 1, 2}, {0, 2, 3}}, flip[2][3] = {{0, 1, 3}, {1, 3, 2}};
+  for (int k = 0; k < 2; ++k) {
+    Face& f = gClickMark.faces[k];
+    f = Face{};
+    const int32_t* t = flipped ? flip[k] : tri[k];
+    f.a = t[0], f.b = t[1], f.c = t[2];
+    f.flags = 0x40;
+  }
 }
 
 bool clickMarkFrame(int* alpha, float* halfSize) {
@@ -342,29 +359,10 @@ void drawClickMarkMesh(float halfSize) {
   const float s = halfSize;
   const float cx = (static_cast<float>(gClickMark.x) + 0.5f) * 200.0f;
   const float cy = (static_cast<float>(gClickMark.y) + 0.5f) * 200.0f;
-  const int16_t w = gClickMark.texW, h = gClickMark.texH;
   const float px[4] = {cx - s, cx + s, cx + s, cx - s}, py[4] = {cy - s, cy - s, cy + s, cy + s};
-  const int16_t tu[4] = {0, w, w, 0}, tv[4] = {0, 0, h, h};
-  static Vertex v[4];
-  static Face f[2];
-  for (int k = 0; k < 4; ++k) {
-    v[k] = Vertex{};
-    v[k].x = px[k], v[k].y = py[k], v[k].z = gClickMark.z[k];
-    v[k].r = 255.0f, v[k].g = 128.0f, v[k].b = 0.0f;
-    // Alpha 255: the vertex's alpha float shares its word with the common-vertex index.
-    const float alpha = 255.0f;
-    std::memcpy(&v[k].commonIndex, &alpha, sizeof alpha);
-    v[k].tu = tu[k], v[k].tv = tv[k];
-  }
-  const int32_t tri[2][3] = {{0, 1, 2}, {0, 2, 3}}, flipped[2][3] = {{0, 1, 3}, {1, 3, 2}};
-  for (int k = 0; k < 2; ++k) {
-    f[k] = Face{};
-    const int32_t* t = gClickMark.flipped ? flipped[k] : tri[k];
-    f[k].a = t[0], f[k].b = t[1], f[k].c = t[2];
-    f[k].flags = 0x40;
-  }
+  for (int k = 0; k < 4; ++k) gClickMark.vertices[k].x = px[k], gClickMark.vertices[k].y = py[k];
   ++gVertexStamp;
-  clipAndDrawFaceNoTexture(f, 2, v, 4, 1, 15, 0, 0);
+  clipAndDrawFaceNoTexture(gClickMark.faces, 2, gClickMark.vertices, 4, 1, 15, 0, 0);
 }
 
 namespace {

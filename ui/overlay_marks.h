@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "engine3d/mesh_types.h"
+
 class Animat;
 class Robot;
 
@@ -32,10 +34,10 @@ struct ClickMark {
   int32_t x, y;
   int32_t startFrame;
   int32_t red;
-  float z[4];
-  uint8_t flipped;
-  // The far corner's texture coordinates: the green mark texture's size when the mark was set.
-  int16_t texW, texH;
+  // The mark's quad, made when the mark is set (texture coordinates, heights, colour, faces); each draw
+  // moves only the corners' x and y.
+  Vertex vertices[4];
+  Face faces[2];
 };
 extern ClickMark gClickMark;
 

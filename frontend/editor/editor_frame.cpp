@@ -485,6 +485,9 @@ void chooseObstacleDef() {
     view.tilt = -46;
     view.x = view.y = 0.0f;
     view.z = -1500.0f;
+    // The pointer's place for this pass, read with the camera (before the clear), as the hover is drawn.
+    int mx = 0, my = 0;
+    getMousePosition(&mx, &my);
     clearFrame();
     // Without a scene this frame only presents: it sets none of the redraw flags either. The previews
     // draw in the chooser pass's own state.
@@ -514,8 +517,6 @@ void chooseObstacleDef() {
         if (row * 10 >= gObstacleCatalogueCount) break;
         for (int c = 0; c < 10; ++c) drawRect(c * 64, row * 64, c * 64 + 63, row * 64 + 63, grey);
       }
-      int mx = 0, my = 0;
-      getMousePosition(&mx, &my);
       const int index = obstacleChooserIndexAt(mx, my);
       if (index >= 0) {
         const int x = (index % 10) * 64, y = (index / 10) * 64;

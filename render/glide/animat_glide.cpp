@@ -26,10 +26,7 @@ void animatRunBegin(unsigned style) {
 
 void animatRunFace(Vertex* vertices, int32_t a, int32_t b, int32_t c, uint16_t texture) {
   if (!gGlide) return;
-  if (gRunStyle & ANIMAT_ROAD_TEXTURED) {
-    const int slot = textureSlotOf(texture, static_cast<int>(gAnimatTextureFrame));
-    if (slot != gCurrentTexture) selectTexture(slot);
-  }
+  if (gRunStyle & ANIMAT_ROAD_TEXTURED) glideSelectFaceTexture(texture, static_cast<int>(gAnimatTextureFrame));
   if (gTriangleObserver) gTriangleObserver(vertices[a], vertices[b], vertices[c]);
   // Three separate records: a face may name one vertex twice, and the cache may grow in between.
   const PlatGrVertex va = glideRunVertex(vertices, a);

@@ -15,11 +15,10 @@ void Animat::DrawScattered(float x, float y, float z, int angle, const Point3D* 
   if (!placeScatteredParts(*this, x, y, z, angle, offsets, alpha, spin, false)) return;
   // Each part's alpha goes to the board's constant in part order; the model is then drawn once, so every
   // part shows the last part's alpha.
-  for (int part = 0; part < partCount; ++part) {
-    gConstantColor = 0x00FFFFFFu | (static_cast<uint32_t>(alpha[part]) << 24);
-    glideConstant(gConstantColor);
-  }
+  // Only the board's constant changes: the engine's word stays as the caller left it, and the model goes
+  // out without the engine's constant following to the board over the parts' one.
+  for (int part = 0; part < partCount; ++part) glideConstant(0x00FFFFFFu | (static_cast<uint32_t>(alpha[part]) << 24));
   ++gVertexStamp;
-  clipAndDrawFace(mesh->faces, mesh->faceCount, mesh->vertices, mesh->vertexCount, 1, 15, 0, 0);
+  glideWithOwnState([&] { clipAndDrawFace(mesh->faces, mesh->faceCount, mesh->vertices, mesh->vertexCount, 1, 15, 0, 0); });
   ++gVertexStamp;
 }

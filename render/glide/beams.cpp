@@ -121,18 +121,19 @@ void drawEraserBolt(const float from[3], const float to[3]) {
   float width = 80.0f, tOne = 0.0f, tTwo = 1.0f;
   eraserShape(&width, &tOne, &tTwo);
   const float d[3] = {to[0] - from[0], to[1] - from[1], to[2] - from[2]};
-  // The two inner points jump sideways each frame, across the beam on the ground's plane, in opposite
-  // directions, by up to a twentieth of its horizontal extent.
-  const float r1 = static_cast<float>((cosmeticRand() & 15) - 8) / 160.0f;
-  const float r2 = static_cast<float>((cosmeticRand() & 15) - 8) / 160.0f;
+  // The two inner points jump sideways each frame, across the beam on the ground's plane, by one draw,
+  // in opposite directions, by up to a twentieth of its horizontal extent.
+  const float r = static_cast<float>((cosmeticRand() & 15) - 8) / 160.0f;
   const float across[2] = {-d[1], d[0]};
   const float points[4][3] = {
       {from[0], from[1], from[2]},
-      {from[0] + d[0] / 3.0f + r1 * across[0], from[1] + d[1] / 3.0f + r1 * across[1], from[2] + d[2] / 3.0f},
-      {from[0] + 2.0f * d[0] / 3.0f - r2 * across[0], from[1] + 2.0f * d[1] / 3.0f - r2 * across[1],
+      {from[0] + d[0] / 3.0f + r * across[0], from[1] + d[1] / 3.0f + r * across[1], from[2] + d[2] / 3.0f},
+      {from[0] + 2.0f * d[0] / 3.0f - r * across[0], from[1] + 2.0f * d[1] / 3.0f - r * across[1],
        from[2] + 2.0f * d[2] / 3.0f},
       {to[0], to[1], to[2]}};
-  const int slot = eraserTextureNo >= 0 && eraserTextureNo < 512 ? eraserTextureNo : 0;
+  // The scales of the slot the faces are drawn in (an animated texture's frame).
+  const int frameSlot = textureSlotOf(static_cast<uint16_t>(eraserTextureNo), static_cast<int>(gFrameCounter >> 1));
+  const int slot = frameSlot >= 0 && frameSlot < 512 ? frameSlot : 0;
   const float sScale = gTmuResidency[slot].sScale, tScale = gTmuResidency[slot].tScale;
   const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
   static Vertex vertices[8];
@@ -153,22 +154,14 @@ void drawEraserBolt(const float from[3], const float to[3]) {
       v.x = p[0] + sign * side[0];
       v.y = p[1] + sign * side[1];
       v.z = p[2] + sign * side[2];
-      v.r = v.g = v.b = 255.0f;
       v.tu = texel(u);
       v.tv = texel((s == 0 ? tOne : tTwo) * tScale);
     }
   }
   for (int k = 0; k < 3; ++k) {
     const int corners[2][3] = {{2 * k, 2 * k + 1, 2 * k + 2}, {2 * k + 1, 2 * k + 2, 2 * k + 3}};
-    for (int j = 0; j < 2; ++j) {
-      Face& f = faces[2 * k + j];
-      f = Face{};
-      f.a = corners[j][0];
-      f.b = corners[j][1];
-      f.c = corners[j][2];
-      f.texture = static_cast<uint16_t>(eraserTextureNo);
-      f.flags = 0x40;
-    }
+    for (int j = 0; j < 2; ++j)
+      faces[2 * k + j] = glideFlaggedFace(corners[j][0], corners[j][1], corners[j][2], eraserTextureNo);
   }
   eraserState();
   gGlide->DepthMask(false);

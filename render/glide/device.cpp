@@ -10,6 +10,8 @@
 #include "core/log.h"
 #include "core/startup.h"
 #include "engine3d/clip.h"
+#include "engine3d/clip_internal.h"
+#include "engine3d/materials.h"
 #include "engine3d/mesh_types.h"
 #include "engine3d/pixel_format.h"
 #include "engine3d/texture_bank.h"
@@ -458,17 +460,28 @@ void glideBeginVertexRun() {
   }
 }
 
+namespace {
+// The run's board record of a vertex under its key (its index in the mesh, or its clip-list word).
+const PlatGrVertex& runVertex(const Vertex& v, size_t key) {
+  if (key >= gRunVertex.size()) {
+    gRunVertex.resize(key + 1);
+    gRunOf.resize(key + 1, 0);
+  }
+  if (gRunOf[key] != gVertexRun) {
+    glideConvert(*reinterpret_cast<const GrVertex*>(&v.sx), &gRunVertex[key]);
+    gRunOf[key] = gVertexRun;
+  }
+  return gRunVertex[key];
+}
+}  // namespace
+
 const PlatGrVertex& glideRunVertex(const Vertex* vertices, int32_t index) {
-  const size_t i = static_cast<size_t>(index);
-  if (i >= gRunVertex.size()) {
-    gRunVertex.resize(i + 1);
-    gRunOf.resize(i + 1, 0);
-  }
-  if (gRunOf[i] != gVertexRun) {
-    glideConvert(*reinterpret_cast<const GrVertex*>(&vertices[index].sx), &gRunVertex[i]);
-    gRunOf[i] = gVertexRun;
-  }
-  return gRunVertex[i];
+  return runVertex(vertices[index], static_cast<size_t>(index));
+}
+
+void glideSelectFaceTexture(uint16_t id, int phase) {
+  const int slot = textureSlotOf(id, phase);
+  if (slot != gCurrentTexture) selectTexture(slot);
 }
 
 void glideEmit(const PlatGrVertex* a, const PlatGrVertex* b, const PlatGrVertex* c) {
@@ -521,7 +534,22 @@ void drawClippedFaces(const uint32_t* list, int textureFrame, bool textured) {
     return;
   }
   glideFollowConstant();
-  emitClippedFaces(list, textureFrame, textured, true);
+  // The list's vertices (the caller's and the clip pool's) get their s/w and t/w once in this call.
+  glideBeginVertexRun();
+  for (const uint32_t* e = list; *e != CLIP_LIST_END; ++e) {
+    const Face& f = clipdetail::faceAt(*e);
+    if (textured) glideSelectFaceTexture(f.texture, textureFrame);
+    Vertex& a = clipdetail::vertexAt(static_cast<uint32_t>(f.a));
+    Vertex& b = clipdetail::vertexAt(static_cast<uint32_t>(f.b));
+    Vertex& c = clipdetail::vertexAt(static_cast<uint32_t>(f.c));
+    if (gTriangleObserver) gTriangleObserver(a, b, c);
+    // Three copies: the records may grow between the look-ups.
+    const PlatGrVertex va = runVertex(a, static_cast<uint32_t>(f.a));
+    const PlatGrVertex vb = runVertex(b, static_cast<uint32_t>(f.b));
+    const PlatGrVertex vc = runVertex(c, static_cast<uint32_t>(f.c));
+    glideEmit(&va, &vb, &vc);
+    ++gClippedTriangles;
+  }
 }
 
 // The Glide-style build reports device failures with the engine's error names.

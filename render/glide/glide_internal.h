@@ -6,6 +6,7 @@ struct Vertex;
 #include <cstdint>
 
 #include "core/texture_slot.h"
+#include "engine3d/mesh_types.h"
 #include "engine3d/texture_bank.h"
 #include "engine3d/texture_slots.h"
 #include "platform/glide_device.h"
@@ -112,6 +113,19 @@ extern uint32_t gGlideVertexConversions;
 // with glideBeginVertexRun.
 void glideBeginVertexRun();
 const PlatGrVertex& glideRunVertex(const Vertex* vertices, int32_t index);
+// A face of a drawing's own quads: corners a, b, c, the texture id, flagged for the clipper's flagged mode.
+inline Face glideFlaggedFace(int32_t a, int32_t b, int32_t c, int texture) {
+  Face f{};
+  f.a = a;
+  f.b = b;
+  f.c = c;
+  f.texture = static_cast<uint16_t>(texture);
+  f.flags = 0x40;
+  return f;
+}
+// A face's texture (an animated id shows its frame at `phase`), selected only when its slot is not the
+// current one.
+void glideSelectFaceTexture(uint16_t id, int phase);
 // One triangle, filled or (with `wireframe`) as its three edges; counts it once.
 void glideEmit(const PlatGrVertex* a, const PlatGrVertex* b, const PlatGrVertex* c);
 // Set (with gGlideOwnState) while drawing code lets the engine's constant colour, which shared drawing

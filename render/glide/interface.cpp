@@ -85,8 +85,6 @@ void drawPendingRobot() {
   glideDepthFunction(PGR_CMP_LESS);
   glideTintedTextureCombine();
   glideConstant(0x00FFFFFFu);
-  gRenderState &= ~0x3FF00u;
-  gConstantColor = 0x00FFFFFFu;
   // The models in white over their textures, under the state just set.
   glideWithOwnState([robot] { drawPendingRobotModel(robot); });
   const int progress = pendingProgress(remaining, total);
@@ -106,7 +104,6 @@ void drawPendingRobot() {
   glideDepthFunction(PGR_CMP_ALWAYS);
   glideFlatColorCombine();
   if (gGlide) gGlide->DrawLine(&q[0], &q[1]);
-  gRenderState &= ~0xFF00u;
   gViewX = saved[0], gViewY = saved[1], gViewWidth = saved[2], gViewHeight = saved[3];
   glideDepthFunction(PGR_CMP_LESS);
   glideOpaqueBlend();

@@ -54,13 +54,19 @@ void endScreenSceneBare() {}
 // The editor frame's scene: its ground pass sets the depth test and the rest of its start.
 int beginScreenScene() { return beginScreenSceneBare(); }
 
-void endScreenScene() {
+// The editor frame's 3D part ends in the tinted combine its scene pass set last; the board is left so
+// for the 2D pass and the tile preview (which sets its own state).
+void endScreenScene() {}
+
+namespace {
+// A menu frame's 2D pass goes into the locked frame with the pixel pipeline off, after the opaque blend
+// and a white constant.
+void endMenuDrawing() {
   if (!gGlide) return;
-  // The 2D pass goes into the locked frame with the pixel pipeline off; what follows it in 3D (the
-  // editor's tile preview) reads a white constant.
   glideOpaqueBlend();
   gGlide->ConstantColorValue(0xFFFFFFFFu);
 }
+}  // namespace
 
 // The live level behind a menu frame starts from vertex-coloured textures, depth written and tested
 // less-than, opaque; the colour key is left as it stands (every keyed pass turns it off after itself).
@@ -76,11 +82,11 @@ void menuBackdropStates() {
 // 3D states again.
 void nestedScreenScene(bool begin) {
   if (!gGlide) return;
-  if (!begin) endScreenScene();
+  if (!begin) endMenuDrawing();
 }
 
 // The menu frame leaves the pixel pipeline for its 2D pass; the board has no scene to close after it.
-void endMenu3dPass(bool) { endScreenScene(); }
+void endMenu3dPass(bool) { endMenuDrawing(); }
 void endMenuScene(bool) {}
 
 // 2D is written opaque into the locked frame here, so the box is black, not blended.

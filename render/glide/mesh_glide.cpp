@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "core/startup.h"
 #include "engine3d/clip.h"
 #include "engine3d/materials.h"
 #include "engine3d/mesh_draw.h"
@@ -12,7 +13,7 @@
 
 namespace {
 void emitFace(const Face& f, Vertex* vertices) {
-  selectMeshFaceTexture(f.texture, true);
+  glideSelectFaceTexture(f.texture, static_cast<int>(gFrameCounter / 2));
   Vertex& a = vertices[f.a];
   Vertex& b = vertices[f.b];
   Vertex& c = vertices[f.c];

@@ -22,11 +22,31 @@ namespace {
 Vertex gStopVertices[8];
 Face gStopFaces[4];
 
-void placeStopLight(int quad, float cx, float cy, float hx, float hy, float z, int slot) {
+// The faces and the corners' texel coordinates are made once, and again only when the stop texture's slot
+// carries other scales than those they were made with; each call fills only the positions.
+float gStopCornerScale[2] = {-1.0f, -1.0f};
+
+void makeStopTemplate(int slot) {
   // The corners' texel coordinates over the whole picture (in 256ths, scaled to the slot's texels).
   static const int16_t kCorner[4][2] = {{4, 252}, {252, 252}, {252, 4}, {4, 4}};
   const bool known = slot >= 0 && slot < TEXTURE_SLOT_COUNT;
   const float su = known ? gTextureScale[slot][0] / 256.0f : 1.0f, sv = known ? gTextureScale[slot][1] / 256.0f : 1.0f;
+  if (su == gStopCornerScale[0] && sv == gStopCornerScale[1]) return;
+  gStopCornerScale[0] = su;
+  gStopCornerScale[1] = sv;
+  for (int quad = 0; quad < 2; ++quad) {
+    const int base = quad * 4;
+    for (int k = 0; k < 4; ++k) {
+      Vertex& v = gStopVertices[base + k];
+      v.tu = static_cast<int16_t>(std::lrint(kCorner[k][0] * su));
+      v.tv = static_cast<int16_t>(std::lrint(kCorner[k][1] * sv));
+    }
+    const int tri[2][3] = {{base, base + 1, base + 2}, {base, base + 2, base + 3}};
+    for (int t = 0; t < 2; ++t) gStopFaces[quad * 2 + t] = glideFlaggedFace(tri[t][0], tri[t][1], tri[t][2], stopTextureNo);
+  }
+}
+
+void placeStopLight(int quad, float cx, float cy, float hx, float hy, float z) {
   const float xs[4] = {cx - hx, cx + hx, cx + hx, cx - hx}, ys[4] = {cy - hy, cy + hy, cy + hy, cy - hy};
   const float zs[4] = {z - stop_vert_size, z - stop_vert_size, z + stop_vert_size, z + stop_vert_size};
   for (int k = 0; k < 4; ++k) {
@@ -35,20 +55,6 @@ void placeStopLight(int quad, float cx, float cy, float hx, float hy, float z, i
     v.x = xs[k];
     v.y = ys[k];
     v.z = zs[k];
-    v.r = v.g = v.b = 255.0f;
-    v.tu = static_cast<int16_t>(std::lrint(kCorner[k][0] * su));
-    v.tv = static_cast<int16_t>(std::lrint(kCorner[k][1] * sv));
-  }
-  const int base = quad * 4;
-  const int tri[2][3] = {{base, base + 1, base + 2}, {base, base + 2, base + 3}};
-  for (int t = 0; t < 2; ++t) {
-    Face& f = gStopFaces[quad * 2 + t];
-    f = Face{};
-    f.a = tri[t][0];
-    f.b = tri[t][1];
-    f.c = tri[t][2];
-    f.texture = static_cast<uint16_t>(stopTextureNo);
-    f.flags = 0x40;
   }
 }
 }  // namespace
@@ -58,8 +64,9 @@ void drawStopLights(float x, float y, float z, int heading, int full) {
   const float ax = stop_spread * gCosTable[d], ay = stop_spread * gSinTable[d];
   const float hx = stop_size * gCosTable[d], hy = stop_size * gSinTable[d];
   const int slot = textureSlotOf(static_cast<uint16_t>(stopTextureNo), static_cast<int>(gFrameCounter >> 1));
-  placeStopLight(0, x - ax, y - ay, hx, hy, z, slot);
-  placeStopLight(1, x + ax, y + ay, hx, hy, z, slot);
+  makeStopTemplate(slot);
+  placeStopLight(0, x - ax, y - ay, hx, hy, z);
+  placeStopLight(1, x + ax, y + ay, hx, hy, z);
   glideAdditiveBlend();
   if (gGlide) gGlide->DepthMask(false);
   glideTintedTextureCombine();

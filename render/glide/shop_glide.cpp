@@ -9,12 +9,14 @@
 
 namespace {
 // A 2D pass: only while the program is active; a refused lock is counted and the pass skipped (the
-// board handed out no pointer to write through).
+// board handed out no pointer to write through). Answers whether the pass drew.
 template <class Draw>
-void inBackBufferLock(Draw&& draw) {
-  if (!gAppActive) return;
-  if (glideBackBufferLock()) draw();
+bool inBackBufferLock(Draw&& draw) {
+  if (!gAppActive) return false;
+  const bool locked = glideBackBufferLock();
+  if (locked) draw();
   glideBackBufferUnlock();
+  return locked;
 }
 
 void constant(uint32_t argb) {
@@ -62,12 +64,10 @@ void drawShopScreen() {
     glideWithOwnState([] { drawShopRobotPreview(); });
     glideTintedTextureCombine();
   }
-  // The build-progress sample closes the second 2D pass, as it closes the shared screen's: in the
-  // background neither runs, and the first pass back plays the step reached by then.
-  if (gAppActive) {
-    inBackBufferLock([&] { drawShopOverlay(mx, my, hover); });
-    shopProductionTick();
-  }
+  // The build-progress sample closes the second 2D pass, as it closes the shared screen's: only a pass
+  // that drew plays it (none in the background or after a refused lock), and the next pass that draws
+  // plays the step reached by then.
+  if (inBackBufferLock([&] { drawShopOverlay(mx, my, hover); })) shopProductionTick();
   shopScreenCamerasAndSound();
   // Waits half a second first while the program is in the background.
   presentFrame();

@@ -387,7 +387,7 @@ TEST_F(RobotFrames, EffectsAndLightSpotsOnTheGround) {
   }
   viewer_.SetWorldPasses(
       [] {
-        const uint8_t red[3] = {255, 40, 20}, green[3] = {40, 255, 60}, blue[3] = {60, 120, 255};
+        const uint32_t red = 0xFF2814u, green = 0x28FF3Cu, blue = 0x3C78FFu;
         drawLightSpot(6 * 200.0f + 100.0f, 16 * 200.0f, red);
         drawLightSpot(8 * 200.0f + 150.0f, 16 * 200.0f + 50.0f, green);
         drawLightSpot(11 * 200.0f, 16 * 200.0f + 100.0f, blue);

@@ -25,7 +25,7 @@ class Spots : public ::testing::Test {
 };
 
 TEST_F(Spots, LightAtACellCornerUsesTheFirstPattern) {
-  const uint8_t white[3] = {255, 255, 255};
+  const uint32_t white = 0xFFFFFFu;
   // (2000, 1600) is the corner of cell (10, 8): pattern (0, 0), block from row 4, column 6.
   drawLightSpot(2000.0f, 1600.0f, white);
   EXPECT_EQ(gSpotPatterns[0][4][4], 255);
@@ -38,7 +38,7 @@ TEST_F(Spots, LightAtACellCornerUsesTheFirstPattern) {
 }
 
 TEST_F(Spots, PatternFollowsTheQuarterCellOfTheLight) {
-  const uint8_t red[3] = {200, 0, 0};
+  const uint32_t red = 0xC80000u;
   // 60 and 130 into the cell: quarter (1, 2).
   drawLightSpot(2060.0f, 1730.0f, red);
   for (int r = 0; r < 8; ++r)
@@ -47,7 +47,7 @@ TEST_F(Spots, PatternFollowsTheQuarterCellOfTheLight) {
 }
 
 TEST_F(Spots, TwoWhiteSpotsSaturate) {
-  const uint8_t white[3] = {255, 255, 255};
+  const uint32_t white = 0xFFFFFFu;
   drawLightSpot(2000.0f, 1600.0f, white);
   drawLightSpot(2000.0f, 1600.0f, white);
   EXPECT_EQ(LightSpotTable[8][10].r, 255);
@@ -57,7 +57,7 @@ TEST_F(Spots, TwoWhiteSpotsSaturate) {
 TEST_F(Spots, SpotAboveTheVisibleRowsChangesNothing) {
   VisibleGround.firstRow = 20;
   clearSpotMap();
-  const uint8_t white[3] = {255, 255, 255};
+  const uint32_t white = 0xFFFFFFu;
   drawLightSpot(2000.0f, 1600.0f, white);  // rows 4 .. 11
   static const LightSpot zero[128][128] = {};
   EXPECT_EQ(std::memcmp(LightSpotTable, zero, sizeof zero), 0);
@@ -67,7 +67,7 @@ TEST_F(Spots, SpotAboveTheVisibleRowsChangesNothing) {
 // lights the columns as far from it: its block and pattern come from the floor of the cell, not a
 // division toward zero (which would put the spot of x = -50 a cell east, at x = 150).
 TEST_F(Spots, ALightPastTheWestEdgeLightsTheColumnsAsFarFromIt) {
-  const uint8_t white[3] = {255, 255, 255};
+  const uint32_t white = 0xFFFFFFu;
   const struct {
     float x, east;  // the light, and the same light moved east by shift whole cells
     int shift;
@@ -85,7 +85,7 @@ TEST_F(Spots, ALightPastTheWestEdgeLightsTheColumnsAsFarFromIt) {
 }
 
 TEST_F(Spots, ClearEmptiesTheMap) {
-  const uint8_t white[3] = {255, 255, 255};
+  const uint32_t white = 0xFFFFFFu;
   drawLightSpot(2000.0f, 1600.0f, white);
   clearSpotMap();
   EXPECT_EQ(LightSpotTable[8][10].r, 0);

@@ -135,9 +135,8 @@ TEST_F(D3dInterface, TheClickMarkIsMappedByTheGreenTexturesSizeWhenItWasSet) {
 
 TEST_F(D3dInterface, TheClickMarkIsAddedInItsColourWithoutTheDepthTest) {
   for (int red : {0, 1}) {
-    gClickMark = ClickMark{};
-    gClickMark.red = red;
-    gClickMark.startFrame = 100;
+    gFrameCounter = 100;
+    setClickMark(0, 0, red);
     gFrameCounter = 105;  // alpha 300 - 5 x 20 = 200
     lastTextureNo = -1;
     dev().calls.clear();
@@ -172,8 +171,8 @@ TEST_F(D3dInterface, TheClickMarkSelectsItsSlotEvenSlotZero) {
   for (const int slot : {MARK_SLOT, 0}) {
     SCOPED_TRACE(slot);
     clickMarkTextureNo = slot;
-    gClickMark = ClickMark{};
-    gClickMark.startFrame = 100;
+    gFrameCounter = 100;
+    setClickMark(0, 0, 0);
     gFrameCounter = 105;
     lastTextureNo = -1;
     dev().calls.clear();
@@ -241,8 +240,8 @@ TEST_F(D3dInterface, RefusedCallsReportFromTheInterfaceModule) {
   const int32_t savedMap = mapTextureNo;
   mapTextureNo = GREEN_SLOT;
   const auto clickMark = [] {
-    gClickMark = ClickMark{};
-    gClickMark.startFrame = 100;
+    gFrameCounter = 100;
+    setClickMark(0, 0, 0);
     gFrameCounter = 105;
     drawClickMark();
   };

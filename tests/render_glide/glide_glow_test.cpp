@@ -202,4 +202,31 @@ TEST_F(GlideGlow, StopLightsAreFourRedFacesWithoutDepthWritesAndRestoreTheState)
   }
 }
 
+// The stop lights' corners run over the stop texture's slot as its scales stand at the drawing: drawn
+// again after the slot took other scales, the corners follow them; the faces stay the four quads' faces.
+TEST_F(GlideGlow, StopLightCornersFollowTheStopTexturesScales) {
+  stop_spread = 20.0f;
+  stop_size = 10.0f;
+  stop_vert_size = 10.0f;
+  view = ViewParams{0, 40, 0, 0, -1500};
+  setupCamera();
+  const int savedStop = stopTextureNo;
+  constexpr int SLOT = 5;
+  stopTextureNo = SLOT;
+  float savedScale[4];
+  std::copy(gTextureScale[SLOT], gTextureScale[SLOT] + 4, savedScale);
+  for (float scale : {256.0f, 128.0f, 256.0f}) {
+    SCOPED_TRACE(scale);
+    gTextureScale[SLOT][0] = gTextureScale[SLOT][1] = scale;
+    dev_->triangles.clear();
+    drawStopLights(0.0f, 0.0f, -100.0f, 0, 1);
+    ASSERT_FALSE(dev_->triangles.empty());
+    // The widest texel coordinate on the board is the corner at 252 / 256 of the picture.
+    float widest = 0.0f;
+    for (const PlatGrVertex& v : dev_->triangles) widest = std::max(widest, v.tmuvtx[0].sow / v.oow);
+    EXPECT_NEAR(widest, std::nearbyint(252.0f * scale / 256.0f), 0.05f);
+  }
+  std::copy(savedScale, savedScale + 4, gTextureScale[SLOT]);
+  stopTextureNo = savedStop;
+}
 }  // namespace

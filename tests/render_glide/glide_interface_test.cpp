@@ -375,7 +375,15 @@ class GlidePendingRobotModels : public GlidePendingRobot {
 };
 
 TEST_F(GlidePendingRobotModels, TheModelsAreDrawnInTheTintedCombineAndWhite) {
+  // The board takes the states; the engine's state word and constant stay as the frame left them.
+  const uint32_t savedState = gRenderState, savedColour = gConstantColor;
+  gRenderState = 0x0003FF01u;
+  gConstantColor = 0x12345678u;
   drawPendingRobot();
+  EXPECT_EQ(gRenderState, 0x0003FF01u);
+  EXPECT_EQ(gConstantColor, 0x12345678u);
+  gRenderState = savedState;
+  gConstantColor = savedColour;
   int model = 0;
   for (const Drawn& d : dev_->drawn) {
     if (d.line || d.state.constant == 0x50BD1006u || d.state.constant == 0x60FFFF00u) continue;

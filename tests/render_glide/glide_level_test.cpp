@@ -322,7 +322,7 @@ TEST_F(GlideLevel, ALightSpotSteersTheEmbossOfTheCellsUnderIt) {
   // A spot on a cell in the middle of the visible rows.
   const int r = (VisibleGround.firstRow + VisibleGround.lastRow) / 2;
   const int c = (VisibleGround.rowFirst[r] + VisibleGround.rowLast[r]) / 2;
-  const uint8_t white[3] = {255, 255, 255};
+  const uint32_t white = 0xFFFFFFu;
   drawLightSpot(c * 200.0f + 100.0f, r * 200.0f + 100.0f, white);
   drawGround();
   const auto lit = shifts();

@@ -628,6 +628,32 @@ TEST_F(GlideEditorFrameCalls, TheHelpBoxIsBracketedByTheHalfTransparentState) {
   EXPECT_EQ(dev_->State().blend[1], PGR_BLEND_ZERO);
 }
 
+// Between the level's 3D part and the frame lock the editor frame sets only the tinted combine: no opaque
+// blend or white constant follows it for the 2D pass (the tile preview sets its own state).
+TEST_F(GlideEditorFrameCalls, TheSceneEndsWithTheTintedCombineAloneBeforeTheLock) {
+  gEditorHelpVisible = 0;
+  for (int lights : {0, 1}) {
+    SCOPED_TRACE(lights ? "lights mode" : "tiles mode");
+    gEditorLightMode = lights;
+    dev_->calls.clear();
+    drawEditorInfo();
+    size_t lock = dev_->calls.size();
+    for (size_t i = 0; i < dev_->calls.size(); ++i) {
+      const PlatGlideCall& c = dev_->calls[i];
+      if (c.name == "grLfbLock" && c.args.size() > 1 && c.args[1] == PGR_BUFFER_BACKBUFFER) {
+        lock = i;
+        break;
+      }
+    }
+    ASSERT_LT(lock, dev_->calls.size()) << "the frame lock";
+    const std::vector<StateCall> before = stateCalls(dev_->calls, 0, lock);
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(before.back().call->name, "grColorCombine");
+    EXPECT_EQ(before.back().call->args.at(2), PGR_COMBINE_LOCAL_CONSTANT) << "tinted by the constant";
+  }
+  gEditorLightMode = 0;
+}
+
 void holdKey(uint32_t key, bool down) {
   InputMessage m{};
   m.message = down ? MSG_KEYDOWN : MSG_KEYUP;

@@ -17,8 +17,10 @@
 #include "engine3d/render_counters.h"
 #include "engine3d/scene.h"
 #include "engine3d/texture_slots.h"
+#include "core/startup.h"
 #include "render/glide/glide_internal.h"
 #include "tests/render_glide/vertex_recorder.h"
+#include "tests/support/animated_entry.h"
 #include "tests/support/box_obstacle.h"
 #include "ui/view.h"
 
@@ -384,3 +386,49 @@ TEST_F(GlideMesh, SceneVerticesAreOpaqueWhateverTheirAlphaFloat) {
   }
 }
 }  // namespace
+
+// An animated face shows its frame's slot, and that slot is selected only when it is not the current
+// one: a run of faces on the current frame selects nothing, on another frame once before its first
+// triangle. The same holds for the wholly visible road and for a mesh cut by the view's edge.
+TEST_F(GlideMesh, AnAnimatedFaceSelectsItsFrameOnlyWhenItIsNotCurrent) {
+  constexpr int ENTRY = 1, BASE = 100;
+  const kvtest::ScopedAnimatedEntry entry(ENTRY, BASE, 4);
+  const int savedCounter = gFrameCounter;
+  gFrameCounter = 6;  // frame (6 / 2) mod 4 = 3: slot BASE - 3
+  const int shown = BASE - 3;
+  // A shift that leaves the box cut by the view's edge.
+  float cut = 0.0f;
+  for (float dx = 100.0f; dx < 20000.0f && cut == 0.0f; dx += 100.0f) {
+    moveBox(dx);
+    box_.mesh.Draw();
+    moveBox(-dx);
+    if (box_.mesh.outcode != 0 && box_.mesh.outcode != 0x400) cut = dx;
+  }
+  ASSERT_GT(cut, 0.0f) << "a shift that cuts the box";
+  for (float dx : {0.0f, cut}) {
+    for (const DrawCase& c : {kDraws[1], kDraws[3]}) {
+      for (bool current : {true, false}) {
+        SCOPED_TRACE(testing::Message() << c.name << (dx > 0.0f ? ", cut" : "") << (current ? ", current" : ", other"));
+        moveBox(dx);
+        for (int j = 0; j < box_.mesh.faceCount; ++j)
+          box_.mesh.faces[j].texture = static_cast<uint16_t>(ANIMATED_TEXTURE_BIT | ENTRY);
+        gCurrentTexture = current ? shown : shown + 1;
+        dev_->calls.clear();
+        drawCase(box_.mesh, c);
+        moveBox(-dx);
+        ASSERT_NE(box_.mesh.outcode, 0);
+        if (dx > 0.0f) {
+          ASSERT_NE(box_.mesh.outcode, 0x400) << "the box is cut";
+        }
+        const int firstTriangle = firstCall("grDrawTriangle");
+        ASSERT_GE(firstTriangle, 0);
+        EXPECT_EQ(count("grTexSource"), current ? 0 : 1);
+        if (!current) {
+          EXPECT_LT(firstCall("grTexSource"), firstTriangle);
+        }
+        EXPECT_EQ(gCurrentTexture, shown);
+      }
+    }
+  }
+  gFrameCounter = savedCounter;
+}

@@ -1,6 +1,6 @@
 // The Glide-style build's scattered draw on the layer's recording fake: the parts' alphas go to the board's
 // constant (white colour) in part order, then the whole model is drawn once through the clipper, so every
-// part shows the last part's alpha; the vertices' alpha is left alone.
+// part shows the last part's alpha; the vertices' alpha and the engine's constant are left alone.
 #include <cstring>
 #include <vector>
 
@@ -43,7 +43,13 @@ TEST_F(GlideScattered, EveryPartIsDrawnUnderTheLastPartsConstantAlpha) {
   const uint8_t alpha[3] = {10, 200, 90};
   float before[3];
   for (int p = 0; p < 3; ++p) std::memcpy(&before[p], &a->mesh->vertices[a->mesh->faces[a->faceStarts[p]].a].commonIndex, 4);
+  // The engine's constant as the caller left it: the look lets it follow to the board, yet the parts'
+  // constants hold for the model and the engine's word is not changed.
+  const uint32_t savedColour = gConstantColor;
+  gConstantColor = 0x11223344u;
   a->DrawScattered(0, 0, 0, -64, offsets, alpha, 0.0f);
+  const uint32_t colourAfter = gConstantColor;
+  gConstantColor = savedColour;
   endEffectLook(EffectLook::Debris);
 
   // One constant per part, in part order, white with the part's alpha.
@@ -62,7 +68,7 @@ TEST_F(GlideScattered, EveryPartIsDrawnUnderTheLastPartsConstantAlpha) {
     if (dev_->calls[i].name == "grDrawTriangle" && firstTriangle == dev_->calls.size()) firstTriangle = i;
   }
   EXPECT_LT(lastConstant, firstTriangle);
-  EXPECT_EQ(gConstantColor, 0x5AFFFFFFu) << "the engine's constant ends at the last part's";
+  EXPECT_EQ(colourAfter, 0x11223344u) << "the engine's constant stays the caller's";
   // The alpha does not go into the vertices.
   for (int p = 0; p < 3; ++p) {
     float now;

@@ -187,8 +187,9 @@ TEST_F(GlideShop, TheNoDrawModeDrawsAndSwapsNothing) {
   leaveShop();
 }
 
-// The build-progress sample closes the second 2D pass: a pass in the background plays nothing however far
-// production went, and the first pass back plays the step reached.
+// The build-progress sample closes the second 2D pass: a pass in the background, or one whose lock was
+// refused, plays nothing however far production went, and the first pass back that drew plays the step
+// reached.
 TEST_F(GlideShop, TheProgressSampleWaitsForTheFirstPassBackInTheForeground) {
   platSetSoundDeviceOpener([](SoundBackend) { return platOpenSoundDeviceDirect(SoundBackend::Loopback); });
   resetSoundForTests();
@@ -217,8 +218,13 @@ TEST_F(GlideShop, TheProgressSampleWaitsForTheFirstPassBackInTheForeground) {
   for (int i = 0; i < 3; ++i) drawShopScreen();
   EXPECT_FALSE(device->isPlaying(voice)) << "in the background";
   gAppActive = 1;
+  // Both locks of the pass refused: the overlay did not draw, so no sample either.
+  gGlide->failLfbLocks = 2;
   drawShopScreen();
-  EXPECT_TRUE(device->isPlaying(voice)) << "the first pass back";
+  gGlide->failLfbLocks = 0;
+  EXPECT_FALSE(device->isPlaying(voice)) << "after a refused lock";
+  drawShopScreen();
+  EXPECT_TRUE(device->isPlaying(voice)) << "the first pass back that drew";
   leaveShop();
   clearProductionQueues();
   resetSoundForTests();

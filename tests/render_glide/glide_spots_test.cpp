@@ -40,7 +40,7 @@ class GlideSpots : public enginetest::EngineTest {
   std::unique_ptr<PlatGlideDevice> board_;
 };
 
-constexpr uint8_t WHITE[3] = {255, 255, 255};
+constexpr uint32_t WHITE = 0xFFFFFFu;
 
 // The table entry of the neutral index is straight down; an entry's direction leans toward the spot
 // (from the cell at offset (dx, dy) the light lies at (-dx, -dy), and the entry holds (dx, dy)).

@@ -4,12 +4,15 @@
 #include "tests/engine3d/animat_fixture.h"
 #include "tests/render_glide/vertex_recorder.h"
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/cosmetic_rand.h"
 #include "core/startup.h"
+#include "engine3d/clip.h"
 #include "engine3d/render_counters.h"
 #include "engine3d/texture_slots.h"
 #include "logic/alien_weapons.h"
@@ -375,5 +378,54 @@ TEST_F(GlideWeaponStates, TheEraserBoltIsClippedFacesInTheEraserStateAndJitters)
   bool moved = false;
   for (size_t i = 1; i < shapes.size(); ++i) moved = moved || shapes[i] != shapes[0];
   EXPECT_TRUE(moved);
+}
+
+// The bolt's two inner points are pushed sideways by one draw of the cosmetic generator, by the same
+// amount in opposite directions; the texture the faces are drawn in gives the texel scales.
+TEST_F(GlideWeaponStates, TheEraserBoltsInnerPointsMoveByOneDrawInOppositeDirections) {
+  const int texture = cubeTexture();
+  ASSERT_GE(texture, 0) << log();
+  eraserTextureNo = texture;
+  const float from[3] = {-300.0f, 0.0f, 0.0f}, to[3] = {300.0f, 0.0f, 0.0f};
+  static std::vector<Vertex> seen;
+  const TriangleObserver savedObserver = gTriangleObserver;
+  gTriangleObserver = [](const Vertex& a, const Vertex& b, const Vertex& c) {
+    seen.push_back(a);
+    seen.push_back(b);
+    seen.push_back(c);
+  };
+  const uint32_t savedSeed = cosmeticRandState();
+  bool pushed = false;
+  for (uint32_t seed : {1u, 7u, 12345u, 99999u}) {
+    SCOPED_TRACE(seed);
+    gFrameCounter = 200;
+    seedCosmeticRand(seed);
+    const int draw = cosmeticRand();
+    const uint32_t afterOneDraw = cosmeticRandState();
+    seedCosmeticRand(seed);
+    litBoard();
+    clear();
+    seen.clear();
+    drawEraserBolt(from, to);
+    EXPECT_EQ(cosmeticRandState(), afterOneDraw) << "one draw";
+    ASSERT_FALSE(seen.empty());
+    // The clipper hands over the bolt's own vertices where nothing is cut; each of vertices 2 to 5 lies in
+    // three faces, so the mean of those near a third and two thirds of the way is each inner point.
+    const float expected = static_cast<float>((draw & 15) - 8) / 160.0f * 600.0f;
+    float sum1 = 0.0f, sum2 = 0.0f;
+    int n1 = 0, n2 = 0;
+    for (const Vertex& v : seen) {
+      if (std::fabs(v.x - (-100.0f)) < 40.0f) sum1 += v.y, ++n1;
+      if (std::fabs(v.x - 100.0f) < 40.0f) sum2 += v.y, ++n2;
+    }
+    ASSERT_GT(n1, 0);
+    ASSERT_GT(n2, 0);
+    EXPECT_NEAR(sum1 / static_cast<float>(n1), expected, 0.5f);
+    EXPECT_NEAR(sum2 / static_cast<float>(n2), -expected, 0.5f);
+    pushed = pushed || expected != 0.0f;
+  }
+  EXPECT_TRUE(pushed);
+  seedCosmeticRand(savedSeed);
+  gTriangleObserver = savedObserver;
 }
 }  // namespace

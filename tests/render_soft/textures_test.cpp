@@ -370,8 +370,6 @@ TEST_F(SoftRender, SelectingAnUnloadedSlotKeepsThePreviousTexture) {
 // A face's texture: a plain id is selected only when it is not the current one, an animated id's frame
 // every time. After a slot was chosen while it held nothing and was loaded later, the current texture
 // names it but the rasterizer still draws the one before: only the animated frame brings the new one.
-// With the frame compared (the Glide-style board's way) the animated frame on the current slot brings
-// nothing either.
 TEST_F(SoftRender, OnlyAPlainFaceTextureIsComparedWithTheCurrentOne) {
   TextureSprite sprite;  // loads nothing: its frames are set here
   sprite.firstSlot = 21;
@@ -382,11 +380,8 @@ TEST_F(SoftRender, OnlyAPlainFaceTextureIsComparedWithTheCurrentOne) {
   const struct {
     uint16_t id;
     int phase;
-    bool frameCompared;
     int drawn, current;
-  } cases[] = {{21, 0, false, 20, 21},      {animated, 0, false, 21, 21}, {animated, 2, false, 21, 21},
-               {animated, 1, false, 20, 20}, {20, 0, false, 20, 20},      {21, 0, true, 20, 21},
-               {animated, 0, true, 20, 21},  {animated, 2, true, 20, 21},  {animated, 1, true, 20, 20}};
+  } cases[] = {{21, 0, 20, 21}, {animated, 0, 21, 21}, {animated, 2, 21, 21}, {animated, 1, 20, 20}, {20, 0, 20, 20}};
   for (const auto& c : cases) {
     releaseTextures();
     flatTexture(20, 0xe0);
@@ -395,9 +390,9 @@ TEST_F(SoftRender, OnlyAPlainFaceTextureIsComparedWithTheCurrentOne) {
     flatTexture(21, 0x1c);
     ASSERT_EQ(gCurrentTexture, 21);
     ASSERT_EQ(gDescriptorSlot, 20);
-    selectFaceTexture(c.id, c.phase, c.frameCompared);
-    EXPECT_EQ(gDescriptorSlot, c.drawn) << c.id << " " << c.phase << " " << c.frameCompared;
-    EXPECT_EQ(gCurrentTexture, c.current) << c.id << " " << c.phase << " " << c.frameCompared;
+    selectFaceTexture(c.id, c.phase);
+    EXPECT_EQ(gDescriptorSlot, c.drawn) << c.id << " " << c.phase;
+    EXPECT_EQ(gCurrentTexture, c.current) << c.id << " " << c.phase;
   }
   bmpEffects[9] = saved;
 }

@@ -158,8 +158,8 @@ TEST(ClickMark, CellsPastTheMapAreRefusedAndTheLastRowReadsInsideTheGrid) {
   setClickMark(126, 126, 0);  // cells up to the map size are taken: the far corner is grid vertex 127
   EXPECT_EQ(gClickMark.x, 126);
   EXPECT_EQ(gClickMark.y, 126);
-  EXPECT_EQ(gClickMark.z[2], click_mark_level + LevelHeightTable[2]);
-  EXPECT_EQ(gClickMark.z[0], click_mark_level + LevelHeightTable[0]);
+  EXPECT_EQ(gClickMark.vertices[2].z, click_mark_level + LevelHeightTable[2]);
+  EXPECT_EQ(gClickMark.vertices[0].z, click_mark_level + LevelHeightTable[0]);
   clearBattlefieldCells();
 }
 
@@ -190,8 +190,11 @@ TEST(ClickMark, TheMarkTakesTheSizeOfTheSlotItsGreenIdStandsFor) {
       gClickMark = ClickMark{};
       gFrameCounter = 5;  // a later frame of the animation: the mark still takes the first frame's size
       setClickMark(10, 10, red);
-      EXPECT_EQ(gClickMark.texW, c.w);
-      EXPECT_EQ(gClickMark.texH, c.h);
+      // The far corner carries the size; the faces are made with the mark.
+      EXPECT_EQ(gClickMark.vertices[2].tu, c.w);
+      EXPECT_EQ(gClickMark.vertices[2].tv, c.h);
+      EXPECT_EQ(gClickMark.vertices[1].tv, 0);
+      EXPECT_EQ(gClickMark.faces[1].flags, 0x40);
     }
   }
   gFrameCounter = savedFrame;
