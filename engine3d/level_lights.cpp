@@ -27,7 +27,9 @@ float gShadowPlaneZ = -4.0f;
 uint8_t gShadeMap[256][256];
 uint8_t* gShadowBuffer = nullptr;
 Vertex gShadowQuadVertices[4];
-Face gShadowQuadFaces[2];
+// The template's two faces, (0, 1, 2) and (0, 2, 3), marked 1 in the spare byte like every quad template
+// of the engine; initShadowQuads selects them for drawing and the drawers set the texture.
+Face gShadowQuadFaces[2] = {{0, 1, 2, 0.0f, 0.0f, 0.0f, 0, 0, 1, 0}, {0, 2, 3, 0.0f, 0.0f, 0.0f, 0, 0, 1, 0}};
 int32_t shadow_level = 0;
 static IntAdjustable gAdjShadowLevel("shadow_level", &shadow_level);
 int32_t gShadowMapWidth = 128, gShadowMapHeight = 128;
@@ -177,7 +179,6 @@ void initShadowBuffer() {
 
 void initShadowQuads() {
   std::memset(static_cast<void*>(gShadowQuadVertices), 0, sizeof(gShadowQuadVertices));
-  std::memset(static_cast<void*>(gShadowQuadFaces), 0, sizeof(gShadowQuadFaces));
   const int16_t corners[4][2] = {{4, 4}, {252, 4}, {252, 252}, {4, 252}};
   for (int i = 0; i < 4; ++i) {
     Vertex& v = gShadowQuadVertices[i];
@@ -185,14 +186,7 @@ void initShadowQuads() {
     v.tu = corners[i][0];
     v.tv = corners[i][1];
   }
-  const int32_t tri[2][3] = {{0, 1, 2}, {0, 2, 3}};
-  for (int f = 0; f < 2; ++f) {
-    gShadowQuadFaces[f].a = tri[f][0];
-    gShadowQuadFaces[f].b = tri[f][1];
-    gShadowQuadFaces[f].c = tri[f][2];
-    gShadowQuadFaces[f].flags = 0x40;
-    gShadowQuadFaces[f].spare = 1;  // the mark of the engine's quad templates
-  }
+  for (Face& f : gShadowQuadFaces) f.flags = 0x40;
 }
 
 void placeShadowQuad(const float corners[4][2], float z, int slot) {

@@ -309,7 +309,12 @@ TEST_F(LightsTest, ShadowsFromTheLight) {
 TEST_F(LightsTest, TheQuadTemplatesAreMarked) {
   TextureSprite* const savedSpot = bmpEffects[8];
   bmpEffects[8] = nullptr;
-  std::memset(static_cast<void*>(gShadowQuadFaces), 0xEE, sizeof(gShadowQuadFaces));
+  // The shadow template's faces are laid down once; a reset selects them again and keeps what a drawer
+  // left in the texture.
+  for (Face& f : gShadowQuadFaces) {
+    f.flags = 0;
+    f.texture = 321;
+  }
   std::memset(static_cast<void*>(gSpotQuadFaces), 0xEE, sizeof(gSpotQuadFaces));
   initShadowQuads();
   initLightEffects();
@@ -323,6 +328,7 @@ TEST_F(LightsTest, TheQuadTemplatesAreMarked) {
       EXPECT_EQ(faces[f].flags, 0x40);
       EXPECT_EQ(faces[f].spare, 1);
     }
+  for (const Face& f : gShadowQuadFaces) EXPECT_EQ(f.texture, 321);
   EXPECT_EQ(gSpotQuadFaces[0].texture, 0);  // no spot sprite: slot 0
   EXPECT_EQ(gSpotQuadVertices[2].tu, 252);
   EXPECT_EQ(gSpotQuadVertices[0].tv, 4);
