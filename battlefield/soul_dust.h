@@ -20,6 +20,9 @@ class Soul : public FreeObject {
  public:
   Soul(Robot* robot, int base);
   ~Soul() override;
+  // From the game allocator under the soul module's own name.
+  static void* operator new(size_t size);
+  static void operator delete(void* block) { freeMemory(block); }
   void Draw() override;
   void DrawGround() override {}
   void UpdatePos() override;
@@ -48,6 +51,9 @@ class Soul : public FreeObject {
 class Dust : public FreeObject {
  public:
   Dust(float x, float y, float z, int heading, float scale);
+  // From the game allocator under the dust module's own name.
+  static void* operator new(size_t size);
+  static void operator delete(void* block) { freeMemory(block); }
   void Draw() override;
   void DrawGround() override {}
   void UpdatePos() override;
