@@ -9,8 +9,8 @@ struct Vertex;
 class Robot;
 class Animat;
 
-// Logic frames a dust cloud lives: half the frames of its picture, fixed here so that the logic never
-// depends on whether pictures were loaded.
+// The frames of a dust cloud's picture (the cloud lives half as many logic frames), fixed here so that
+// the logic never depends on whether pictures were loaded.
 constexpr int DUST_PICTURE_FRAMES = 16;
 
 extern int32_t soul_delay, hide_soul, soul_alpha, soul_alpha_amplitude, soul_alpha_speed;
