@@ -45,5 +45,5 @@ int findPath(PathSearchKind kind, int32_t x1, int32_t y1, int32_t x2, int32_t y2
 // Whether the search kind may step from (ax, ay) to (bx, by) under the current walk mask.
 bool pathStepAllowed(PathSearchKind kind, int32_t ax, int32_t ay, int32_t bx, int32_t by);
 
-// Empties the heaps and clears the pop statistic (tests and a fresh game).
+// Empties the heaps and clears the pop statistic and the walk mask (tests and benchmarks only).
 void resetPathFinder();

@@ -14,6 +14,7 @@
 #include "core/startup.h"
 #include "core/tables.h"
 #include "core/log.h"
+#include "core/memory.h"
 #include "core/vfs.h"
 #include "engine3d/clip.h"
 #include "engine3d/mesh_draw.h"
@@ -61,6 +62,8 @@ ColorAdjustable d07("dust1_color", dust1_color);
 
 bool baseStands(int base) { return base >= 0 && base < MAIN_BASE_COUNT && gMainBases[base].state != BASE_NONE; }
 }  // namespace
+
+void* Soul::operator new(size_t size) { return allocMemory(size, "..\\soul", __LINE__); }
 
 Soul::Soul(Robot* robot, int base) {
   for (int i = 0; i < 3; ++i) {
@@ -156,6 +159,8 @@ void Soul::DrawShape(uint32_t colour) const {
 namespace {
 void buildDustTemplate();
 }
+
+void* Dust::operator new(size_t size) { return allocMemory(size, "..\\dust", __LINE__); }
 
 Dust::Dust(float x, float y, float z, int h, float s) : heading(h), scale(s) {
   pos[0] = x;

@@ -9,8 +9,8 @@ struct Vertex;
 class Robot;
 class Animat;
 
-// Logic frames a dust cloud lives: half the frames of its picture, fixed here so that the logic never
-// depends on whether pictures were loaded.
+// The frames of a dust cloud's picture (the cloud lives half as many logic frames), fixed here so that
+// the logic never depends on whether pictures were loaded.
 constexpr int DUST_PICTURE_FRAMES = 16;
 
 extern int32_t soul_delay, hide_soul, soul_alpha, soul_alpha_amplitude, soul_alpha_speed;
@@ -20,6 +20,9 @@ class Soul : public FreeObject {
  public:
   Soul(Robot* robot, int base);
   ~Soul() override;
+  // From the game allocator under the soul module's own name.
+  static void* operator new(size_t size);
+  static void operator delete(void* block) { freeMemory(block); }
   void Draw() override;
   void DrawGround() override {}
   void UpdatePos() override;
@@ -48,6 +51,9 @@ class Soul : public FreeObject {
 class Dust : public FreeObject {
  public:
   Dust(float x, float y, float z, int heading, float scale);
+  // From the game allocator under the dust module's own name.
+  static void* operator new(size_t size);
+  static void operator delete(void* block) { freeMemory(block); }
   void Draw() override;
   void DrawGround() override {}
   void UpdatePos() override;

@@ -11,6 +11,7 @@
 #include "core/console.h"
 #include "core/startup.h"
 #include "core/log.h"
+#include "core/memory.h"
 #include "core/vfs.h"
 #include "engine3d/animat.h"
 #include "engine3d/animat_shading.h"
@@ -287,6 +288,8 @@ void linkTaranTracks() {
     }
   }
 }
+
+void* Taran::operator new(size_t size) { return allocMemory(size, "..\\taran", __LINE__); }
 
 Taran::Taran(int seg) : segment(seg), speed(taran_speed) {
   Place();

@@ -31,6 +31,9 @@ extern float taran_speed, taran_radius, taran_level;
 class Taran : public FreeObject {
  public:
   explicit Taran(int segment);
+  // From the game allocator under the taran module's own name.
+  static void* operator new(size_t size);
+  static void operator delete(void* block) { freeMemory(block); }
   void Draw() override;
   void DrawShadow() override;
   void DrawGround() override {}

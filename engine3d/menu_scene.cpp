@@ -182,12 +182,16 @@ bool menuInscriptionDrawable(const char* text) {
 }
 
 void menuDrawInscription(const char* text, int highlighted, int frame, bool lettersInFront) {
-  if (!menuInscriptionDrawable(text)) return;
-  const MenuFont* font = gMenuFont;
-  Scene* napis = MenuScene[SCENE_NAPIS];
+  // The fixed colour is set whatever the text: an empty one leaves it for the next unlit draw too.
   gSceneUnlit = 1;
   const float level = highlighted ? 1.0f : 0.7f;
   gSceneUnlitColour[0] = gSceneUnlitColour[1] = gSceneUnlitColour[2] = level;
+  if (!menuInscriptionDrawable(text)) {
+    gSceneUnlit = 0;
+    return;
+  }
+  const MenuFont* font = gMenuFont;
+  Scene* napis = MenuScene[SCENE_NAPIS];
   float textWidth = 0.0f;
   for (const char* c = text; *c; ++c)
     textWidth += static_cast<float>(font->spacing + font->glyph[static_cast<uint8_t>(*c)][4] + trumna_text_space);
@@ -198,7 +202,8 @@ void menuDrawInscription(const char* text, int highlighted, int frame, bool lett
   for (const char* c = text; *c; ++c) {
     const int32_t* g = font->glyph[static_cast<uint8_t>(*c)];
     const float sLeft = static_cast<float>(g[0]) / texW;
-    const float tTop = static_cast<float>(g[1]) / texH + (*c > 'O' ? 0.01f : 0.0f);
+    // Characters are font codes 0..255: the letters of the upper half count as above 'O' too.
+    const float tTop = static_cast<float>(g[1]) / texH + (static_cast<uint8_t>(*c) > 'O' ? 0.01f : 0.0f);
     const float sRight = sLeft + static_cast<float>(g[2] - g[0]) / texW;
     const float tBottom = tTop + static_cast<float>(g[3] + 4 - g[1]) / texH;
     const float w = static_cast<float>(g[4]) * trumna_text_width, h = trumna_text_height;

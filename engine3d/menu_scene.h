@@ -50,8 +50,9 @@ bool menuEntryReady(int highlighted);
 void menuDrawEntry(int x, int y, int highlighted, float scale, int frame);  // the transform and the pointer
 // A font is loaded and the text is not empty.
 bool menuInscriptionDrawable(const char* text);
-// The text letter by letter through the inscription scene, unlit at 1.0 (highlighted) or 0.7; nothing
-// without a font or a text. lettersInFront draws them with no depth (the software build's way).
+// The text letter by letter through the inscription scene, unlit at 1.0 (highlighted) or 0.7; without a
+// font or a text only the fixed colour is set (and the unlit switch left cleared). lettersInFront draws
+// them with no depth (the software build's way).
 void menuDrawInscription(const char* text, int highlighted, int frame, bool lettersInFront);
 // The menus' translucent rectangles in the hardware builds: a rectangle of menu pixels as two flat white
 // faces at depth 10 before the panel camera (angles 0, 120 units back), a pixel reaching that plane as

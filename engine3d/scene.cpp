@@ -110,9 +110,7 @@ bool SceneObject::LoadGeometry(VfsFile& stream) {
     f.c = c;
     f.flags = 0x1000;
   }
-  std::stable_sort(faces, faces + m, [](const SceneFace& x, const SceneFace& y) {
-    return static_cast<uint16_t>(x.texture) < static_cast<uint16_t>(y.texture);
-  });
+  std::stable_sort(faces, faces + m, [](const SceneFace& x, const SceneFace& y) { return x.texture < y.texture; });
   for (int j = 0; j < m; ++j) {
     const SceneFace& f = faces[j];
     const SceneVertex &A = vertices[f.a], &B = vertices[f.b], &C = vertices[f.c];

@@ -284,7 +284,6 @@ void transformSceneMeshEngine(const SceneObject& o, const int32_t* faceList, int
       g.oow = glide_new_zmult * r;
       g.tmuvtx[0].sow = tc[0] * v.u + tc[2];
       g.tmuvtx[0].tow = tc[1] * v.v + tc[3];
-      g.tmuvtx[0].oow = g.oow;
       if (static_cast<int>(index) + 1 > gProjectedCount) gProjectedCount = static_cast<int>(index) + 1;
     }
   }
@@ -316,7 +315,6 @@ void setSceneFov(float fovX, float fovY) {
 void setupSceneCamera() {
   gCamPos[0] = 0.0f, gCamPos[1] = 0.0f, gCamPos[2] = -1200.0f;
   matIdentity(gCamRot);
-  setSceneTransform(0, 0, 0, 0, 0, 0, 1.0f);
 }
 
 void setSceneTransform(float x, float y, float z, float ax, float ay, float az, float scale) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/adjust.h"
+#include "core/memory.h"
 #include "core/sound/sound.h"
 #include "core/sound/sound_internal.h"
 #include "core/tables.h"
@@ -36,6 +37,8 @@ static IntAdjustable adj_long_fmine_light_alpha("long_fmine_light_alpha", &long_
 static FloatAdjustable adj_fmine_len("fmine_len", &fmine_len);
 static FloatAdjustable adj_fmine_width("fmine_width", &fmine_width);
 static FloatAdjustable adj_fmine_displacement("fmine_displacement", &fmine_displacement);
+
+void* FlyingMine::operator new(size_t size) { return allocMemory(size, "..\\fmine", __LINE__); }
 
 FlyingMine::FlyingMine(Robot* owner, int playerNr, const float start[3], int headingIn, const float targetIn[3])
     : Rocket(owner, playerNr, start, headingIn, targetIn) {

@@ -7,6 +7,9 @@
 class FlyingMine : public Rocket {
  public:
   FlyingMine(Robot* owner, int player, const float start[3], int heading, const float target[3]);
+  // From the game allocator under the mine module's own name.
+  static void* operator new(size_t size);
+  static void operator delete(void* block) { freeMemory(block); }
   void Draw() override;
   void AddLights(int* lightCount) override;
   void HitTheRobot(Robot* robot) override;

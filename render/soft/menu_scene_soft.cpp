@@ -19,11 +19,11 @@ void drawMenuLogos(int a, int b, int /*c*/, float zoom) {
   menuSetLogoBTransform(zoom);
   gConstantColor = 0xFF808080u;
   gRenderState = (gRenderState & ~0x3FF00u) | 0x20100u;
-  if (menuDrawLogoFire(frame)) {
-    gRenderState &= ~0x3FF00u;
-    menuDrawLogoBRest(frame);
-  }
+  // Without objects in scene b neither pass is drawn, and its translucent state is cleared as after
+  // the fire.
+  const bool fire = menuDrawLogoFire(frame);
   gRenderState &= ~0x3FF00u;
+  if (fire) menuDrawLogoBRest(frame);
   setSceneTransform(0, 0, 0, 0, 0, 0, 1.0f);
 }
 

@@ -27,6 +27,7 @@ class SceneTest : public EngineTest {
     setSceneViewport(0, 0, 1.0f, 1.0f, 60.0f, 60.0f);
     setSceneFov(60.0f, 60.0f);
     setupSceneCamera();
+    setSceneTransform(0, 0, 0, 0, 0, 0, 1.0f);
     glide_new_zmult = 12.0f;
     gSceneUnlit = 0;
     gSceneReverseWinding = 0;
@@ -38,6 +39,7 @@ class SceneTest : public EngineTest {
     }
     resetMenuSceneForTests();
     gSceneReverseWinding = 0;
+    setSceneTransform(0, 0, 0, 0, 0, 0, 1.0f);
     EngineTest::TearDown();
   }
   Scene* scene(const std::string& path) {
@@ -583,12 +585,16 @@ TEST_F(SceneTest, MenuScenesBuildFromTheirFiles) {
   EXPECT_EQ(gSceneTriangles, 0);
   drawMenuTrumna(320, 240, 0, "", 1.0f);
   EXPECT_GT(gSceneTriangles, 0);
-  // The inscription's constant colour is set whatever the text, an empty one too.
+  // The inscription's constant colour and fixed colour are set whatever the text, an empty one too; the
+  // unlit switch is left cleared.
   for (const int highlighted : {0, 1}) {
     gConstantColor = 0x12345678u;
+    gSceneUnlitColour[0] = gSceneUnlitColour[1] = gSceneUnlitColour[2] = 0.25f;
     drawMenuTrumna(320, 240, highlighted, "", 1.0f);
     EXPECT_EQ(gConstantColor, highlighted ? 0xFFFFFFFFu : 0xFF808080u) << highlighted;
     EXPECT_EQ(gRenderState & 0xFF00u, 0u);
+    for (const float c : gSceneUnlitColour) EXPECT_FLOAT_EQ(c, highlighted ? 1.0f : 0.7f) << highlighted;
+    EXPECT_EQ(gSceneUnlit, 0);
   }
   // With a font, each letter is one quad of the inscription scene: two triangles more per letter.
   static MenuFont font{};
@@ -614,6 +620,16 @@ TEST_F(SceneTest, MenuScenesBuildFromTheirFiles) {
   // Its width along the text axis is the glyph width times trumna_text_width.
   EXPECT_NEAR(std::fabs(q[1].x - q[0].x), 6.0f * trumna_text_width, 1e-3f);
   EXPECT_EQ(gSceneUnlit, 0);
+  // Letters above 'O' take their glyph 0.01 lower on the sheet, the font codes of the upper half too.
+  const struct {
+    const char* text;
+    float top;
+  } letters[] = {{"O", 8.0f / 64.0f}, {"P", 8.0f / 64.0f + 0.01f}, {"\xB3", 8.0f / 64.0f + 0.01f}};
+  for (const auto& l : letters) {
+    drawMenuTrumna(320, 240, 0, l.text, 1.0f);
+    EXPECT_FLOAT_EQ(q[0].v, l.top) << l.text;
+    EXPECT_FLOAT_EQ(q[3].v, l.top + (14.0f + 4.0f - 8.0f) / 64.0f) << l.text;
+  }
   gMenuFont = saved;
   trumna_text_width = savedWidth;
   // The fire of logo b keeps drifting while the logos are drawn.
