@@ -112,7 +112,8 @@ void drawMenuTrumna(int x, int y, int highlighted, const char* text, float scale
     if (gGlide) gGlide->ConstantColorValue(0xFFFFFFFFu);
     depthFunction(PGR_CMP_ALWAYS);
     if (!highlighted && gGlide) gGlide->ConstantColorValue(0xFF808080u);
-    if (menuInscriptionDrawable(text)) menuDrawInscription(text, highlighted, frame, false);
+    // The text state is set whatever the text; an empty one then draws no letter.
+    menuDrawInscription(text, highlighted, frame, false);
     solidSceneState();
   });
 }

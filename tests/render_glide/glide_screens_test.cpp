@@ -245,6 +245,18 @@ TEST_F(GlideMenus, MainMenuMatchesTheSoftwarePictureAroundItsEntries) {
   EXPECT_EQ(own, "");
 }
 
+// The pointer's text state is set and cleared for an empty text too, as in the other builds: the fixed
+// colour follows the highlight and the unlit switch is left off.
+TEST_F(GlideMenus, AnEmptyPointerTextStillSetsAndClearsTheTextState) {
+  for (const int highlighted : {0, 1}) {
+    gSceneUnlitColour[0] = gSceneUnlitColour[1] = gSceneUnlitColour[2] = 0.25f;
+    gSceneUnlit = 1;
+    drawMenuTrumna(320, 240, highlighted, "", 1.0f);
+    for (const float c : gSceneUnlitColour) EXPECT_FLOAT_EQ(c, highlighted ? 1.0f : 0.7f) << highlighted;
+    EXPECT_EQ(gSceneUnlit, 0) << highlighted;
+  }
+}
+
 TEST_F(GlideMenus, CreditsPageMatchesTheSoftwarePicture) {
   drawCreditsGoldenPage();
   if (HasFatalFailure()) return;
