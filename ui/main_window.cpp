@@ -27,7 +27,7 @@ namespace {
 // Our one window's handle in the messages; any non-zero value would do.
 constexpr uint32_t MAIN_WINDOW_HANDLE = 1;
 int gLastActivation = 1;
-int gMouseX = 320, gMouseY = 240;
+int gMouseX = 0, gMouseY = 0;
 
 int clampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 }  // namespace
@@ -62,6 +62,7 @@ void mainWndProc(const InputMessage& m) {
     case MSG_ACTIVATEAPP: {
       if (gIgnoreActivation) break;
       const int active = static_cast<int>(m.param & 0xFFFF);
+      // The renderer keeps its own activity flag from every handled activation, changed or not.
       setAppActive(active);
       if (active != gLastActivation) {
         platShowWindow(active != 0);
@@ -125,8 +126,8 @@ void getMousePosition(int* x, int* y) {
 
 void resetInputStateForTests() {
   std::memset(gKeyState, 0, sizeof gKeyState);
-  gMouseX = 320;
-  gMouseY = 240;
+  gMouseX = 0;
+  gMouseY = 0;
   gLastActivation = 1;
   gReplaying = false;
   closeKeysLog();
