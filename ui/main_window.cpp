@@ -27,7 +27,8 @@ namespace {
 // Our one window's handle in the messages; any non-zero value would do.
 constexpr uint32_t MAIN_WINDOW_HANDLE = 1;
 int gLastActivation = 1;
-int gMouseX = 0, gMouseY = 0;
+// The screen's centre until the first mouse message: at a corner the view would scroll by itself.
+int gMouseX = 320, gMouseY = 240;
 
 int clampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 }  // namespace
@@ -126,8 +127,8 @@ void getMousePosition(int* x, int* y) {
 
 void resetInputStateForTests() {
   std::memset(gKeyState, 0, sizeof gKeyState);
-  gMouseX = 0;
-  gMouseY = 0;
+  gMouseX = 320;
+  gMouseY = 240;
   gLastActivation = 1;
   gReplaying = false;
   closeKeysLog();

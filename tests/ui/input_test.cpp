@@ -211,14 +211,15 @@ TEST_F(InputTest, RecordedKeyMessagesCarryTheCursorPosition) {
   EXPECT_EQ(word(KEYS_LOG_MESSAGE_SIZE + 5), static_cast<uint32_t>(MSG_KEYDOWN));
 }
 
-// The game's own mouse position is unset until the first mouse message: it starts at (0, 0).
-TEST_F(InputTest, TheGamesMousePositionStartsAtZero) {
+// Until the first mouse message the game's own mouse position is the screen's centre, away from the
+// edges that scroll the view.
+TEST_F(InputTest, TheGamesMousePositionStartsAtTheCentre) {
   for (int mode : {1, 2}) {
     gInputMode = mode;
     int x = -1, y = -1;
     getMousePosition(&x, &y);
-    EXPECT_EQ(x, 0) << mode;
-    EXPECT_EQ(y, 0) << mode;
+    EXPECT_EQ(x, 320) << mode;
+    EXPECT_EQ(y, 240) << mode;
   }
 }
 
