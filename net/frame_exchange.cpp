@@ -385,38 +385,47 @@ int syncFrame() {
     // steps so that a stop is seen at once.
     const uint32_t waitStart = now();
     if (dataLineAllowed()) debugLog2("%d: Waiting for the data\n", static_cast<int>(waitStart));
-    NetWait w = NET_WAIT_TIMEOUT;
+    // A failed wait, and a receive that finds nothing after all, go back to the wait without the
+    // completion test; a handled datagram or an expired wait goes on to it.
     for (;;) {
-      if (stopRequested()) return -2;
-      const int32_t left = static_cast<int32_t>(gNextResend - now());
-      if (left <= 0) break;
-      w = gNetSocket->WaitReadable(left < 100 ? left : 100);
-      if (w != NET_WAIT_TIMEOUT) break;
-    }
-    if (w != NET_WAIT_READY) consolePrintf("frame_time = %d\n", static_cast<int>(now() - waitStart));
-    if (w == NET_WAIT_READY) {
-      if (dataLineAllowed()) debugLog2("%d: Data is available\n", static_cast<int>(now()));
-      NetAddress from;
-      bool truncated = false;
-      const int n = gNetSocket->ReceiveFrom(buffer, sizeof buffer, &from, &truncated);
-      if (n < 0) {
+      NetWait w = NET_WAIT_TIMEOUT;
+      for (;;) {
+        if (stopRequested()) return -2;
+        const int32_t left = static_cast<int32_t>(gNextResend - now());
+        if (left <= 0) break;
+        w = gNetSocket->WaitReadable(left < 100 ? left : 100);
+        if (w != NET_WAIT_TIMEOUT) break;
+      }
+      if (w != NET_WAIT_READY) consolePrintf("frame_time = %d\n", static_cast<int>(now() - waitStart));
+      if (w == NET_WAIT_READY) {
+        if (dataLineAllowed()) debugLog2("%d: Data is available\n", static_cast<int>(now()));
+        NetAddress from;
+        bool truncated = false;
+        int n = 0, e = 0;
+        // An interrupted receive is made again.
+        do {
+          n = gNetSocket->ReceiveFrom(buffer, sizeof buffer, &from, &truncated);
+          e = n < 0 ? gNetSocket->lastError : 0;
+        } while (n < 0 && e == EINTR);
+        if (n < 0) {
+          if (e == EAGAIN || e == EWOULDBLOCK) continue;
+          reportNetError("Network error: recvfrom()", e);
+          return -1;
+        }
+        // A datagram longer than the largest packet is nobody's packet.
+        if (!truncated) handleDatagram(buffer, n, from, P);
+        break;
+      }
+      if (w == NET_WAIT_ERROR) {
         const int e = gNetSocket->lastError;
-        if (e == EINTR || e == EAGAIN || e == EWOULDBLOCK) continue;
-        reportNetError("Network error: recvfrom()", e);
+        if (e == EINTR || e == EAGAIN) continue;
+        reportNetError("select() error", e);
         return -1;
       }
-      // A datagram longer than the largest packet is nobody's packet.
-      if (!truncated) handleDatagram(buffer, n, from, P);
-      continue;
+      waitExpired(P);
+      gNextResend = now() + resendMs();
+      break;
     }
-    if (w == NET_WAIT_ERROR) {
-      const int e = gNetSocket->lastError;
-      if (e == EINTR || e == EAGAIN) continue;
-      reportNetError("select() error", e);
-      return -1;
-    }
-    waitExpired(P);
-    gNextResend = now() + resendMs();
   }
 }
 

@@ -294,12 +294,9 @@ void lookForServers() {
   gSearchOutcome = 0;
   if (gSearchThread.Start(searchBody)) return;
   debugLog("Unable to create LFS thread\n");
-  {
-    std::lock_guard<std::mutex> lock(gSearchMutex);
-    gFoundServers.clear();
-  }
   gLfsRunning = 0;
-  // The player sees "No servers found." as after a search that found nothing.
+  // The player sees "No servers found."; the list stays as the last search left it (emptying it is the
+  // thread's first step, which never ran).
   gSearchOutcome = 2;
 }
 

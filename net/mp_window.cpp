@@ -299,9 +299,13 @@ void parseMpDat(const char* bytes, size_t size, char* name, size_t nameSize, int
     else if (c >= 32 && c != 127) name[keep++] = static_cast<char>(c);
   }
   name[keep] = '\0';
-  size_t i = end;
-  while (i < size && bytes[i] != '\n' && bytes[i] != '\0') ++i;  // the rest of the first line
-  if (i < size && bytes[i] == '\n') ++i;
+  // The first line as the C library's line read takes it: at most 255 characters (a CR LF pair is one in
+  // text mode), through its line feed; a NUL byte is a character like any other there.
+  size_t i = 0;
+  for (int taken = 0; i < size && taken < 255; ++taken) {
+    if (bytes[i] == '\r' && i + 1 < size && bytes[i + 1] == '\n') ++i;
+    if (bytes[i++] == '\n') break;
+  }
   // One decimal integer, read as the C library reads one: white space skipped, a sign, digits.
   while (i < size && (bytes[i] == ' ' || (bytes[i] >= '\t' && bytes[i] <= '\r'))) ++i;
   bool negative = false;

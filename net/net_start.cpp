@@ -358,7 +358,6 @@ void endNetworkSession() {
 }
 
 void loadNetworkPlayers(const uint32_t* addresses, int count, int localPlayer) {
-  endNetworkSession();
   debugLog("Initializing network data (zeroing some variables)\n");
   resetNetTables();
   debugLog("Loading player data\n");
@@ -368,6 +367,8 @@ void loadNetworkPlayers(const uint32_t* addresses, int count, int localPlayer) {
 }
 
 bool startNetworkSession(const uint32_t* addresses, int count, int localPlayer) {
+  // Whatever an earlier session left running stops before its tables change.
+  endNetworkSession();
   loadNetworkPlayers(addresses, count, localPlayer);
   consolePrintf("gOurPlayer = %d\n", gOurPlayer);
   return openNetworkSession();

@@ -30,6 +30,6 @@ void drawRobotsToTranslucentScene(void (*flush)()) {
   if (!hide_main_bases) drawMainBases();
   drawClickMark();
   drawFreeObjects();
+  // The extras' drawing is flushed by whatever comes next (the overlay's lock, the present).
   drawRobotExtras();
-  flushed();
 }

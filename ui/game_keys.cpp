@@ -70,15 +70,20 @@ void cheatKey() {
   // The level index stays inside the campaign's 16 levels.
   if (isKeyDown(letter('V')) && gdata.level < 15) ++gdata.level;
 }
-// The buttons held with the one of a mouse message, and the modifiers, as it is handled: a left press
-// while the right button is held counts as a right press.
-uint16_t pressFlags(uint32_t message) {
-  uint16_t f = message == MSG_RBUTTONDOWN ? PRESS_RIGHT : PRESS_LEFT;
+// The button and modifier flags of a mouse message, as the key table holds them when it is handled (the
+// platform's mouse messages carry none): the buttons held and Shift and Ctrl.
+uint16_t heldFlags() {
+  uint16_t f = 0;
   if (isKeyDown(KEY_LBUTTON)) f |= PRESS_LEFT;
   if (isKeyDown(KEY_RBUTTON)) f |= PRESS_RIGHT;
   if (isKeyDown(KEY_SHIFT)) f |= PRESS_SHIFT;
   if (isKeyDown(KEY_CONTROL)) f |= PRESS_CONTROL;
   return f;
+}
+
+// A press also names its own button: a left press while the right button is held counts as a right press.
+uint16_t pressFlags(uint32_t message) {
+  return static_cast<uint16_t>(heldFlags() | (message == MSG_RBUTTONDOWN ? PRESS_RIGHT : PRESS_LEFT));
 }
 
 // F1..F4 with Ctrl fly to a main base; without it F1 shows the key help and F4 turns the camera.
@@ -101,7 +106,7 @@ int dispatchGameInput(const InputMessage& message) {
     case MSG_RBUTTONDOWN: onMouseButtonDown(pressFlags(message.message)); return 0;
     case MSG_LBUTTONUP:
     case MSG_RBUTTONUP: onMouseButtonUp(); return 0;
-    case MSG_MOUSEMOVE: onMouseMove(0); return 0;
+    case MSG_MOUSEMOVE: onMouseMove(heldFlags()); return 0;
     case MSG_CHAR: chatOnChar(message.param); return 0;
     default: break;
   }
@@ -138,6 +143,7 @@ int dispatchGameInput(const InputMessage& message) {
     if (isKeyDown(KEY_SHIFT)) storeGroup(group);
     else recallGroup(group);
   } else if (key == letter('B') && unlocked() && isKeyDown(KEY_SHIFT)) {
+    // The Direct3D-style build's blending-mode cycle; nothing in the other builds.
     blendingModeKey();
   } else if (key == letter('D')) {
     screenshotKey();

@@ -210,7 +210,8 @@ void startGameFrame() {
 
 void runNoDrawFrame(bool onlyBattlefield) {
   if (!onlyBattlefield && !gRepeatedDisplay && !gMenuBackdropFrame) runLogic();
-  if (!onlyBattlefield) {
+  // Behind the menus the game takes no input, drawn or not.
+  if (!onlyBattlefield && !gMenuBackdropFrame) {
     updateDragSelection();
     cameraControl();
   }

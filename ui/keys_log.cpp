@@ -6,6 +6,7 @@
 #include "core/startup.h"
 #include "logic/logic.h"
 #include "platform/files.h"
+#include "platform/input.h"
 
 #include <cstring>
 
@@ -60,6 +61,9 @@ bool readEntry(InputMessage* message, InputMessage* taken) {
 bool peekLive(InputMessage* message, bool remove) {
   for (;;) {
     if (!platPeekMessage(message, remove)) return false;
+    // A message carries where the cursor stood: a mouse message has it already, a key message is given
+    // it as it is taken (the platform's key messages have none).
+    if (isInputMessage(message->message) && !isMouseMessage(message->message)) platGetCursor(&message->x, &message->y);
     // The end of a music track is the window procedure's, never a mode loop's.
     if (message->message != MSG_MUSIC_DONE) return true;
     if (!remove) platPeekMessage(message, true);

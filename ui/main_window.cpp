@@ -27,6 +27,7 @@ namespace {
 // Our one window's handle in the messages; any non-zero value would do.
 constexpr uint32_t MAIN_WINDOW_HANDLE = 1;
 int gLastActivation = 1;
+// The screen's centre until the first mouse message: at a corner the view would scroll by itself.
 int gMouseX = 320, gMouseY = 240;
 
 int clampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
@@ -62,6 +63,7 @@ void mainWndProc(const InputMessage& m) {
     case MSG_ACTIVATEAPP: {
       if (gIgnoreActivation) break;
       const int active = static_cast<int>(m.param & 0xFFFF);
+      // The renderer keeps its own activity flag from every handled activation, changed or not.
       setAppActive(active);
       if (active != gLastActivation) {
         platShowWindow(active != 0);

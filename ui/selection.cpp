@@ -156,7 +156,8 @@ bool rayHitsTriangle(const float eye[3], const float p[3], const float a[3], con
   const float v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
   const float n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
   const float nd = n[0] * d[0] + n[1] * d[1] + n[2] * d[2];
-  if (std::fabs(nd) < 1e-9f) return false;
+  // A ray in the triangle's plane meets it nowhere (and would divide by zero).
+  if (nd == 0.0f) return false;
   const float t = (n[0] * (a[0] - eye[0]) + n[1] * (a[1] - eye[1]) + n[2] * (a[2] - eye[2])) / nd;
   const float hx = eye[0] + t * d[0], hy = eye[1] + t * d[1];
   return isLeftOfEdge(hx, hy, a[0], a[1], b[0], b[1]) && isLeftOfEdge(hx, hy, b[0], b[1], c[0], c[1]) &&
@@ -240,8 +241,9 @@ void onMouseButtonDown(uint16_t flags) {
   gClickPending = true;
   int x = 0, y = 0;
   getMousePosition(&x, &y);
-  gPressPos[0] = gDragPos[0] = x;
-  gPressPos[1] = gDragPos[1] = y;
+  // The drag point follows with the next move or frame.
+  gPressPos[0] = x;
+  gPressPos[1] = y;
   gDragStarted = 0;
   if (flags & PRESS_CONTROL) {
     for (Robot* r = gRobots; r; r = r->next)
@@ -323,20 +325,20 @@ void storeGroup(int n) {
 void recallGroup(int n) {
   if (n < 0 || n >= GROUP_COUNT || gGroupCount[n] == 0) return;
   clearSelection();
+  // The mean is over the members' legs cells: a member without legs has no cell and counts in neither sum.
   long sumX = 0, sumY = 0;
-  int members = 0;
+  int cells = 0;
   for (int i = 0; i < gGroupCount[n]; ++i) {
     Robot* r = findRobotById(gGroupRobots[n][i]);
     if (!r) continue;
     r->selected = 1;
-    if (r->legs) {
-      sumX += r->legs->cell.x;
-      sumY += r->legs->cell.y;
-    }
-    ++members;
+    if (!r->legs) continue;
+    sumX += r->legs->cell.x;
+    sumY += r->legs->cell.y;
+    ++cells;
   }
-  if (members == 0) return;
-  flyCameraTo(static_cast<float>(sumX / members * 200 + 100), static_cast<float>(sumY / members * 200 + 100));
+  if (cells == 0) return;
+  flyCameraTo(static_cast<float>(sumX / cells * 200 + 100), static_cast<float>(sumY / cells * 200 + 100));
 }
 
 void purgeGroups() {

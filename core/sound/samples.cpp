@@ -161,8 +161,8 @@ int32_t clampPan(int64_t pan) { return static_cast<int32_t>(std::clamp<int64_t>(
 void initSound() {
   if (no_sound) return;
   debugLog("Initializing sound\n");
-  int rate = gSoundMixRate ? gSoundMixRate : 44100;
-  if (InitSound(0, rate, 8) != 0) debugLog("DSS initialization error\n");
+  // The rate argument has no effect: InitSound takes the "-mixRate:" value itself.
+  if (InitSound(0, 44100, 8) != 0) debugLog("DSS initialization error\n");
   // The manager comes next whatever the device said: without one it refuses, and the start goes on silent.
   if (InitSampleManager(8, 255) != 0) debugLog("Sample manager initialization error\n");
 }

@@ -69,6 +69,7 @@ void drawScene(bool onlyBattlefield) {
   if (!hide_obstacles) drawObstaclesOpaque(0);
   stampPastBlend();
   drawRobotsToTranslucentScene(dxFlushTriangles);
+  dxFlushTriangles();
   // The menus' backdrop is the whole scene, its weather and pending robot included, without the small map.
   if (!onlyBattlefield || gMenuBackdropFrame) {
     // The small map lies over the rain and snow.

@@ -26,7 +26,7 @@
 #include "ui/small_map.h"
 #include "ui/view.h"
 
-extern int32_t wireframe, hide_shadows;
+extern int32_t wireframe;
 
 namespace {
 // The half-resolution viewport: halved, kept inside the 320x240 picture.
@@ -103,7 +103,6 @@ void displayFrame(bool onlyBattlefield) {
   addObjectLights();
   drawGroundPasses();
   flushSpans();
-  if (gShadows && !hide_shadows) drawShadowPass();
   // The small map, always at full resolution.
   const uint8_t savedHalf = gHalfResolution;
   gHalfResolution = 0;

@@ -31,6 +31,7 @@
 #include "net/lobby_game.h"
 #endif
 #include "platform/net_socket.h"
+#include "platform/threads.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -1140,12 +1141,17 @@ TEST_F(Lobby, ReplierAnswersPingWhileTheServerRuns) {
   EXPECT_EQ(reply[2], 0);
 }
 
-TEST_F(Lobby, SearchFindsEachServerOnceAndIgnoresNonPongs) {
-  Use(26191);
-  std::snprintf(gLocalHostName, sizeof gLocalHostName, "%s", "searchhost");
+// A host at 127.0.0.2 under the given name that a search finds: its replier and its lobby server.
+void startSearchedHost(const char* name) {
+  std::snprintf(gLocalHostName, sizeof gLocalHostName, "%s", name);
   gLanBindIp = LOCAL2;
   ASSERT_TRUE(startReplier());
   ASSERT_TRUE(startServerThreadOnly(4));
+}
+
+TEST_F(Lobby, SearchFindsEachServerOnceAndIgnoresNonPongs) {
+  Use(26191);
+  ASSERT_NO_FATAL_FAILURE(startSearchedHost("searchhost"));
   // A machine with a replier that answers garbage at another address.
   Udp junk;
   int error = 0;
@@ -1190,6 +1196,29 @@ TEST_F(Lobby, SearchFindsEachServerOnceAndIgnoresNonPongs) {
   char names[2][SERVER_NAME_MAX + 1] = {};
   getFoundServerNames(names, 2);
   EXPECT_STREQ(names[0], "searchhost");
+}
+
+// A search whose thread cannot start tells the player that no server was found but leaves the list as
+// the last search left it: emptying it is the thread's own first step, which never ran.
+TEST_F(Lobby, ASearchThatCannotStartKeepsTheLastList) {
+  Use(26196);
+  ASSERT_NO_FATAL_FAILURE(startSearchedHost("keptlist"));
+  gLanBindIp = 0;
+  setSearchTargets("127.0.0.2");
+  gSearchPassMs = 100;
+  testing::internal::CaptureStdout();
+  lookForServers();
+  const int outcome = awaitSearchOutcome();
+  testing::internal::GetCapturedStdout();
+  ASSERT_EQ(outcome, 1);
+  ASSERT_EQ(foundServers().size(), 1u);
+  platFailThreadStartsForTests(1);
+  lookForServers();
+  platFailThreadStartsForTests(0);
+  EXPECT_EQ(takeSearchOutcome(), 2);
+  const std::vector<FoundServer> found = foundServers();
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_STREQ(found[0].name, "keptlist");
 }
 
 #ifndef KV_NET_DOUBLES

@@ -301,6 +301,30 @@ TEST(MpDat, NameAndSide) {
   }
 }
 
+// The name ends at a NUL byte, but the line read goes on to the line's end, so the side on the second
+// line is still read; a first line longer than the line read's 255 characters leaves the rest of it
+// to the number's read.
+TEST(MpDat, TheSideIsReadAfterTheWholeFirstLine) {
+  struct Case {
+    std::string text;
+    const char* name;
+    int32_t side;
+  } const cases[] = {
+      {std::string("Bo\0zz\n1\n", 9), "Bo", 1},
+      {std::string("\0\n1\n", 4), "", 1},
+      {std::string(254, 'a') + "\n1\n", "aaaaaaaaaaaaaa", 1},
+      {std::string(255, 'a') + "\n1\n", "aaaaaaaaaaaaaa", 1},
+      {std::string(255, 'a') + "7\n1\n", "aaaaaaaaaaaaaa", 0},
+  };
+  for (const Case& c : cases) {
+    char name[MP_NAME_CHARS] = "junk";
+    int32_t side = 0;
+    parseMpDat(c.text.data(), c.text.size(), name, sizeof name, &side);
+    EXPECT_STREQ(name, c.name) << c.text.size();
+    EXPECT_EQ(side, c.side) << c.text.size();
+  }
+}
+
 TEST(MpDat, LoadFillsTheWindowAndQueuesTheHello) {
   ScopedTempDir dir;
   resetMultiplayerWindowForTests();

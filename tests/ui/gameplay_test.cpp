@@ -344,6 +344,40 @@ TEST_F(GameFrame, AltCombinationsFromTheWindowNeitherTurnTheCameraNorLeaveTheLev
 
 // The software build has no blending fall-back: B with Shift and the console unlocked leaves the
 // adjustable as it is.
+// Behind the menus the level takes no input: the camera keys leave the view alone there, in the no-draw
+// mode as in a drawn frame, and turn it in the game's own frames.
+TEST_F(GameFrame, TheMenusBackdropTakesNoCameraInput) {
+  const int32_t savedSpeed = rotate_speed, savedDoom = doom_view;
+  const float savedFactor = rotate_speed_factor;
+  rotate_speed = 50;
+  rotate_speed_factor = 0.04f;
+  doom_view = 0;
+  InputMessage del = keyDown(KEY_DELETE);
+  trackInputState(&del);
+  for (int noDraw : {1, 0}) {
+    for (int backdrop : {1, 0}) {
+      resetCameraControl();
+      view.rotation = 100;
+      gNoDrawMode = static_cast<uint8_t>(noDraw);
+      gMenuBackdropFrame = static_cast<uint8_t>(backdrop);
+      displayFrame(false);
+      displayFrame(false);
+      gMenuBackdropFrame = 0;
+      if (backdrop) {
+        EXPECT_EQ(view.rotation, 100) << "no-draw " << noDraw;
+      } else {
+        EXPECT_NE(view.rotation, 100) << "no-draw " << noDraw;
+      }
+    }
+  }
+  gNoDrawMode = 0;
+  resetInputStateForTests();
+  resetCameraControl();
+  rotate_speed = savedSpeed;
+  rotate_speed_factor = savedFactor;
+  doom_view = savedDoom;
+}
+
 TEST_F(GameFrame, ShiftBIsNoGameKey) {
   const int lock = qy_lock;
   const int32_t savedMode = blending_mode;

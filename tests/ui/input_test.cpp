@@ -185,6 +185,44 @@ TEST_F(InputTest, IdleRecordingIsZeroBytesOnly) {
   EXPECT_EQ(capture.dir().read("keys.log"), std::string(5, '\0'));
 }
 
+// A recorded key message's cursor fields hold where the cursor stood (the last mouse message), not zeros;
+// a mouse message's hold its own position.
+TEST_F(InputTest, RecordedKeyMessagesCarryTheCursorPosition) {
+  gInputMode = 1;
+  openKeysLog();
+  ASSERT_TRUE(keysLogOpen());
+  platPostMessage(msg(MSG_MOUSEMOVE, 0, 50, 60));
+  platPostMessage(msg(MSG_KEYDOWN, 'A'));
+  InputMessage m{};
+  ASSERT_TRUE(peekInputMessage(&m, true));
+  ASSERT_TRUE(peekInputMessage(&m, true));
+  closeKeysLog();
+  const std::string file = capture.dir().read("keys.log");
+  ASSERT_EQ(file.size(), 2u * KEYS_LOG_MESSAGE_SIZE);
+  auto word = [&file](size_t at) {
+    uint32_t v = 0;
+    std::memcpy(&v, file.data() + at, 4);
+    return v;
+  };
+  for (size_t entry : {size_t{0}, size_t{KEYS_LOG_MESSAGE_SIZE}}) {
+    EXPECT_EQ(word(entry + 21), 50u) << entry;
+    EXPECT_EQ(word(entry + 25), 60u) << entry;
+  }
+  EXPECT_EQ(word(KEYS_LOG_MESSAGE_SIZE + 5), static_cast<uint32_t>(MSG_KEYDOWN));
+}
+
+// Until the first mouse message the game's own mouse position is the screen's centre, away from the
+// edges that scroll the view.
+TEST_F(InputTest, TheGamesMousePositionStartsAtTheCentre) {
+  for (int mode : {1, 2}) {
+    gInputMode = mode;
+    int x = -1, y = -1;
+    getMousePosition(&x, &y);
+    EXPECT_EQ(x, 320) << mode;
+    EXPECT_EQ(y, 240) << mode;
+  }
+}
+
 TEST_F(InputTest, DamagedKeysLogEndsPlaybackWithALogLine) {
   uint8_t click[KEYS_LOG_MESSAGE_SIZE];
   encodeKeysLogMessage(msg(MSG_LBUTTONDOWN, 1, 10, 20), 1, 10, 20, click);

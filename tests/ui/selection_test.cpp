@@ -631,6 +631,50 @@ TEST_F(Picking, GroupsStoreRecallAndLoseDeletedMembers) {
   EXPECT_EQ(groupSize(1), 0);
 }
 
+// The recall's flight goes to the mean of the members' legs cells: a member without legs adds no cell
+// and does not count in the divisor either.
+TEST_F(Picking, ARecalledGroupsMeanLeavesOutAMemberWithoutLegs) {
+  Robot* a = robotAt(0, 2000, 2000);
+  Robot* b = robotAt(0, 2800, 2400);
+  Robot* legless = robotAt(0, 3600, 3600);
+  a->selected = b->selected = legless->selected = 1;
+  storeGroup(2);
+  ASSERT_EQ(groupSize(2), 3);
+  legless->legs = nullptr;
+  a->selected = b->selected = legless->selected = 0;
+  recallGroup(2);
+  EXPECT_TRUE(a->selected && b->selected && legless->selected);
+  // (10 + 14) / 2 = 12 and (10 + 12) / 2 = 11; counting the legless member would give 8 and 7.
+  ASSERT_TRUE(gCameraFlight.active);
+  EXPECT_EQ(gCameraFlight.target.x, 12 * 200 + 100);
+  EXPECT_EQ(gCameraFlight.target.y, 11 * 200 + 100);
+  // A group of legless members only selects them; the camera stays.
+  resetCameraControl();
+  a->selected = b->selected = 0;
+  legless->selected = 1;
+  storeGroup(2);
+  ASSERT_EQ(groupSize(2), 1);
+  recallGroup(2);
+  EXPECT_TRUE(legless->selected);
+  EXPECT_FALSE(gCameraFlight.active);
+}
+
+// A press takes its own point; the drag point is left to the next move (or frame).
+TEST_F(Picking, APressSetsThePressPointOnly) {
+  send(mouse(MSG_MOUSEMOVE, 100, 120));
+  gDragPos[0] = 7;
+  gDragPos[1] = 9;
+  send(mouse(MSG_LBUTTONDOWN, 100, 120));
+  EXPECT_EQ(gPressPos[0], 100);
+  EXPECT_EQ(gPressPos[1], 120);
+  EXPECT_EQ(gDragPos[0], 7);
+  EXPECT_EQ(gDragPos[1], 9);
+  send(mouse(MSG_MOUSEMOVE, 102, 121));
+  EXPECT_EQ(gDragPos[0], 102);
+  EXPECT_EQ(gDragPos[1], 121);
+  send(mouse(MSG_LBUTTONUP, 102, 121));
+}
+
 class Camera : public Picking {
  protected:
   void SetUp() override {
