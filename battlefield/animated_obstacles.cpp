@@ -187,7 +187,8 @@ void AnimatedObstacleDef::Load(char* path, const char* nm, int xs, int ys, const
     return;
   }
   model = loaded;
-  // Drawn from both sides: the back-face tests pass every face.
+  // Drawn from both sides, as the animated models' loader leaves every obstacle model: the back-face tests
+  // pass every face.
   if (model) model->ResetNormals();
   partCount = 0;
   xsize = ysize = 0;
@@ -217,6 +218,7 @@ void AnimatedObstacleDef::Load(char* path, const char* nm, int xs, int ys, const
   centre[0] = readFloat(ini, "centerX", 0.0f);
   centre[1] = readFloat(ini, "centerY", 0.0f);
   centre[2] = readFloat(ini, "centerZ", 0.0f);
+  // The model's centre is a pivot in x and y only; centerZ is kept for SaveSettings to write back.
   if (model) model->pivotX = centre[0], model->pivotY = centre[1];
   char key[24];  // room for any int, which the compiler cannot rule out
   for (int q = 0; q < 4; ++q) {
@@ -230,7 +232,7 @@ void AnimatedObstacleDef::Load(char* path, const char* nm, int xs, int ys, const
   frame2 = readInt(ini, "frame2", 0);
   lightMult = readFloat(ini, "lightMult", 1.0f);
   delete ini;
-  if (model && companionElement && companionElement[0]) {
+  if (companionElement && companionElement[0]) {
     char element[OBSTACLE_ELEMENT_SIZE];
     copyName(element, sizeof(element), companionElement);
     ObstacleDef* made = ObstacleDef::CreateCompanion(element, xs, ys);
@@ -706,13 +708,15 @@ uint32_t SpotObstacle::BeamColour() const {
 
 void SpotObstacle::Prepare() {
   if (!model || !model->mesh) return;
-  float low = 0.0f, high = 0.0f;
   lowVertex = highVertex = lowPart = highPart = 0;
+  if (model->mesh->vertexCount < 1) return;
+  // Both searches start at index 0: the model's first vertex, in part 0.
+  float low = model->mesh->vertices[0].z, high = low;
   for (int part = 0; part < model->partCount && part < MAX_OBJECT_PARTS; ++part) {
     for (int v = model->vertexStarts[part]; v < model->vertexStarts[part + 1] && v < model->mesh->vertexCount; ++v) {
       const float z = model->mesh->vertices[v].z;
-      if ((part == 0 && v == 0) || z < low) low = z, highVertex = v, highPart = part;
-      if ((part == 0 && v == 0) || z > high) high = z, lowVertex = v, lowPart = part;
+      if (z < low) low = z, highVertex = v, highPart = part;
+      if (z > high) high = z, lowVertex = v, lowPart = part;
     }
   }
 }

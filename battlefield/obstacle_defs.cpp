@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -64,16 +65,17 @@ void copyField(char (&field)[N], const char* s) {
   field[n] = 0;
 }
 
-// Reads "w,h" from the start of a line; false when it does not hold two numbers.
+// Reads "w,h" from the start of a line as "%d,%d" does: each number read is stored as it is read; false
+// when it does not hold two numbers. A number beyond an int does not read.
 bool readSizeLine(const char* line, int* w, int* h) {
   char* end = nullptr;
   long a = std::strtol(line, &end, 10);
-  if (end == line || *end != ',') return false;
+  if (end == line || a < INT32_MIN || a > INT32_MAX) return false;
+  *w = static_cast<int>(a);
+  if (*end != ',') return false;
   const char* second = end + 1;
   long b = std::strtol(second, &end, 10);
-  if (end == second) return false;
-  if (a < -100000 || a > 100000 || b < -100000 || b > 100000) return false;
-  *w = static_cast<int>(a);
+  if (end == second || b < INT32_MIN || b > INT32_MAX) return false;
   *h = static_cast<int>(b);
   return true;
 }
@@ -250,16 +252,29 @@ bool ObstacleDef::LoadParts(uint32_t generation) {
   MSHEnd(file);
 
   const bool fromFootprint = footprintSeen && xsize == 0 && ysize == 0;
-  if (fromFootprint) {
-    const char* names[6] = {"minx", "miny", "minz", "maxx", "maxy", "maxz"};
-    for (int i = 0; i < 6; ++i) debugLog("%s = %f\n", names[i], static_cast<double>(foot[i]));
-    xsize = cellsOfSpan(foot[3] - foot[0]);
-    ysize = cellsOfSpan(foot[4] - foot[1]);
-  } else if (xsize == 0 || ysize == 0) {
+  if (!fromFootprint && (xsize == 0 || ysize == 0)) {
     quitOnError("BUBU - nie dales skali losiu!!\n");
     return false;
   }
-  // The size is checked before any part is moved or scaled: a huge factor flattens the faces, and the
+  // Moves (and, with sizes given, scales) every part and updates it; false when a fatal error in an
+  // update has destroyed this definition's parts with every definition.
+  auto placeParts = [&](float dx, float dy, bool scale, float sx, float sy) {
+    for (int k = 0; k < partCount; ++k) {
+      parts[k]->Translate(dx, dy, 0.0f);
+      if (scale) parts[k]->Scale(sx, sy, std::fmax(sx, sy));
+      parts[k]->Update();
+      if (gDefsGeneration != generation) return false;
+    }
+    return true;
+  };
+  if (fromFootprint) {
+    const char* names[6] = {"minx", "miny", "minz", "maxx", "maxy", "maxz"};
+    for (int i = 0; i < 6; ++i) debugLog("%s = %f\n", names[i], static_cast<double>(foot[i]));
+    if (!placeParts(-foot[0], -foot[1], false, 1.0f, 1.0f)) return false;
+    xsize = cellsOfSpan(foot[3] - foot[0]);
+    ysize = cellsOfSpan(foot[4] - foot[1]);
+  }
+  // A given size is checked before any part is scaled: a huge factor flattens the faces, and the
   // normals' fatal error would then run while the parts are still being changed.
   if (xsize < 0 || ysize < 0 || xsize > OBSTACLE_MAX_CELLS || ysize > OBSTACLE_MAX_CELLS) {
     debugLog("Obstacle %s: size %d x %d refused\n", element, xsize, ysize);
@@ -267,27 +282,16 @@ bool ObstacleDef::LoadParts(uint32_t generation) {
     quitOnError("BUBU - nie dales skali losiu!!\n");
     return false;
   }
-  float sx = 1.0f, sy = 1.0f, dx = 0.0f, dy = 0.0f;
-  bool scale = false;
-  if (fromFootprint) {
-    dx = -foot[0];
-    dy = -foot[1];
-  } else if (ground[3] > ground[0] && ground[4] > ground[1]) {
-    sx = static_cast<float>(xsize) * 200.0f / (ground[3] - ground[0]);
-    sy = static_cast<float>(ysize) * 200.0f / (ground[4] - ground[1]);
-    dx = -ground[0];
-    dy = -ground[1];
-    scale = true;
-  } else {
-    // Without floor vertices there is nothing to fit to the footprint: the parts keep their size.
-    debugLog("Obstacle %s: no ground vertices to scale by\n", element);
-  }
-  for (int k = 0; k < partCount; ++k) {
-    parts[k]->Translate(dx, dy, 0.0f);
-    if (scale) parts[k]->Scale(sx, sy, std::fmax(sx, sy));
-    parts[k]->Update();
-    // A fatal error in the update has destroyed this definition's parts with every definition.
-    if (gDefsGeneration != generation) return false;
+  if (!fromFootprint) {
+    if (ground[3] > ground[0] && ground[4] > ground[1]) {
+      const float sx = static_cast<float>(xsize) * 200.0f / (ground[3] - ground[0]);
+      const float sy = static_cast<float>(ysize) * 200.0f / (ground[4] - ground[1]);
+      if (!placeParts(-ground[0], -ground[1], true, sx, sy)) return false;
+    } else {
+      // Without floor vertices there is nothing to fit to the footprint: the parts keep their size.
+      debugLog("Obstacle %s: no ground vertices to scale by\n", element);
+      if (!placeParts(0.0f, 0.0f, false, 1.0f, 1.0f)) return false;
+    }
   }
   float b[6] = {EMPTY_MIN, EMPTY_MIN, EMPTY_MIN, EMPTY_MAX, EMPTY_MAX, EMPTY_MAX};
   for (int k = 0; k < partCount; ++k) {
@@ -339,9 +343,11 @@ void ObstacleDef::LoadCellMask() {
 void ObstacleDef::CheckBlended() {
   for (int k = 0; k < partCount; ++k) {
     const MeshObject* p = parts[k];
-    if (p && p->faceCount > 0 && (p->faces[0].texture & 0x4000)) hasBlendedPart = 1;
+    if (p && p->faceCount > 0 && (p->faces[0].texture & 0x4000)) {
+      hasBlendedPart = 1;
+      debugLog("Blended part present\n");
+    }
   }
-  if (hasBlendedPart) debugLog("Blended part present\n");
 }
 
 void ObstacleDef::Draw() {
@@ -423,12 +429,11 @@ void ObstacleDef::LoadFreeAreaMask() {
     }
   }
   debugLog("mask size: %d,%d\n", freeAreaWidth, freeAreaHeight);
-  if (freeArea) {
-    for (int j = 0; j < freeAreaHeight; ++j) {
-      std::string row;
-      for (int i = 0; i < freeAreaWidth; ++i) row += static_cast<char>('0' + freeArea[j * freeAreaWidth + i]);
-      debugLog("%s\n", row.c_str());
-    }
+  // One line per row, also for a mask of no columns ("Zla maska" with a width of 0).
+  for (int j = 0; j < freeAreaHeight; ++j) {
+    std::string row;
+    for (int i = 0; freeArea && i < freeAreaWidth; ++i) row += static_cast<char>('0' + freeArea[j * freeAreaWidth + i]);
+    debugLog("%s\n", row.c_str());
   }
   freeMemory(raster);
 }

@@ -267,7 +267,16 @@ void deleteObstacle(int slot) {
     quitOnError("Attempt to delete non-existing obstacle\n");
     return;
   }
-  destroyTakenOutObstacle(takeOutObstacle(slot));
+  // Unlinked, its footprint taken off and destroyed before its slot is emptied and the count lowered.
+  Obstacle* o = gObstacles[slot];
+  unlink(o);
+  o->next = o->prev = nullptr;
+  // A trigger that still named this slot would act on whatever takes the slot next.
+  removeObstacleFromTriggers(slot);
+  addFootprint(o, -1);
+  delete o;
+  gObstacles[slot] = nullptr;
+  --gObstacleCount;
 }
 
 Obstacle* takeOutObstacle(int slot) {
@@ -550,10 +559,12 @@ bool Obstacle::IsVisible() const {
 
 bool Obstacle::SoundCycleDue() {
   if (soundOff || def->sound < 0) return false;
-  // A cycle of no length (or a negative one) has no multiples to pass: the obstacle stays silent.
-  if (def->soundFrameCnt <= 0) return false;
+  // A cycle of no length has no multiples to pass: the obstacle stays silent. A negative length divides
+  // as any other (the quotients in 64 bits, so the lowest frame over -1 stays defined).
+  if (def->soundFrameCnt == 0) return false;
   const int32_t t = def->soundStartFrame + (def->displaySpeed ? gFrameCounter / 2 : frame);
-  const bool due = lastSoundFrame / def->soundFrameCnt < t / def->soundFrameCnt;
+  const int64_t count = def->soundFrameCnt;
+  const bool due = lastSoundFrame / count < t / count;
   if (due) lastSoundFrame = t;
   return due;
 }

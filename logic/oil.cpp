@@ -42,7 +42,7 @@ static FloatAdjustable adj_oil_light_mult("oil_light_mult", &oil_light_mult);
 static IntAdjustable adj_oil_grenade_timeout("oil_grenade_timeout", &oil_grenade_timeout);
 static IntAdjustable adj_oil_grenade_range("oil_grenade_range", &oil_grenade_range);
 
-void throwOil(int owner, const float start[3], const float target[3], uint8_t boostered) {
+void throwOil(int owner, const float start[3], int /*heading*/, const float target[3], uint8_t boostered) {
   addFreeObject(new OilCanister(owner, start, target, boostered != 0));
 }
 

@@ -41,7 +41,9 @@ class OilSplash : public FreeObject {
   float rimScale[16];
 };
 
-void throwOil(int owner, const float start[3], const float target[3], uint8_t boostered);
+// The heading is the shot's (the robot's heading and head turn); the canister flies straight at its target
+// and does not read it.
+void throwOil(int owner, const float start[3], int heading, const float target[3], uint8_t boostered);
 
 extern int32_t oil_range, oil_timeout, oil_max_frame, oil_grenade_timeout;
 extern float oil_scale, oil_grow_scale, oil_height_scale, oil_light_mult;

@@ -90,8 +90,9 @@ bool Head_HeatGuided::ShootAtRobot(Robot* target) {
       continue;
     }
     consolePrintf("shooting at %d\n", i);
+    // A missile is made only when it found its route: ShootAtPoint answers whether it did.
     if (ShootAtPoint(robot->enemies[i].robot->pos)) any = true;
-    gSilentRocketTest = 1;
+    gSilentRocketTest = 1;  // from the first missile on (set again, it stays set)
   }
   gSilentRocketTest = 0;
   return any;

@@ -49,7 +49,7 @@ bool Head_NitrogenGrenades::ShootAtRobot(Robot* target) {
 
 bool Head_Oiler::ShootAtPoint(const float p[4]) {
   shotSound(robot, SND_NITROGEN);
-  throwOil(robot->owner, robot->pos, p, robot->boostered);
+  throwOil(robot->owner, robot->pos, aimHeading(this), p, robot->boostered);
   return true;
 }
 

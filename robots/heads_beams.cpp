@@ -207,25 +207,6 @@ void Head_ForceField::Update() {
   countdown = forcefield_timeout;
 }
 
-namespace {
-// The listed robots with a force-field head, in list order. A robot's head is made with it and kept, so
-// the list only changes when robots join or leave; rebuilding it then spares every field's update a walk
-// over the whole robot list (a cache miss a robot) in a large battle.
-const std::vector<Robot*>& forceFieldRobots() {
-  static std::vector<Robot*> robots;
-  static uint64_t version = ~uint64_t{0};
-  static const Robot* first = nullptr;
-  if (version != gRobotListVersion || first != gRobots) {
-    robots.clear();
-    for (Robot* p = gRobots; p; p = p->next)
-      if (p->head && p->head->definition->Desc == HEAD_DESC_FORCE_FIELD) robots.push_back(p);
-    version = gRobotListVersion;
-    first = gRobots;
-  }
-  return robots;
-}
-}  // namespace
-
 void Head_ForceField::UpdateLinks() {
   Robot* me = robot;
   Robot* candidates[64];
@@ -242,7 +223,7 @@ void Head_ForceField::UpdateLinks() {
     // nearest-distance pass and the choice.
     static std::vector<std::pair<Robot*, float>> partners;
     partners.clear();
-    for (Robot* p : forceFieldRobots())
+    for (Robot* p = gRobots; p; p = p->next)
       if (partner(p)) {
         const float d = me->DistanceSq(p);
         if (d < dMin) dMin = d;

@@ -92,7 +92,7 @@ class Legs_Snail : public SimpleLegs {
     GetCellSpeed(&speed, &steps);
     for (int i = 0; i < steps; ++i) {
       ++frame;
-      if (frame >= snail_frame_count) frame = 0;
+      if (frame == snail_frame_count) frame = 0;  // back to 0 when it reaches the count
       if (frame >= snail_walk_start && frame <= snail_walk_end) StepAlongHeading(snail_speed, standStill);
     }
   }

@@ -86,6 +86,7 @@ void RobotLegs::MoveTo(RoutePoint target, int mode) {
         }
       }
     const uint32_t started = moveto_slowdown > 0 ? platTicks() : 0;
+    // With moveto_slowdown N the search runs N times in all; the route is that of the last (the same).
     FindPath(t, mode);
     for (int i = 1; i < moveto_slowdown; ++i) FindPath(t, mode);
     if (moveto_slowdown > 0)
@@ -217,9 +218,9 @@ void RobotLegs::Replan() {
   int marks = 0;
   auto mark = [&](int x, int y, uint32_t bit) {
     if (!isCellInMap(x, y)) return;
-    uint32_t& f = Battlefield[layer][y][x].flags;
-    if (f & bit) return;
-    f |= bit;
+    if (marks >= LEGS_ROUTE_SIZE + 3) return;
+    // Every marked cell loses its mark afterwards, one that carried it before included.
+    Battlefield[layer][y][x].flags |= bit;
     marked[marks] = RoutePoint{static_cast<int16_t>(x), static_cast<int16_t>(y), 0};
     markBits[marks++] = bit;
   };

@@ -18,7 +18,6 @@
 #include "robots/legs.h"
 
 Robot* gRobots = nullptr;
-uint64_t gRobotListVersion = 0;
 float initial_energy_base = 0.0f;
 static FloatAdjustable adj_initial_energy_base("initial_energy_base", &initial_energy_base);
 
@@ -78,7 +77,6 @@ void Robot::Link() {
   prev = nullptr;
   if (gRobots) gRobots->prev = this;
   gRobots = this;
-  ++gRobotListVersion;
   robotIndexAdd(this);
   if (owner >= 0) {
     if (Player* p = playerAt(owner)) ++p->robotsAlive;
@@ -120,8 +118,7 @@ void removeDeadRobots() {
       if (r->owner >= 0)
         if (Player* p = playerAt(r->owner)) --p->robotsAlive;
       r->deleted = 1;
-      ++gRobotListVersion;
-      robotIndexRemove(r);
+          robotIndexRemove(r);
       if (r->legs->shown == 1) r->legs->Hide();
       delete r;
     }

@@ -206,8 +206,6 @@ class Robot : public Serializable {
 };
 
 extern Robot* gRobots;
-// Changes whenever a robot joins or leaves gRobots, so a list drawn from it can tell when it went stale.
-extern uint64_t gRobotListVersion;
 extern float initial_energy_base;
 // Adjustables of the robot's update: the infection's reach in cells, acid and deep-water damage and spin.
 extern int32_t infector_infect_range, acid_damage, acid_dangle;

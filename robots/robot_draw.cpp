@@ -602,22 +602,22 @@ void Robot::DrawEffects() {
       const int dir = (r->heading + r->head->head_turn) & 255;
       const float fx = x + chain_gun_displacement * cosOf(dir), fy = y + chain_gun_displacement * sinOf(dir);
       const float fz = d.headHeight + chain_gun_level;
-      int m = std::min(r->firing_frames, shooting_frames_no - r->firing_frames);
-      m = std::clamp(m, 0, 4);
-      const int alpha = chain_gun_alpha >> (4 - m);
+      const int m = std::min({r->firing_frames, shooting_frames_no - r->firing_frames, 4});
+      auto faded = [m](int a) { return muzzleFireAlpha(a, m); };
+      const int alpha = faded(chain_gun_alpha);
       robotLook(RobotLook::ChainFlash, 0x00FFFFFFu | static_cast<uint32_t>(alpha & 255) << 24);
       const float half = chain_gun_size * std::min(static_cast<float>(m - (cosmeticRand() & 1)) * 0.25f, 1.0f);
       if (half > 0.0f) drawChainFlash(r, fx, fy, fz, dir, half, alpha);
       if (r->boostered) {
         const float side = chaingun_big_width;
         Animat* flame = effectModel(EffectModel::ChainGun);
-        robotLook(RobotLook::ChainBig, 0x00FFFFFFu | static_cast<uint32_t>((chaingun_big_alpha >> (4 - m)) & 255) << 24);
+        robotLook(RobotLook::ChainBig, 0x00FFFFFFu | static_cast<uint32_t>((faded(chaingun_big_alpha)) & 255) << 24);
         for (int s = -1; s <= 1; s += 2) {
           const float bx = x + chaingun_big_displacement * cosOf(dir) + s * side * cosOf(dir + 64);
           const float by = y + chaingun_big_displacement * sinOf(dir) + s * side * sinOf(dir + 64);
           const float bz = d.headHeight + chaingun_big_level;
-          if (flame) drawEffectModel(flame, bx, by, bz, (dir + 128) & 255, gFrameCounter, chaingun_big_alpha >> (4 - m));
-          else drawSprite(25, bx, by, bz, half, gFrameCounter, chaingun_big_alpha >> (4 - m));
+          if (flame) drawEffectModel(flame, bx, by, bz, (dir + 128) & 255, gFrameCounter, faded(chaingun_big_alpha));
+          else drawSprite(25, bx, by, bz, half, gFrameCounter, faded(chaingun_big_alpha));
         }
       }
       robotLook(RobotLook::ChainEnd);
@@ -626,6 +626,12 @@ void Robot::DrawEffects() {
   drawBlurGhosts(r);
   robotLook(RobotLook::EffectsEnd);
   if (r->boostered) r->DrawGlowSprite();
+}
+
+int muzzleFireAlpha(int alpha, int m) {
+  // The fade halves the alpha for every frame below 4; a shift past the word leaves nothing.
+  if (m > 4) m = 4;
+  return 4 - static_cast<int64_t>(m) > 30 ? 0 : alpha >> (4 - m);
 }
 
 // The shield's three rings, pulsing between the robot's feet and the top of its head.

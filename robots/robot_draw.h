@@ -53,6 +53,9 @@ void drawPreparedRobots();
 
 // The pulsing mine danger glow at a world point (also flying mines). Each build defines it: the blending
 // around the two sprites that drawGlowSprites draws (each sprite's alpha in the engine's constant).
+// The chain gun's muzzle fire and big fire alpha in the m-th frame of a burst's fade (m at most 4, no
+// lower bound): alpha >> (4 - m).
+int muzzleFireAlpha(int alpha, int m);
 void drawGlow(float x, float y, float z);
 void drawGlowSprites(float x, float y, float z);
 // The danger glow's pulse of this display frame: the second sprite's alpha p (170 +- 80, rounded) and

@@ -128,8 +128,8 @@ void RobotHead::StartReload() {
   r *= 2;
   if (robot->booster == 4 || robot->booster == 7) r = static_cast<int>(std::nearbyint(r * 0.7));
   r = base_reload_time * r / 100;
-  const int cx = static_cast<int>(std::nearbyint(robot->pos[0])) / 200;
-  const int cy = static_cast<int>(std::nearbyint(robot->pos[1])) / 200;
+  // The robot's cell is its position / 200, as the robot's own oil step takes it.
+  const int cx = positionCell(robot->pos[0]), cy = positionCell(robot->pos[1]);
   if (isCellInMap(cx, cy) && isOilSoaked(cx, cy)) r *= 2;
   reload = reload_total = r;
   after_shot = after_shot_return_time;
@@ -152,8 +152,8 @@ bool RobotHead::HasLineOfFire(float x, float y) {
 
 bool RobotHead::CanSeeRobot(Robot* other) {
   if (robot->to_be_removed || other->to_be_removed) return false;
-  if (other == robot) quitOnError("Self not shown\n");
   if (!other->legs->shown) quitOnError("Not shown at %d,%d\n", other->legs->cell.x, other->legs->cell.y);
+  if (other == robot) quitOnError("Self not shown\n");
   if (!CanTarget(other)) return false;
   // Hidden, the two robots do not block their own line of sight. Robots are shown before they are linked
   // and every other hiding is undone within its own step, so both stand on the map here.

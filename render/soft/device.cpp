@@ -36,7 +36,7 @@ static IntAdjustable adj_wuc_no_sync("wuc_no_sync", &wuc_no_sync);
 
 uint16_t* gFrameBuffer = nullptr;
 int16_t* gDepthBuffer = nullptr;
-PixelPacking gPacking{0, 0, 0, 4};
+PixelPacking gPacking{0, 0, 0, 0};
 bool gCanStretch = false;
 
 namespace {

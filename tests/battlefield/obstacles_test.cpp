@@ -93,14 +93,20 @@ TEST_F(Obstacles, FootprintBoxGivesTheSizeInWholeCells) {
   EXPECT_EQ(gFatalCount, 0) << log();
 }
 
+// A size refusal logs the sizes as the size line gave them: each number read, -1 for one that did not read.
 TEST_F(Obstacles, CellMaskRefusals) {
   element("kvm", 400, 200, 50);
   const struct {
     const char* mask;
     const char* fatal;
-  } cases[] = {{"3,1\nXXX\n-\n...\n", "BAD\n"},
-               {"2,1\nXX\nXX\n", "No level separator in KVM.m"},
-               {"two,one\n", "BAD\n"}};
+    const char* logged;
+  } cases[] = {{"3,1\nXXX\n-\n...\n", "BAD\n", "(xs=3 xsize=2 ys=1 ysize=1)"},
+               {"2,1\nXX\nXX\n", "No level separator in KVM.m", ""},
+               {"two,one\n", "BAD\n", "(xs=-1 xsize=2 ys=-1 ysize=1)"},
+               {"200000,1\n", "BAD\n", "(xs=200000 xsize=2 ys=1 ysize=1)"},
+               {"-7,300000\n", "BAD\n", "(xs=-7 xsize=2 ys=300000 ysize=1)"},
+               {"5\n", "BAD\n", "(xs=5 xsize=2 ys=-1 ysize=1)"},
+               {"99999999999,1\n", "BAD\n", "(xs=-1 xsize=2 ys=-1 ysize=1)"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mask);
     removeObstacleDefs();
@@ -110,7 +116,63 @@ TEST_F(Obstacles, CellMaskRefusals) {
     define("m", "kvm");
     EXPECT_EQ(gFatalCount, 1);
     EXPECT_TRUE(logHas(c.fatal)) << log();
+    if (*c.logged) {
+      EXPECT_TRUE(logHas(std::string("declared and determined sizes are different ") + c.logged)) << log();
+    }
   }
+}
+
+// "Blended part present" is logged for each part whose first face is blended.
+TEST_F(Obstacles, EachBlendedPartIsLogged) {
+  MeshBuilder a("parta"), b("partb"), c("partc");
+  a.box(0, 0, -50, 200, 200, 0, "metal_plate");
+  b.box(0, 0, -60, 200, 200, 0, "metal_plate");
+  c.box(0, 0, -70, 200, 200, 0, "metal_plate");
+  MeshFileDesc desc;
+  desc.sections = {a.section(), b.section(), c.section()};
+  write("elements/kvb.msh", writeTextMesh(desc));
+  write("elements/kvb.txt", std::string("metal_plate,kvmetal\n"));
+  write("obstcls.dat", std::string("b,kvb,1,1\n"));
+  loadObstacleCatalogue("obstcls.dat");
+  ASSERT_EQ(gObstacleCatalogueCount, 1);
+  ObstacleDef* def = gObstacleCatalogue[0];
+  ASSERT_EQ(def->partCount, 3);
+  auto count = [&]() {
+    const std::string text = log();
+    size_t n = 0;
+    for (size_t at = text.find("Blended part present"); at != std::string::npos;
+         at = text.find("Blended part present", at + 1))
+      ++n;
+    return n;
+  };
+  const size_t before = count();
+  def->parts[0]->faces[0].texture |= 0x4000;
+  def->parts[2]->faces[0].texture |= 0x4000;
+  def->parts[1]->faces[1].texture |= 0x4000;  // not its first face: drawn opaque
+  def->CheckBlended();
+  EXPECT_EQ(def->hasBlendedPart, 1);
+  EXPECT_EQ(count() - before, 2u) << log();
+}
+
+// A computed free-area mask of no columns is refused ("Zla maska") and still logged one line per row: the
+// part stands left of the footprint box, so its floor lies at negative x.
+TEST_F(Obstacles, AMaskOfNoColumnsLogsItsRowsEmpty) {
+  MeshBuilder part("part");
+  part.box(0, 0, -50, 200, 200, 0, "metal_plate");
+  MeshBuilder foot("footbox");
+  foot.box(1000, 0, -10, 1200, 200, 0, "metal_plate");
+  MeshFileDesc desc;
+  desc.sections = {part.section(), foot.section()};
+  write("elements/kvz.msh", writeTextMesh(desc));
+  write("elements/kvz.txt", std::string("metal_plate,kvmetal\n"));
+  ObstacleDef* def = define("z", "kvz");
+  ASSERT_NE(def, nullptr);
+  EXPECT_EQ(def->freeArea, nullptr);
+  ASSERT_EQ(def->freeAreaWidth, 0);
+  ASSERT_GE(def->freeAreaHeight, 1);
+  const std::string size = "mask size: 0," + std::to_string(def->freeAreaHeight) + "\n";
+  EXPECT_TRUE(logHas("Zla maska: 0," + std::to_string(def->freeAreaHeight))) << log();
+  EXPECT_TRUE(logHas(size + std::string(static_cast<size_t>(def->freeAreaHeight), '\n'))) << log();
 }
 
 // Fields may be parted by several commas (a hand-written catalogue lines its columns up so): the run is
@@ -471,7 +533,7 @@ TEST_F(Obstacles, SwitchesStayOutOfTheHeightGrids) {
   }
 }
 
-TEST_F(Obstacles, SoundCycleStartsAtMultiplesAndAZeroLengthStaysSilent) {
+TEST_F(Obstacles, SoundCycleStartsAtMultiplesAndOnlyAZeroLengthStaysSilent) {
   element("kvn", 200, 200, 50);
   write("obstcls.ini", std::string("[KVN]\nsound=3\nsoundFrameCnt=50\n"));
   ObstacleDef* def = define("n", "kvn");
@@ -487,8 +549,13 @@ TEST_F(Obstacles, SoundCycleStartsAtMultiplesAndAZeroLengthStaysSilent) {
   def->soundFrameCnt = 0;
   o->frame = 1000;
   EXPECT_FALSE(o->SoundCycleDue());
+  // A negative length divides as any other: the quotient rises as the frame falls past a multiple.
   def->soundFrameCnt = -5;
-  EXPECT_FALSE(o->SoundCycleDue());
+  EXPECT_FALSE(o->SoundCycleDue()) << "frame 1000 after 150: -200 is not above -30";
+  o->lastSoundFrame = 1000;
+  o->frame = 995;
+  EXPECT_TRUE(o->SoundCycleDue()) << "-199 is above -200";
+  EXPECT_EQ(o->lastSoundFrame, 995);
 }
 
 // Which obstacles the draw passes keep, in a view straight down the columns and in one turned by an

@@ -478,7 +478,7 @@ TEST_F(AreaWeapons, OilCanBurstsIntoASlickOnLandAndIsLostInWater) {
   } const cases[] = {{14, true}, {22, false}};
   for (const Case& c : cases) {
     const float start[3] = {centreOf(10), centreOf(10), -60.0f}, target[3] = {centreOf(c.targetX), centreOf(10), 0.0f};
-    throwOil(0, start, target, 0);
+    throwOil(0, start, 0, target, 0);
     int frames = 0;
     while (countObjects<OilCanister>() && frames < 200) {
       stepObjects();
@@ -506,7 +506,7 @@ TEST_F(AreaWeapons, OilCanBurstsWhenItsRestReachesTheTimeout) {
     SCOPED_TRACE(c.timeout);
     oil_grenade_timeout = c.timeout;
     const float start[3] = {centreOf(10), centreOf(10), -60.0f}, target[3] = {centreOf(14), centreOf(10), 0.0f};
-    throwOil(0, start, target, 0);
+    throwOil(0, start, 0, target, 0);
     for (int frame = 0; frame < 300 && countObjects<OilCanister>(); ++frame) stepObjects();
     EXPECT_EQ(countObjects<OilSplash>(), c.bursts ? 1 : 0);
     EXPECT_EQ(countObjects<OilCanister>(), c.bursts ? 0 : 1);

@@ -333,6 +333,43 @@ TEST_F(WorldTest, ASightTestPutsBothRobotsBackOnTheirCells) {
   }
 }
 
+// The asked robot's legs are tested first: a robot asking about itself with its legs hidden stops at
+// "Not shown at", with them shown at "Self not shown".
+TEST_F(WorldTest, AskingAboutItselfStopsTheGameAfterTheShownTest) {
+  CombatSettings settings;
+  Robot* me = robotAt(0, 15, 15);
+  {
+    FatalCapture capture;
+    me->head->CanSeeRobot(me);
+    EXPECT_GE(capture.exitCount(), 1);
+    EXPECT_EQ(capture.fatalMessage(), "Self not shown\n");
+  }
+  me->legs->Hide();
+  {
+    FatalCapture capture;
+    me->head->CanSeeRobot(me);
+    EXPECT_GE(capture.exitCount(), 1);
+    EXPECT_EQ(capture.fatalMessage(), "Not shown at 15,15\n");
+  }
+  if (!me->legs->shown) me->legs->Show();
+}
+
+// The oil that doubles the reload is looked up at the robot's position / 200, rounded to the nearest
+// unit first: a robot 120 units into the cell right of its legs' cell reloads on that cell's oil.
+TEST_F(WorldTest, ReloadReadsTheOilAtTheRobotsPosition) {
+  CombatSettings settings;
+  gHeadDefs[0]->ReloadTime = 30;
+  Robot* r = robotAt(0, 5, 5, 0, 0, -1);
+  r->pos[0] = 6 * 200.0f + 120.0f;
+  OilMap[5][6] = 16;
+  r->head->StartReload();
+  EXPECT_EQ(r->head->reload, 120);
+  OilMap[5][6] = 0;
+  r->pos[0] = 6 * 200.0f - 0.4f;  // rounds to 1199: still the legs' column
+  r->head->StartReload();
+  EXPECT_EQ(r->head->reload, 60);
+}
+
 // A robot whose own legs are off the map cannot ask: hiding them a second time stops the game, as it
 // does for the other robot ("Not shown at").
 TEST_F(WorldTest, ARobotAskingWithItsLegsHiddenStopsTheGame) {

@@ -133,7 +133,7 @@ inline const EffectScene kEffectScenes[] = {
      [] {
        Duel a = duel(11, 0, 9, 11), b = duel(17, 0, 9, 12), c = duel(13, HEAD_MAGNET, 11, 12), d = duel(15, HEAD_MINES);
        throwGrenade(0, a.start, a.heading, a.aim, 0);
-       throwOil(0, b.start, b.aim, 0);
+       throwOil(0, b.start, 0, b.aim, 0);
        fireMagnet(c.shooter, c.target, 0);
        d.shooter->boostered = 1;
        // The target has had no update that sets its shot heights: the mine is aimed about its head's top.

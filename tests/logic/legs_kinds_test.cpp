@@ -109,6 +109,20 @@ TEST_F(LegsTest, TheSnailMovesOnlyInsideItsWindow) {
   EXPECT_EQ(snail->pos[0], x);
 }
 
+// The snail's frame goes back to 0 when it reaches the count, not past it: a frame above the count (a
+// count lowered under a walking snail) counts on.
+TEST_F(LegsTest, TheSnailsFrameWrapsOnlyWhereItReachesTheCount) {
+  Robot* snail = robotAt(0, 3, 3, 0, 7);
+  const struct {
+    int32_t from, after;
+  } cases[] = {{38, 39}, {39, 0}, {45, 46}};
+  for (const auto& c : cases) {
+    snail->legs->frame = c.from;
+    snail->legs->ContinueWalk(true);
+    EXPECT_EQ(snail->legs->frame, c.after) << c.from;
+  }
+}
+
 TEST_F(LegsTest, FourLegsWadeThroughShallowWaterTwoLegsGoRound) {
   drawMap({"#########",
            "#.......#",
