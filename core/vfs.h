@@ -67,8 +67,8 @@ class VfsCache {
 void vfsOpenFailed();
 
 // Reads the next line of text held in memory from *pos the way VfsFile::Gets reads a file: up to and
-// including a line feed, carriage returns dropped, at most lineSize - 1 characters (the rest of a longer
-// line is the next line), always terminated. False with an empty line when nothing was left to read.
+// including a line feed, at most lineSize - 1 characters read, carriage returns among them but dropped
+// (the rest of a longer line is the next line), always terminated. False with an empty line when nothing was left to read.
 bool readBufferLine(const char* data, size_t size, size_t* pos, char* line, size_t lineSize);
 
 // Reads kvpak.lst and mounts every pack it names; once per process.
