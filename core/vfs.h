@@ -28,7 +28,8 @@ class VfsFile {
   void Seek(long offset, int origin);
   long Tell();
   bool Eof();
-  // Like fgets: at most size - 1 characters up to and including a line feed; carriage returns dropped.
+  // Like fgets: at most size - 1 characters read, up to and including a line feed; carriage returns are
+  // read and count among them but are not stored.
   char* Gets(char* buffer, int size);
   // Reads a whole line (the line feed is consumed, not stored); what does not fit is dropped, so a long
   // line never turns into stray lines. Carriage returns are dropped. False at the end of the data.
