@@ -100,20 +100,33 @@ bool fileColourComponent(const std::string& token, int* value) {
 
 void setError(char* message, size_t size) { std::snprintf(message, size, "Error!\n"); }
 
-// Splits at every ',' into at most three tokens: an empty piece between or after commas is a token (it
-// reads 0). An empty text has none.
+// Splits at ',' into at most three tokens; like the C library's tokenizer, the separators between two
+// tokens, before the first and after the last form no token of their own, so "10,,20" is 10 and 20.
 int colourTokens(const char* text, std::string tokens[3]) {
-  if (!*text) return 0;
-  const std::string s = text;
   int count = 0;
-  size_t pos = 0;
+  const char* p = text;
   while (count < 3) {
-    const size_t comma = s.find(',', pos);
-    tokens[count++] = s.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
-    if (comma == std::string::npos) break;
-    pos = comma + 1;
+    while (*p == ',') ++p;
+    if (!*p) break;
+    const size_t len = std::strcspn(p, ",");
+    tokens[count++].assign(p, len);
+    p += len;
   }
   return count;
+}
+
+// A console colour component: a decimal integer as the C library's atoi reads it (leading white space
+// skipped, an optional sign, digits up to the first other character, none gives 0), kept to its low eight
+// bits. The digits are taken modulo 256 as they come, so a number of any length gives the low eight bits
+// of the number written.
+uint8_t consoleColourComponent(const std::string& token) {
+  const char* p = token.c_str();
+  while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  uint32_t v = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) v = (v * 10u + static_cast<uint32_t>(*p - '0')) & 0xFFu;
+  return static_cast<uint8_t>(negative ? (0u - v) & 0xFFu : v);
 }
 }  // namespace
 
@@ -158,7 +171,7 @@ void ColorAdjustable::SetValue(const char* text, char* message, size_t size) {
   if (colourTokens(text, tokens) < 3) return setError(message, size);
   // The console stores each component's low eight bits.
   uint8_t* rgb = static_cast<uint8_t*>(variable);
-  for (int i = 0; i < 3; ++i) rgb[i] = static_cast<uint8_t>(std::strtoll(tokens[i].c_str(), nullptr, 10) & 0xFF);
+  for (int i = 0; i < 3; ++i) rgb[i] = consoleColourComponent(tokens[i]);
 }
 void ColorAdjustable::PrintValue(char* b, size_t s) {
   const uint8_t* c = static_cast<const uint8_t*>(variable);

@@ -53,8 +53,9 @@ struct ConsoleRegistration {
 // One field of a command's argument: room for the whole argument a console line can hand a command, so
 // no section, key or value is ever cut.
 constexpr int CONSOLE_FIELD_SIZE = CONSOLE_LINE_SIZE * 4;
-// A command's comma-separated argument: up to maxFields fields; returns the number of fields the text
-// holds (an empty text holds none). A field longer than a field holds (never from a console line) makes
+// A command's comma-separated argument: up to maxFields fields, cut as the C library's tokenizer cuts
+// them (commas side by side, or before the first or after the last field, make no empty field); returns
+// the number of fields the text holds (an empty text holds none). A field longer than a field holds (never from a console line) makes
 // the whole argument unreadable: the answer is 0.
 int splitConsoleArgument(const char* argument, char (*fields)[CONSOLE_FIELD_SIZE], int maxFields);
 // Reads a whole decimal integer (leading blanks allowed, text after it ignored); false when none.

@@ -94,13 +94,14 @@ int splitConsoleArgument(const char* argument, char (*fields)[CONSOLE_FIELD_SIZE
   int count = 0;
   const char* p = argument;
   while (count < maxFields) {
-    size_t len = std::strcspn(p, ",");
+    while (*p == ',') ++p;
+    if (!*p) break;
+    const size_t len = std::strcspn(p, ",");
     if (len >= static_cast<size_t>(CONSOLE_FIELD_SIZE)) return 0;
     std::memcpy(fields[count], p, len);
     fields[count][len] = 0;
     ++count;
-    if (!p[len]) break;
-    p += len + 1;
+    p += len;
   }
   return count;
 }

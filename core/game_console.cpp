@@ -84,9 +84,9 @@ void gameConsolePrint(const char* text) { addLine(-1, "", text, false); }
 void gameConsolePrintOnce(const char* text) { addLine(-1, "", text, true); }
 void gameConsoleChat(int player, const char* sender, const char* text) { addLine(player, sender, text, false); }
 
+// The mute was tested when each line was added: a queued sound plays whatever the mute is now.
 void playPendingGameConsoleSounds() {
-  for (int n = gPendingSounds.exchange(0); n > 0; --n)
-    if (!gGameConsoleQuiet) playSample(SND_WINDOW, 0, 0, 0);
+  for (int n = gPendingSounds.exchange(0); n > 0; --n) playSample(SND_WINDOW, 0, 0, 0);
 }
 
 void drawGameConsole() {

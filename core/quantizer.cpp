@@ -63,16 +63,6 @@ int buildMedianCutPalette(int32_t* histogram, uint8_t* palette, int count) {
   return splitPresentColours(histogram, n, total, palette, count);
 }
 
-int buildMedianCutPaletteOf(int32_t* histogram, const uint32_t* colours, int32_t n, uint8_t* palette, int count) {
-  n = n < 0 ? 0 : n > QUANT_HISTOGRAM_SIZE ? QUANT_HISTOGRAM_SIZE : n;
-  uint32_t total = 0;
-  for (int32_t i = 0; i < n; ++i) {
-    gQuantColors[i] = colours[i];
-    total += static_cast<uint32_t>(histogram[colours[i]]);
-  }
-  return splitPresentColours(histogram, n, total, palette, count);
-}
-
 namespace {
 int splitPresentColours(int32_t* histogram, int32_t n, uint32_t total, uint8_t* palette, int count) {
   if (count > QUANT_MAX_BOXES) count = QUANT_MAX_BOXES;

@@ -25,10 +25,6 @@ extern int gSplitChannel;
 // Returns the number of entries made (at least 1). Colours are split by a stable order, so the result
 // is the same on every machine. Not reentrant: it uses the shared scratch storage above.
 int buildMedianCutPalette(int32_t* histogram, uint8_t* palette, int count);
-// The same for a caller that already knows the colours present: `colours` holds every index whose count
-// is not 0, once each, in ascending order (the order the histogram's scan finds them), and the histogram
-// is not scanned. Only those entries are read and written.
-int buildMedianCutPaletteOf(int32_t* histogram, const uint32_t* colours, int32_t n, uint8_t* palette, int count);
 
 // Sort order of a split: channel gSplitChannel of the first colour minus that of the second.
 int compareBoxColors(uint32_t a, uint32_t b);

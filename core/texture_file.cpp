@@ -16,9 +16,9 @@ constexpr size_t LINE_BUFFER = 255;
 // only that much is read, and whatever follows is ignored as the reader never gets that far.
 constexpr size_t FILE_LIMIT = 1u << 20;
 
-// Reads the next header line with the file layer's line reader over the line buffer (carriage returns
-// dropped, at most 254 characters, the rest of a longer line is the next line); the line feed is not
-// kept. False at the end of the data with nothing read.
+// Reads the next header line with the file layer's line reader over the line buffer (at most 254
+// characters read, carriage returns among them but dropped, the rest of a longer line is the next line);
+// the line feed is not kept. False at the end of the data with nothing read.
 bool readLine(const uint8_t* data, size_t size, size_t* pos, char* line) {
   if (!readBufferLine(reinterpret_cast<const char*>(data), size, pos, line, LINE_BUFFER)) return false;
   const size_t n = std::strlen(line);

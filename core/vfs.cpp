@@ -467,15 +467,17 @@ void vfsOpenFailed() { quitOnError("VFS open failed\n"); }
 
 namespace {
 // The one line reader behind VfsFile::Gets and readBufferLine: next() gives a byte or -1 at the end.
-// True when anything was read, a lone carriage return included.
+// At most lineSize - 1 characters are read, the dropped carriage returns among them. True when anything
+// was read, a lone carriage return included.
 template <typename NextChar>
 bool fillLine(NextChar next, char* line, size_t lineSize) {
-  size_t n = 0;
+  size_t n = 0, read = 0;
   bool any = false;
-  while (n + 1 < lineSize) {
+  while (read + 1 < lineSize) {
     const int c = next();
     if (c < 0) break;
     any = true;
+    ++read;
     if (c == '\r') continue;
     line[n++] = static_cast<char>(c);
     if (c == '\n') break;

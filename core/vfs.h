@@ -28,7 +28,8 @@ class VfsFile {
   void Seek(long offset, int origin);
   long Tell();
   bool Eof();
-  // Like fgets: at most size - 1 characters up to and including a line feed; carriage returns dropped.
+  // Like fgets: at most size - 1 characters read, up to and including a line feed; carriage returns are
+  // read and count among them but are not stored.
   char* Gets(char* buffer, int size);
   // Reads a whole line (the line feed is consumed, not stored); what does not fit is dropped, so a long
   // line never turns into stray lines. Carriage returns are dropped. False at the end of the data.
@@ -67,8 +68,8 @@ class VfsCache {
 void vfsOpenFailed();
 
 // Reads the next line of text held in memory from *pos the way VfsFile::Gets reads a file: up to and
-// including a line feed, carriage returns dropped, at most lineSize - 1 characters (the rest of a longer
-// line is the next line), always terminated. False with an empty line when nothing was left to read.
+// including a line feed, at most lineSize - 1 characters read, carriage returns among them but dropped
+// (the rest of a longer line is the next line), always terminated. False with an empty line when nothing was left to read.
 bool readBufferLine(const char* data, size_t size, size_t* pos, char* line, size_t lineSize);
 
 // Reads kvpak.lst and mounts every pack it names; once per process.

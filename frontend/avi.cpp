@@ -374,7 +374,9 @@ int playAvi(const char* path, int lineShift, int x, int y, const char* descripto
     if (!noAviSound) {
       debugLog("Audio stream - size: %d, bufSize: %d, name: %s\n", static_cast<int>(info.audioLength), 0, path);
       debugLog("%s = %d\n", "bytesPerSample", 2);
-      if (sound.start(*video)) debugLog("Sound buffer created successfully, size: %d\n", static_cast<int>(SOUND_RING_BYTES));
+      // The size the device reports it made, not the size asked for.
+      if (sound.start(*video))
+        debugLog("Sound buffer created successfully, size: %d\n", static_cast<int>(sound.device->bufferBytes(sound.buffer)));
       else debugLog("Sound buffer creation failed\n");
     }
     debugLog("playback (%d,%d)\n", info.width, info.height);

@@ -102,12 +102,16 @@ struct RecordStream {
 bool parseHiscores(const char* data, size_t size, HighScoreTable* out) {
   if (!data) return false;
   const size_t held = std::min(size, HISCORES_MAX_BYTES);
-  // The header: a line of at most 99 characters (a longer one leaves its rest to the first record), read
-  // as the pack files' line reader reads it, carriage returns dropped: counted as characters, they cut a
-  // header of 98 before its line feed on a file with CR LF ends, and no record after it could be read.
+  // The header: a line of at most 99 characters (a longer one leaves its rest to the first record), up to
+  // and including its line feed; carriage returns are passed over and not counted: counted as characters,
+  // they cut a header of 98 before its line feed on a file with CR LF ends, and no record after it could
+  // be read.
   size_t headerEnd = 0;
-  char header[HEADER_MAX + 1];
-  readBufferLine(data, held, &headerEnd, header, sizeof header);
+  for (int taken = 0; headerEnd < held && taken < HEADER_MAX;) {
+    const char c = data[headerEnd++];
+    if (c == '\n') break;
+    if (c != '\r') ++taken;
+  }
   RecordStream in{data + headerEnd, data + held};
   bool whole = true;
   for (int k = 0; k < HIGH_SCORE_ENTRIES; ++k)

@@ -56,11 +56,12 @@ bool isTextCommand(const std::string& c) {
 }
 bool isDelimiter(char c) { return c == ':' || c == ',' || c == ' ' || c == '\n'; }
 
-// One line as a fgets of `size` bytes reads it (carriage returns dropped, the line feed kept).
+// One line as the pack files' line read of `size` bytes takes it: at most size - 1 characters read, the
+// line feed kept, carriage returns counted among them but dropped.
 bool readLine(const char* text, size_t size, size_t* pos, std::string* line, int bufferSize) {
   line->clear();
   if (*pos >= size) return false;
-  while (*pos < size && static_cast<int>(line->size()) < bufferSize - 1) {
+  for (int read = 0; *pos < size && read < bufferSize - 1; ++read) {
     const char c = text[(*pos)++];
     if (c == '\r') continue;
     line->push_back(c);

@@ -717,6 +717,30 @@ void showQuestion(const char* message, int buttonCount, const char* const* label
   text->text = message;
 }
 
+namespace {
+// Stores one line as read into line `index` of the store: a report's variable words expanded, cut to the
+// store's 79 characters.
+void storeMenuTextLine(int index, const char* begin, const char* end, bool expandVariables) {
+  std::string line;
+  for (const char* c = begin; c < end; ++c) {
+    if (*c == '\\' && expandVariables) {
+      // The word runs to the next white-space character (the one that ends it is copied after it).
+      const char* j = c + 1;
+      while (j < end && !std::isspace(static_cast<unsigned char>(*j))) ++j;
+      const std::string word(c + 1, j);
+      line += static_cast<char>(FONT_TAB);
+      line += expandTextVariable(word.c_str());
+      c = j - 1;
+      continue;
+    }
+    line += *c;
+  }
+  // Lines beyond the store's 79 characters are cut.
+  std::snprintf(gMenuTextLines[index], MENU_TEXT_LINE_SIZE, "%.*s", MENU_TEXT_LINE_SIZE - 1, line.c_str());
+  gMenuTextLinePointers[index] = gMenuTextLines[index];
+}
+}  // namespace
+
 int fillMenuTextLines(const char* bytes, size_t size, bool expandVariables) {
   int lines = 0;
   size_t pos = 0;
@@ -725,25 +749,7 @@ int fillMenuTextLines(const char* bytes, size_t size, bool expandVariables) {
     size_t end = pos;
     while (end < size && end - pos < 399 && bytes[end] != '\n') ++end;
     if (end < size && bytes[end] == '\n' && end - pos < 399) ++end;
-    std::string line;
-    for (size_t i = pos; i < end; ++i) {
-      const char c = bytes[i];
-      if (c == '\\' && expandVariables) {
-        // The word runs to the next white-space character (the one that ends it is copied after it).
-        size_t j = i + 1;
-        while (j < end && !std::isspace(static_cast<unsigned char>(bytes[j]))) ++j;
-        const std::string word(bytes + i + 1, j - i - 1);
-        line += static_cast<char>(FONT_TAB);
-        line += expandTextVariable(word.c_str());
-        i = j - 1;
-        continue;
-      }
-      line += c;
-    }
-    // Lines beyond the store's 79 characters are cut.
-    std::snprintf(gMenuTextLines[lines], MENU_TEXT_LINE_SIZE, "%.*s", MENU_TEXT_LINE_SIZE - 1, line.c_str());
-    gMenuTextLinePointers[lines] = gMenuTextLines[lines];
-    ++lines;
+    storeMenuTextLine(lines++, bytes + pos, bytes + end, expandVariables);
     pos = end;
   }
   return lines;
@@ -751,13 +757,14 @@ int fillMenuTextLines(const char* bytes, size_t size, bool expandVariables) {
 
 namespace {
 void showTextFile(const char* fileName, bool expandVariables) {
-  std::string bytes;
+  int count = 0;
   VfsFile f(fileName, "rb");
   if (f.IsOpen()) {
+    // Each line as the 400-byte line read gives it; lines past the store's 100 are left out.
     char buffer[400];
-    while (bytes.size() < 100 * 400 && f.Gets(buffer, sizeof buffer)) bytes += buffer;
+    while (count < MENU_TEXT_LINES && f.Gets(buffer, sizeof buffer))
+      storeMenuTextLine(count++, buffer, buffer + std::strlen(buffer), expandVariables);
   }
-  const int count = fillMenuTextLines(bytes.data(), bytes.size(), expandVariables);
   clearMenuWidgets();
   MenuWidget* w = addMenuWidget('E');
   w->x = 70;

@@ -69,7 +69,8 @@ void researchRow(int row) {
 }
 }  // namespace
 
-// -1 for an index past the table: no such item has a price (a purchase refuses anything below 1).
+// -1 for an index past the table: no such item has a price. The talk purchase refuses anything below 1;
+// the shop's own lists and its secret search offer only indices inside the tables.
 int boosterPrice(int i) { return i < 0 || i >= 9 ? -1 : all_is_free ? 1 : BOOSTER_PRICES[i]; }
 int baseUpgradePrice(int i) { return i < 0 || i >= 8 ? -1 : all_is_free ? 1 : ENHANCEMENT_PRICES[i]; }
 int secretInventionPrice(int i) { return i < 0 || i >= 3 ? -1 : all_is_free ? 1 : SECRET_PRICES[i]; }

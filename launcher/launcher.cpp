@@ -15,18 +15,21 @@ bool glideBuildAvailable(const std::string& dataDir) {
   return access((dataDir + "/" + gameProgramName(0)).c_str(), X_OK) == 0;
 }
 
-int launcherRun(const std::string& dataDir, const std::vector<SheetDevice>& devices, bool devicesListed) {
+int launcherRun(const std::string& given, const std::vector<SheetDevice>& devices, bool devicesListed) {
   // Without a display there is nothing to choose with; the game builds themselves run headless.
   if (!sheetDisplayAvailable()) {
     std::fprintf(stderr,
                  "korvane: no display for the settings window; start a build in %s directly "
                  "(for example %s/kv_soft)\n",
-                 dataDir.c_str(), dataDir.c_str());
+                 given.c_str(), given.c_str());
     return 2;
   }
   char cwd[4096];
   if (!getcwd(cwd, sizeof cwd)) return 2;
   const std::string previous = cwd;
+  // The game's path is built from the directory entered below, so it must not be relative to the
+  // directory the launcher was started in.
+  const std::string dataDir = !given.empty() && given[0] == '/' ? given : previous + "/" + given;
   if (chdir(dataDir.c_str()) != 0) {
     std::fprintf(stderr, "korvane: cannot enter the data directory %s\n", dataDir.c_str());
     return 2;

@@ -32,7 +32,8 @@ void cmdDoRemote(const char* argument) {
 
 // Loads and unloads the levels until Escape is held. Typed only: it never arrives from another player
 // (the table marks it), since it would stop this machine's part of the game for everyone.
-// The campaign record keeps the level of the last pass.
+// The campaign record keeps the level of the last pass. The Glide-style build gives the board's screen
+// up for the loop and takes it back after Escape; in the other builds the device hook does nothing.
 void cmdMemTest(const char*) {
   suspendDevice(true);
   for (int pass = 0;; pass = (pass + 1) % 5) {

@@ -161,6 +161,12 @@ class OpenAlDevice : public SoundDevice {
     return true;
   }
 
+  uint32_t bufferBytes(uint32_t id) override {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    Buffer* b = buffer(id);
+    return b && !b->released ? b->bytes : 0;
+  }
+
   void releaseBuffer(uint32_t id) override {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     Buffer* b = buffer(id);

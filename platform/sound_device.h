@@ -26,6 +26,8 @@ class SoundDevice {
   // Writes into a streaming ring at a byte offset, also while it plays; false for other buffers.
   virtual bool writeBuffer(uint32_t buffer, uint32_t offset, const void* pcm, uint32_t bytes) = 0;
   virtual void releaseBuffer(uint32_t buffer) = 0;
+  // The size in bytes the device holds for a buffer (0 for one it does not know).
+  virtual uint32_t bufferBytes(uint32_t buffer) = 0;
 
   // A voice playing a buffer from its start; it begins stopped, at full volume and centred.
   virtual uint32_t createVoice(uint32_t buffer) = 0;

@@ -25,7 +25,8 @@ VolumePan computeVolumePan(const float position[3], float attenuation, float dis
   float dx = x - l.vx, dy = y - l.vy, dz = z - l.vz;
   float d2 = dx * dx + dy * dy + heightWeight * dz * dz - distanceOffset;
   if (d2 < 0) d2 = 0;
-  int64_t volume = 200 - roundClamped(0.00015f * attenuation * d2, 1000000000);
+  // The distance term in double precision, as the constant is written (0.00015 is no float).
+  int64_t volume = 200 - roundClamped(0.00015 * attenuation * d2, 1000000000);
   if (volume > 0) volume = 0;
 
   float px = x - l.ex, py = y - l.ey, pz = z - l.ez;

@@ -225,7 +225,7 @@ void downloadTexture(int slot, TextureSlot* record) {
     // data looks the same as the first.
     const uint16_t* src = static_cast<const uint16_t*>(record->data);
     // One histogram for every download, all zero between downloads: a fresh megabyte per texture cost its
-    // pages' faults, and clearing and scanning the whole of it cost more than the few colours a texture has.
+    // pages' faults, and clearing the whole of it cost more than the few colours a texture has.
     static std::vector<int32_t> histogram(QUANT_HISTOGRAM_SIZE);
     static std::vector<uint32_t> present;
     int32_t* hist = histogram.data();
@@ -240,10 +240,8 @@ void downloadTexture(int slot, TextureSlot* record) {
       index[i] = k;
       if (hist[k]++ == 0) present.push_back(k);
     }
-    // Ascending, as a scan of the whole histogram would find them: the palette is the same.
-    std::sort(present.begin(), present.end());
     uint8_t p3[256 * 3] = {};
-    buildMedianCutPaletteOf(hist, present.data(), static_cast<int32_t>(present.size()), p3, 256);
+    buildMedianCutPalette(hist, p3, 256);
     for (int i = 0; i < 256; ++i) pal[i] = rgb(p3[3 * i + 2] << 2, p3[3 * i + 1] << 2, p3[3 * i] << 2);
     // Reading index[i] (4 bytes at 4i) before writing byte i keeps the in-place narrowing safe.
     for (size_t i = 0; i < texels; ++i) temp[i] = static_cast<uint8_t>(hist[index[i]] & 255);

@@ -136,16 +136,17 @@ TEST_F(AdjustTest, FloatAndColourValues) {
   EXPECT_STREQ(line, "test_colour_value=44,2,3\n");
 }
 
-// The text is split at every ',': an empty piece between or after commas is a token of its own and
-// reads 0; only an empty text has no tokens.
-TEST_F(AdjustTest, ColourTokensAreThePiecesBetweenCommas) {
+// The text is cut into tokens at ',' as the C library's tokenizer cuts it: commas side by side, and commas
+// before the first or after the last token, make no empty token.
+TEST_F(AdjustTest, ColourTokensSkipEmptyPieces) {
   struct Case {
     const char* text;
     bool ok;
     uint8_t r, g, b;
-  } cases[] = {{"10,20,", true, 10, 20, 0}, {"10,,20", true, 10, 0, 20}, {",,", true, 0, 0, 0},
-               {"1,2,3,4", true, 1, 2, 3},  {"10,20", false, 9, 9, 9},  {"10", false, 9, 9, 9},
-               {",", false, 9, 9, 9},       {"", false, 9, 9, 9}};
+  } cases[] = {{"10,20,30", true, 10, 20, 30}, {",10,,20,,30,", true, 10, 20, 30}, {"1,2,3,4", true, 1, 2, 3},
+               {"10,20,", false, 9, 9, 9},     {"10,,20", false, 9, 9, 9},         {",,", false, 9, 9, 9},
+               {"10,20", false, 9, 9, 9},      {"10", false, 9, 9, 9},             {",", false, 9, 9, 9},
+               {"", false, 9, 9, 9},           {" ,x,7", true, 0, 0, 7}};
   for (const Case& c : cases) {
     std::memset(test_colour_value, 9, 3);
     char message[32] = "";
@@ -157,13 +158,34 @@ TEST_F(AdjustTest, ColourTokensAreThePiecesBetweenCommas) {
   }
 }
 
+// The console keeps the low eight bits of the number written, however long it is; blanks before it and a
+// sign are read as atoi reads them.
+TEST_F(AdjustTest, ConsoleColourComponentsKeepTheLowEightBits) {
+  struct Case {
+    const char* text;
+    uint8_t r, g, b;
+  } cases[] = {{"256,257,-1", 0, 1, 255},
+               {"99999999999999999999,18446744073709551617,  +300", 255, 1, 44},
+               {"-256,-255,12abc", 0, 1, 12}};
+  for (const Case& c : cases) {
+    std::memset(test_colour_value, 9, 3);
+    char message[32] = "";
+    adj_test_colour.SetValue(c.text, message, sizeof message);
+    EXPECT_STREQ(message, "") << c.text;
+    EXPECT_EQ(test_colour_value[0], c.r) << c.text;
+    EXPECT_EQ(test_colour_value[1], c.g) << c.text;
+    EXPECT_EQ(test_colour_value[2], c.b) << c.text;
+  }
+}
+
 TEST_F(AdjustTest, ColourRowsStoreEachTokenThatExists) {
   struct Case {
     const char* row;
     uint8_t r, g, b;
-  } cases[] = {{"test_colour_value=10,20,\n", 10, 20, 0}, {"test_colour_value=10,,30\n", 10, 0, 30},
-               {"test_colour_value=10,20\n", 10, 20, 7},  {"test_colour_value=5,\n", 5, 0, 7},
-               {"test_colour_value=\n", 7, 7, 7},         {"test_colour_value=1,2,3\n", 1, 2, 3}};
+  } cases[] = {{"test_colour_value=10,20,\n", 10, 20, 7}, {"test_colour_value=10,,30\n", 10, 30, 7},
+               {"test_colour_value=10,20\n", 10, 20, 7},  {"test_colour_value=5,\n", 5, 7, 7},
+               {"test_colour_value=\n", 7, 7, 7},         {"test_colour_value=1,2,3\n", 1, 2, 3},
+               {"test_colour_value=,,4\n", 4, 7, 7},      {"test_colour_value=1,,2,,3,,4\n", 1, 2, 3}};
   for (const Case& c : cases) {
     resetAdjustablesLoadedForTests();
     dir.write("adjust.ini", std::string("[Adjustables]\n") + c.row);

@@ -163,30 +163,3 @@ TEST(Quantizer, OddCountsStillGiveEveryColourAValidIndex) {
     EXPECT_LT(q.histogram[c], n);
   }
 }
-
-TEST(Quantizer, AGivenListOfColoursMakesWhatTheScanMakes) {
-  // Seeded histograms from one colour to more than the palette holds, sparse and dense, with large
-  // counts: palette, entry count and every histogram entry must come out as the scanning form leaves them.
-  uint32_t seed = 20261214;
-  auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
-  for (int colours : {1, 2, 7, 255, 256, 257, 1000, 5000}) {
-    for (int request : {256, 16, 1}) {
-      Quant scanned, listed;
-      for (int i = 0; i < colours; ++i) {
-        const uint32_t k = (next() >> 8) % QUANT_HISTOGRAM_SIZE;
-        const int32_t count = static_cast<int32_t>(1 + (next() >> 16) % (i % 3 == 0 ? 60000 : 4));
-        scanned.histogram[k] += count;
-      }
-      listed.histogram = scanned.histogram;
-      std::vector<uint32_t> present;
-      for (uint32_t k = 0; k < QUANT_HISTOGRAM_SIZE; ++k)
-        if (listed.histogram[k] != 0) present.push_back(k);
-      const int a = scanned.run(request);
-      const int b = buildMedianCutPaletteOf(listed.histogram.data(), present.data(), static_cast<int32_t>(present.size()),
-                                            listed.palette, request);
-      EXPECT_EQ(a, b) << colours << " colours, " << request;
-      EXPECT_EQ(std::memcmp(scanned.palette, listed.palette, sizeof scanned.palette), 0) << colours << " colours, " << request;
-      EXPECT_TRUE(scanned.histogram == listed.histogram) << colours << " colours, " << request;
-    }
-  }
-}

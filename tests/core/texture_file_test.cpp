@@ -102,8 +102,8 @@ TEST(TextureFile, MalformedHeaders) {
   }
 }
 
-// Header lines are read into a 255-byte buffer: the first 254 characters (carriage returns not counted)
-// make a line, and the rest of a longer one is read as the next line.
+// Header lines are read into a 255-byte buffer: the first 254 characters read (dropped carriage returns
+// among them) make a line, and the rest of a longer one is read as the next line.
 TEST(TextureFile, LongHeaderLinesContinueAsTheNextLine) {
   const std::string rest = "\nrgb565\nlod range: 1 256\naspect ratio: 1 1\n";
   struct Case {
@@ -115,8 +115,10 @@ TEST(TextureFile, LongHeaderLinesContinueAsTheNextLine) {
       // 254 characters fill the buffer: the line feed after them is read as an empty format line
       {"3df v1.1" + std::string(246, ' ') + rest, TdfStatus::UnsupportedFormat},
       {"3df v1.1" + std::string(245, ' ') + rest, TdfStatus::Ok},
-      // carriage returns are dropped before they take a place in the buffer
-      {"3df v1.1" + std::string(245, ' ') + std::string(20, '\r') + rest, TdfStatus::Ok},
+      // a carriage return is dropped but counts among the 254 characters read: after 253 others, it ends
+      // the line and the line feed is read as an empty format line; after 252, the line feed still fits
+      {"3df v1.1" + std::string(245, ' ') + "\r" + rest, TdfStatus::UnsupportedFormat},
+      {"3df v1.1" + std::string(244, ' ') + "\r" + rest, TdfStatus::Ok},
       // the format word past the cut is the format line, and the lines that follow are the header's last two
       {"3df v1.1" + std::string(250, ' ') + "rgb565\nlod range: 1 256\naspect ratio: 1 1\n", TdfStatus::Ok},
       // a format word cut in two is no word

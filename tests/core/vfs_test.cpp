@@ -233,7 +233,8 @@ TEST_F(VfsTest, GetsDropsCarriageReturnsAndKeepsTheLineFeed) {
 }
 
 // Lines of text already in memory read as Gets reads them from a file: the line feed kept, carriage
-// returns dropped, a line longer than the buffer going on as the next, a lone carriage return a line.
+// returns read and dropped, a line longer than the buffer going on as the next, a lone carriage return a
+// line.
 TEST_F(VfsTest, LinesInMemoryReadAsGetsReadsThemFromAFile) {
   const struct {
     const char* what;
@@ -245,6 +246,9 @@ TEST_F(VfsTest, LinesInMemoryReadAsGetsReadsThemFromAFile) {
       {"a line filling the buffer", "abcde\nx", {"abcde", "\n", "x"}},
       {"empty lines", "a\n\nb\n", {"a\n", "\n", "b\n"}},
       {"a lone carriage return", "\r", {""}},
+      // The dropped carriage returns count among the five characters read.
+      {"a carriage return at the limit", "abcd\r\nx", {"abcd", "\n", "x"}},
+      {"carriage returns inside", "a\r\rbcd\n", {"abc", "d\n"}},
       {"nothing", "", {}},
   };
   mountNoPacks();

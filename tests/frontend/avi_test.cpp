@@ -140,6 +140,50 @@ void writeBandsVideo(const std::string& path, int frames, bool withSound) {
 
 std::unique_ptr<SoundDevice> openLoopback(SoundBackend) { return platOpenSoundDeviceDirect(SoundBackend::Loopback); }
 
+// The loopback device, saying that it made each buffer a kilobyte larger than asked for (as a device that
+// rounds its rings up would): what the player logs is the device's answer.
+class RoundingUpDevice : public SoundDevice {
+ public:
+  explicit RoundingUpDevice(std::unique_ptr<SoundDevice> inner) : inner_(std::move(inner)) {}
+  const char* name() const override { return "rounding up"; }
+  uint32_t createBuffer(const void* pcm, uint32_t bytes, uint32_t rate, int bits) override {
+    return inner_->createBuffer(pcm, bytes, rate, bits);
+  }
+  uint32_t createStreamBuffer(uint32_t bytes, uint32_t rate, int bits) override {
+    return inner_->createStreamBuffer(bytes, rate, bits);
+  }
+  bool writeBuffer(uint32_t b, uint32_t offset, const void* pcm, uint32_t bytes) override {
+    return inner_->writeBuffer(b, offset, pcm, bytes);
+  }
+  void releaseBuffer(uint32_t b) override { inner_->releaseBuffer(b); }
+  uint32_t bufferBytes(uint32_t b) override { return inner_->bufferBytes(b) + 1024; }
+  uint32_t createVoice(uint32_t b) override { return inner_->createVoice(b); }
+  void releaseVoice(uint32_t v) override { inner_->releaseVoice(v); }
+  bool play(uint32_t v, bool loop) override { return inner_->play(v, loop); }
+  void setLooping(uint32_t v, bool loop) override { inner_->setLooping(v, loop); }
+  void stop(uint32_t v) override { inner_->stop(v); }
+  bool isPlaying(uint32_t v) override { return inner_->isPlaying(v); }
+  uint32_t position(uint32_t v) override { return inner_->position(v); }
+  void setPosition(uint32_t v, uint32_t bytes) override { inner_->setPosition(v, bytes); }
+  void setVolume(uint32_t v, int32_t volume) override { inner_->setVolume(v, volume); }
+  void setPan(uint32_t v, int32_t pan) override { inner_->setPan(v, pan); }
+  void setFrequency(uint32_t v, uint32_t hz) override { inner_->setFrequency(v, hz); }
+  bool musicPlay(std::vector<uint8_t> file, std::string* error) override { return inner_->musicPlay(std::move(file), error); }
+  void musicStop() override { inner_->musicStop(); }
+  void musicSetVolume(int32_t volume) override { inner_->musicSetVolume(volume); }
+  bool musicPlaying() override { return inner_->musicPlaying(); }
+  bool renderLoopback(int16_t* out, int frames) override { return inner_->renderLoopback(out, frames); }
+  int mixRate() override { return inner_->mixRate(); }
+
+ private:
+  std::unique_ptr<SoundDevice> inner_;
+};
+std::unique_ptr<SoundDevice> openRoundingUp(SoundBackend) {
+  std::unique_ptr<SoundDevice> inner = platOpenSoundDeviceDirect(SoundBackend::Loopback);
+  if (!inner) return nullptr;
+  return std::make_unique<RoundingUpDevice>(std::move(inner));
+}
+
 class AviPlayer : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -201,6 +245,19 @@ TEST_F(AviPlayer, PlaysToItsEndWithSoundIntoTheLoopbackDevice) {
   // The screen is black after the playback.
   const auto& last = platLastFrame();
   EXPECT_TRUE(std::all_of(last.begin(), last.end(), [](uint16_t v) { return v == 0; }));
+}
+
+// The sound ring's log line gives the size the device reports for the ring it made.
+TEST_F(AviPlayer, TheSoundBufferLineShowsTheSizeTheDeviceMade) {
+  writeBandsVideo(dir_->path() + "/bands.avi", 3, true);
+  platSetSoundDeviceOpener(openRoundingUp);
+  ASSERT_EQ(InitSound(0, 44100, 8), 0);
+  closeDebugLogsForTests();
+  openDebugLogsIn(dir_->path());
+  EXPECT_EQ(playAvi("BANDS.AVI", 0, 64, 100, nullptr, 200), AVI_PLAYED);
+  const std::string log = dir_->read("DEBUG.LOG");
+  closeDebugLogsForTests();
+  EXPECT_NE(log.find("Sound buffer created successfully, size: 353824\n"), std::string::npos) << log;
 }
 
 TEST_F(AviPlayer, EscapeSkipsAndAMissingFileRepeatsTheLastResult) {

@@ -84,6 +84,20 @@ TEST(IntroScriptReading, ContinuedTextsStayInsideTheLineBuffer) {
   }
 }
 
+// A continuation line is read as the 1024-byte line read takes it: a carriage return counts among its
+// 1023 characters, so one right at the limit leaves the line feed to the next read, which is then a line
+// of its own (an empty command line).
+TEST(IntroScriptReading, CarriageReturnsCountTowardsTheLineLimit) {
+  const std::string longLine(1022, 'x');
+  const auto c = parse("text: a\\\n" + longLine + "\r\nblack\n");
+  ASSERT_EQ(c.size(), 2u);
+  EXPECT_EQ(c[0].argument, " a\n" + longLine);
+  EXPECT_EQ(c[1].name, "black");
+  const auto d = parse("text: a\\\n" + std::string(1021, 'x') + "\r\nblack\n");
+  ASSERT_EQ(d.size(), 2u);
+  EXPECT_EQ(d[0].argument, " a\n" + std::string(1021, 'x') + "\n");
+}
+
 class Intro : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -156,6 +156,24 @@ TEST_F(MenuTest, TextWindowsStayInsideTheirStore) {
   EXPECT_EQ(std::string(gMenuTextLines[1]), "Time:\\side\r\n");
 }
 
+// A text window's file is read a line at a time as the 400-byte line read gives it: a carriage return is
+// read and dropped, so a line of 398 characters ends before its line feed, which is a line of its own.
+TEST_F(MenuTest, TextFilesAreReadLineByLine) {
+  ScopedTempDir dir;
+  dir.write("help.txt", std::string(398, 'a') + "\r\n" + std::string(397, 'b') + "\r\nend\r\n");
+  loadMenuText("help.txt");
+  ASSERT_EQ(MenuTextWindow.count, 1);
+  const MenuWidget& w = MenuTextWindow.widgets[0];
+  EXPECT_EQ(w.kind, 'E');
+  ASSERT_EQ(w.count, 4);
+  EXPECT_EQ(std::string(w.lines[0]), std::string(79, 'a'));
+  EXPECT_EQ(std::string(w.lines[1]), "\n");
+  EXPECT_EQ(std::string(w.lines[2]), std::string(79, 'b'));
+  EXPECT_EQ(std::string(w.lines[3]), "end\n");
+  loadMenuText("missing.txt");
+  EXPECT_EQ(MenuTextWindow.widgets[0].count, 0);
+}
+
 TEST_F(MenuTest, ExitTextIsCutToItsBuffer) {
   ScopedTempDir dir;
   std::string big;

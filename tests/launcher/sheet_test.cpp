@@ -218,10 +218,10 @@ class LauncherSheet : public ::testing::Test {
   // Runs the launcher with `step` working the sheet; returns what the started build recorded (empty when
   // nothing started within a few seconds).
   std::vector<std::string> run(std::function<void(GtkWidget*)> step, const std::vector<SheetDevice>& devices,
-                               bool expectStart = true, bool devicesListed = true) {
+                               bool expectStart = true, bool devicesListed = true, const std::string& dataDir = "") {
     fs::remove(data_ / "started");
     gStep = std::move(step);
-    EXPECT_EQ(launcherRun(data_.string(), devices, devicesListed), 0);
+    EXPECT_EQ(launcherRun(dataDir.empty() ? data_.string() : dataDir, devices, devicesListed), 0);
     gStep = nullptr;
     std::vector<std::string> lines;
     const fs::path started = data_ / "started";
@@ -511,6 +511,23 @@ TEST_F(LauncherSheet, ABuildThatCannotStartIsReported) {
   EXPECT_EQ(shown.substr(shown.size() - 8), "/kv_soft") << shown;
   EXPECT_EQ(shown.rfind("Unable to execute program file \n", 0), 0u) << shown;
 }
+// A data directory given relative to the current one (the launcher's own directory could not be read)
+// still finds the Glide build and starts the game by a path that holds inside the directory entered.
+TEST_F(LauncherSheet, ARelativeDataDirectoryStartsTheGameFromTheDirectoryEntered) {
+  const fs::path before = fs::current_path();
+  fs::current_path(data_.parent_path());
+  Lines started = run(
+      [](GtkWidget* d) {
+        EXPECT_TRUE(isSensitive(d, "radio_glide"));
+        EXPECT_TRUE(isActive(d, "radio_glide"));
+        click(d, "ok_button");
+      },
+      kDevices, true, true, "DATA");
+  EXPECT_EQ(fs::current_path(), data_.parent_path()) << "the launcher goes back where it started";
+  fs::current_path(before);
+  EXPECT_EQ(started, (Lines{"kv_glide", "-nomixhwd"}));
+}
+
 // Only where no window can be shown does a box's text go to standard error instead.
 TEST(LauncherBoxes, WithoutAWindowTheTextGoesToStandardError) {
   setenv("KV_HEADLESS", "1", 1);

@@ -328,6 +328,10 @@ TEST_F(ConsoleCommands, CatalogueCommandsCheckTheHeadNumber) {
       {"setShopLooping 7,1,5,9", {}, nullptr},
       {"setShopLooping 1,3,5,9", {}, [] { return gLegsDefs[3]->ShopLoopBegin == 5 && gLegsDefs[3]->ShopLoopEnd == 9; }},
       {"setINI Extra,Key", {"Usage: setINI section,key,value"}, nullptr},
+      // Empty pieces between commas are no values: two values here, so the usage text.
+      {"setINI Extra,,Key", {"Usage: setINI section,key,value"}, nullptr},
+      {"setShootingRange ,640", {"Usage: setShootingRange nr,range"}, nullptr},
+      {"setReloadTime ,2,,41,17,", {}, [] { return gHeadDefs[2]->ReloadTime == 41 && gHeadDefs[2]->BoosteredReloadTime == 17; }},
       {"setINI Extra,Key,forty two", {}, nullptr},
       {"getINI Head0,Class", {"Class="}, nullptr},
       {"getINI Extra,Missing", {"Missing=(unspecified)"}, nullptr},
@@ -356,6 +360,9 @@ TEST_F(ConsoleCommands, BattlefieldAndCampaignCommands) {
   const Case cases[] = {
       {"damageBase 7,50", {"argument = '7,50'", "nr = '7' val = '50'", "Bad parameters!"}, nullptr},
       {"damageBase -1", {"nr = '-1' val = '100'", "Bad parameters!"}, nullptr},
+      // A comma with nothing after it gives no value: the default stays.
+      {"damageBase 9,", {"nr = '9' val = '100'", "Bad parameters!"}, nullptr},
+      {"damageBase ,,9", {"nr = '9' val = '100'", "Bad parameters!"}, nullptr},
       {longDamage.c_str(), {"argument = '7," + std::string(90, '5') + "'"}, nullptr},  // repeated whole
       {"damageBase 1,50", {"nr = '1' val = '50'"}, [&] { return gMainBases[1].energy < energy; }},
       {"damageBase 99999999999999999999999,50", {"Bad parameters!"}, nullptr},

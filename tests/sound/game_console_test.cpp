@@ -160,3 +160,21 @@ TEST_F(GameConsoleTest, OtherThreadsAddWholeLinesAndTheirSoundWaitsForTheMainThr
   playPendingGameConsoleSounds();
   EXPECT_EQ(windowPlays(), 1001);
 }
+
+// The mute decides when a line is added: a sound queued by another thread before the mute plays after it,
+// and a line added while muted stays silent once the mute is lifted.
+TEST_F(GameConsoleTest, TheMuteAtTheTimeALineIsAddedDecidesItsQueuedSound) {
+  startSound();
+  loadTestSample(SND_WINDOW, 11025, 8, 500);
+  std::thread loud([] { gameConsolePrint("queued before the mute"); });
+  loud.join();
+  gGameConsoleQuiet = 1;
+  std::thread quiet([] { gameConsolePrint("added while muted"); });
+  quiet.join();
+  EXPECT_EQ(windowPlays(), 0);
+  playPendingGameConsoleSounds();
+  EXPECT_EQ(windowPlays(), 1);
+  gGameConsoleQuiet = 0;
+  playPendingGameConsoleSounds();
+  EXPECT_EQ(windowPlays(), 1);
+}

@@ -107,6 +107,20 @@ TEST_F(SoundTest, PanSideAndMutingCases) {
   EXPECT_EQ(muted.pan, 0);
 }
 
+// The distance term is worked out in double precision from the float distance, as the constant 0.00015
+// is written: at these distances a float product lands just above the half and rounds one step louder.
+TEST_F(SoundTest, TheDistanceTermRoundsInDoublePrecision) {
+  setSoundListener(cameraAt(0, 0, 1000, 0, 0));
+  struct Case {
+    float x, attenuation;
+    int volume;
+  } cases[] = {{1500, 1.0f, -137}, {1300, 1.0f, -53}, {900, 1.0f, 0}, {1100, 2.0f, -163}};
+  for (const Case& c : cases) {
+    const float at[3] = {c.x, 0, 0};
+    EXPECT_EQ(computeVolumePan(at, c.attenuation, 0, 1.0f).volume, c.volume) << c.x << " " << c.attenuation;
+  }
+}
+
 TEST_F(SoundTest, RenderedPanPutsTheSoundOnItsSide) {
   startSound();
   loadTestSample(SND_FAN, 22050, 16, 22050, 0.8f);

@@ -55,6 +55,10 @@ class RecordingDevice : public SoundDevice {
     count("releaseBuffer");
     inner_->releaseBuffer(b);
   }
+  uint32_t bufferBytes(uint32_t b) override {
+    count("bufferBytes");
+    return inner_->bufferBytes(b);
+  }
   uint32_t createVoice(uint32_t b) override {
     count("createVoice");
     const uint32_t v = inner_->createVoice(b);

@@ -132,6 +132,7 @@ class ClockDevice : public SoundDevice {
     return true;
   }
   void releaseBuffer(uint32_t) override {}
+  uint32_t bufferBytes(uint32_t b) override { return b && b <= rings.size() ? static_cast<uint32_t>(rings[b - 1].size()) : 0; }
   uint32_t createVoice(uint32_t b) override {
     voices.push_back(Voice{b});
     return static_cast<uint32_t>(voices.size());
