@@ -92,8 +92,8 @@ bool runListChooser();
 extern bool gQuitWhileEditing;
 // The hovered tile index of the chooser for a mouse position and scroll row, or -1.
 int tileChooserIndexAt(int mouseX, int mouseY, int scrollRow, int tileCount);
-// The top-left corner of the chooser's k-th visible square: x runs from 30 and y from -27 by 57.6, the
-// running position rounded at each step (a new row puts x back to 30 and moves y on).
+// The top-left corner of the chooser's k-th visible square: x runs from 30 by 57.6, the running position
+// rounded at each step (a new row puts x back to 30); row r stands at 31 + r x 57.6, rounded once.
 void tileChooserSquareAt(int k, int* x, int* y);
 // The texture slot the chooser shows a tile in at this display frame: an animated tile's number is
 // lowered by (frame / 8) modulo its frame count; then a number with bit 0x4000 takes the effect bitmap of
