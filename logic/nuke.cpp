@@ -173,7 +173,8 @@ void NukeBomb::UpdatePos() {
 }
 
 void NukeBomb::Draw() {
-  // A bomb that has landed (marked for removal) is drawn until it is deleted, trail and ball alike.
+  // Only a bomb in flight: one that has landed (marked for removal) draws nothing, trail and ball alike.
+  if (deleteCountdown >= 0) return;
   const uint32_t savedState = gRenderState;
   gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
   gAlphaIntensity = 0;

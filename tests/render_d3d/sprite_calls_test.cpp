@@ -673,7 +673,8 @@ TEST_F(D3dSprite, AFireTrailBrightenedPastWhiteIsHeldAtWhite) {
 }
 
 // A fading pulse's brightness goes to the nearest whole step in this build: 100.7 shows as 101. A decay
-// that starts at or past the end of the flight leaves the pulse unfaded (under the flicker's cap).
+// that starts right at the end of the flight leaves the pulse unfaded (under the flicker's cap); one past
+// it takes the formula over a negative span.
 TEST_F(D3dSprite, APulsesFadeRoundsToTheNearestStepAndEndsWithItsFlight) {
   const float savedStart = pulsar_decay_start, savedFinal = pulsar_final_alpha;
   const int32_t savedLog = log_pulsar, savedHide = hide_pulsar, savedFrame = gFrameCounter;
@@ -690,6 +691,7 @@ TEST_F(D3dSprite, APulsesFadeRoundsToTheNearestStepAndEndsWithItsFlight) {
       {0.5f, 40.0f, 1000.0f, "alp = 40"},
       {1.0f, 40.0f, 1000.0f, "alp = 248"},
       {1.5f, 40.0f, 1600.0f, "alp = 248"},
+      {1.5f, 355.0f, 2000.0f, "alp = 155"},  // past the end: the formula over a negative span
   };
   for (const auto& c : cases) {
     pulsar_decay_start = c.decayStart;
