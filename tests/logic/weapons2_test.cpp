@@ -900,14 +900,21 @@ TEST_F(WorldTest, TheBandAndTheBuzzerStripCountOneEffectADraw) {
   gEffectCount = saved;
 }
 
-// The band draws translucent and additive in place of whatever codes the translucency and blend fields
-// held, and clears both fields after; the laser beam likewise. The mode byte stays.
-TEST_F(WorldTest, BeamsSetTheTranslucencyAndBlendFieldsAndClearThemAfter) {
-  SampleSettings settings;
+namespace {
+// The whole screen, looking down at the middle of the arena.
+void lookAtTheArena() {
   gViewWidth = 640;
   gViewHeight = 480;
   view = ViewParams{0, 20, 3000.0f, 2700.0f, -1500.0f};
   setupCamera();
+}
+}  // namespace
+
+// The band draws translucent and additive in place of whatever codes the translucency and blend fields
+// held, and clears both fields after; the laser beam likewise. The mode byte stays.
+TEST_F(WorldTest, BeamsSetTheTranslucencyAndBlendFieldsAndClearThemAfter) {
+  SampleSettings settings;
+  lookAtTheArena();
   const uint32_t savedState = gRenderState;
   const int32_t savedClipping = clipping;
   clipping = 1;
@@ -935,10 +942,7 @@ TEST_F(WorldTest, BeamsSetTheTranslucencyAndBlendFieldsAndClearThemAfter) {
 // copy of that height, which a frame whose update ends early leaves as it was.
 TEST_F(WorldTest, AForceFieldBandStartsAtTheHeadsDrawnSeat) {
   SampleSettings settings;
-  gViewWidth = 640;
-  gViewHeight = 480;
-  view = ViewParams{0, 20, 3000.0f, 2700.0f, -1500.0f};
-  setupCamera();
+  lookAtTheArena();
   Robot* f1 = passiveAt(0, 13, 13, H_FIELD);
   Robot* f2 = passiveAt(0, 17, 13, H_FIELD);
   ForceField* band = activateForceField(f1, f2);
