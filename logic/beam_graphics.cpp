@@ -96,9 +96,6 @@ void buildQuads(EffectTemplate<F, V>& t, int texture, float w, float h) {
   }
 }
 
-float roundedWidth(int slot) { return std::nearbyint(effectTextureWidth(slot)); }
-float roundedHeight(int slot) { return std::nearbyint(effectTextureHeight(slot)); }
-
 void buildShieldTemplate() {
   buildQuads(gShieldTemplate, shieldTextureNo, roundedWidth(shieldTextureNo), roundedHeight(shieldTextureNo));
   for (Vertex& v : gShieldTemplate.vertices) templateColour(v, 255.0f);
@@ -195,6 +192,9 @@ float effectTextureHeight(int slot) {
   const float h = slot >= 0 && slot < 512 ? gTextureScale[slot][1] : 0.0f;
   return h > 0.0f ? h : 256.0f;
 }
+
+float roundedWidth(int slot) { return std::nearbyint(effectTextureWidth(slot)); }
+float roundedHeight(int slot) { return std::nearbyint(effectTextureHeight(slot)); }
 
 namespace {
 

@@ -153,7 +153,7 @@ void BuzzerBeam::Draw() {
     // Up by k x the amplitude: world z grows downwards.
     P[i][2] -= k * buzzer_level_amplitude;
   }
-  const float W = effectTextureWidth(buzzerTextureNo), H = effectTextureHeight(buzzerTextureNo);
+  const float W = roundedWidth(buzzerTextureNo), H = roundedHeight(buzzerTextureNo);
   const float len = std::sqrt((E[0] - S[0]) * (E[0] - S[0]) + (E[1] - S[1]) * (E[1] - S[1]) + (E[2] - S[2]) * (E[2] - S[2]));
   float u = std::fmod(static_cast<float>(-32 * f), W) + W;
   const float du = len * W * buzzer_texture_len * 0.002f;

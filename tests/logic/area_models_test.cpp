@@ -638,13 +638,17 @@ TEST_F(AreaModels, TheGrenadeKeepsThePassBlendKind) {
   static const float air[3] = {cellCentre(12), cellCentre(12), -150.0f};
   static const float ground[3] = {cellCentre(12), cellCentre(12), 0.0f};
   const ViewParams camera = cameraOver(cellCentre(12), cellCentre(12));
-  for (const uint32_t kind : {0u, static_cast<uint32_t>(RS_ADDITIVE)}) {
-    SCOPED_TRACE(kind);
+  // Another translucency code the pass had is replaced for the draw and cleared with it.
+  const struct {
+    uint32_t before, kind;
+  } cases[] = {{0u, 0u}, {0u, RS_ADDITIVE}, {0x200u, 0u}, {0x200u, RS_ADDITIVE}};
+  for (const auto& [before, kind] : cases) {
+    SCOPED_TRACE(kind | before);
     auto* grenade = new NitrogenGrenade(0, air, ground, false);
     addFreeObject(grenade);
     gLastTriangleState = 0;
     const DrawnState d = drawObserved(camera, false, [&] {
-      gRenderState = (gRenderState & ~0x3FF00u) | kind;
+      gRenderState = (gRenderState & ~0x3FF00u) | kind | before;
       grenade->Draw();
     });
     ASSERT_GT(d.triangles, 0);

@@ -956,6 +956,44 @@ TEST_F(WorldTest, AForceFieldBandStartsAtTheHeadsDrawnSeat) {
   for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(gForceFieldQuad.vertices[i].z, z[i]) << "corner " << i;
 }
 
+// The buzzer's strip takes its texture's width and height rounded to whole texels: v runs 0 .. H on
+// each side of the strip with H the rounded height.
+namespace {
+std::vector<int16_t> gStripTv;
+}  // namespace
+
+TEST_F(WorldTest, TheBuzzerStripTakesItsTexturesSizeInWholeTexels) {
+  SampleSettings settings;
+  lookAtTheArena();
+  Robot* r = passiveAt(0, 15, 10, H_BUZZER);
+  const float point[4] = {3000.0f, 3200.0f, -60.0f, 0.0f};
+  fireBuzzer(r, point);
+  runFrames(buzzer_const_frame + 2);
+  BuzzerBeam* beam = firstOf<BuzzerBeam>();
+  ASSERT_NE(beam, nullptr);
+  float* scale = gTextureScale[buzzerTextureNo];
+  const float saved[2] = {scale[0], scale[1]};
+  scale[0] = scale[1] = 63.6f;
+  gStripTv.clear();
+  gTriangleObserver = [](const Vertex& a, const Vertex& b, const Vertex& c) {
+    for (const Vertex* v : {&a, &b, &c}) gStripTv.push_back(v->tv);
+  };
+  const int32_t savedClipping = clipping;
+  clipping = 1;
+  beam->Draw();
+  clipping = savedClipping;
+  gTriangleObserver = nullptr;
+  scale[0] = saved[0];
+  scale[1] = saved[1];
+  ASSERT_FALSE(gStripTv.empty());
+  bool sawTop = false;
+  for (const int16_t tv : gStripTv) {
+    EXPECT_TRUE(tv == 0 || tv == 64) << tv;
+    sawTop = sawTop || tv == 64;
+  }
+  EXPECT_TRUE(sawTop);
+}
+
 TEST_F(WorldTest, BeamsAndPulsesDraw) {
   SampleSettings settings;
   gViewWidth = 640;
