@@ -7,6 +7,7 @@
 #include "core/adjust.h"
 #include "core/cosmetic_rand.h"
 #include "core/log.h"
+#include "core/startup.h"
 #include "core/tables.h"
 #include "engine3d/animat.h"
 #include "engine3d/dynamic_lights.h"
@@ -161,7 +162,8 @@ void AlienRocket::Draw() {
   gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
   drawEffectSprite(glowKind, pos[0] + alien_rocket_glow_displacement * gCosTable[h],
                    pos[1] + alien_rocket_glow_displacement * gSinTable[h], -pos[2] + alien_rocket_glow_level,
-                   alien_rocket_glow_size, 0, withAlpha(packRgb(trailed_rocket_glow_color), trailed_rocket_glow_alpha));
+                   alien_rocket_glow_size, gFrameCounter,
+                   withAlpha(packRgb(trailed_rocket_glow_color), trailed_rocket_glow_alpha));
   gRenderState &= ~(RS_TRANSLUCENT | RS_ADDITIVE);
   endRocketGlow(false);
 }

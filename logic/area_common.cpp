@@ -76,8 +76,10 @@ LobbedThrow lobThrow(const float s[3], const float t[3], bool threeD) {
   LobbedThrow out{};
   const float dx = t[0] - s[0], dy = t[1] - s[1], dz = threeD ? t[2] - s[2] : 0.0f;
   const float d2 = dx * dx + dy * dy + dz * dz;
-  const float k = d2 > 0.0f ? fastInvSqrt(d2) : 0.0f;
-  const float dist = k > 0.0f ? 1.0f / k : 0.0f;
+  // At the thrower's own point the fast root of 0 is large but finite: the direction is 0 and the
+  // distance next to nothing.
+  const float k = fastInvSqrt(d2);
+  const float dist = 1.0f / k;
   float flight = dist * 0.05f, base = 20.0f;
   if (flight < 15.0f) {
     flight = 15.0f;

@@ -96,9 +96,6 @@ void buildQuads(EffectTemplate<F, V>& t, int texture, float w, float h) {
   }
 }
 
-float roundedWidth(int slot) { return std::nearbyint(effectTextureWidth(slot)); }
-float roundedHeight(int slot) { return std::nearbyint(effectTextureHeight(slot)); }
-
 void buildShieldTemplate() {
   buildQuads(gShieldTemplate, shieldTextureNo, roundedWidth(shieldTextureNo), roundedHeight(shieldTextureNo));
   for (Vertex& v : gShieldTemplate.vertices) templateColour(v, 255.0f);
@@ -195,6 +192,9 @@ float effectTextureHeight(int slot) {
   const float h = slot >= 0 && slot < 512 ? gTextureScale[slot][1] : 0.0f;
   return h > 0.0f ? h : 256.0f;
 }
+
+float roundedWidth(int slot) { return std::nearbyint(effectTextureWidth(slot)); }
+float roundedHeight(int slot) { return std::nearbyint(effectTextureHeight(slot)); }
 
 namespace {
 
@@ -294,15 +294,17 @@ void setVertex(Vertex& v, const float p[3], float u, float t) {
   v.tv = static_cast<int16_t>(std::fmod(std::nearbyint(t), 32768.0f));
 }
 
+// Translucent (the 0x100 code in bits 8-15) and additive (0x20000 in bits 16-17), whatever codes those
+// bits held; both fields cleared again after the draw.
 void beginEffect(uint32_t colour) {
-  gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
+  gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
   gConstantColor = colour;
   beginEffectLook(EffectLook::Faces);
 }
 
 void endEffect() {
   endEffectLook(EffectLook::Faces);
-  gRenderState &= ~(RS_TRANSLUCENT | RS_ADDITIVE);
+  gRenderState &= ~0x3FF00u;
 }
 }  // namespace
 

@@ -48,6 +48,9 @@ void buildEffectTemplates();
 // The texel size of an effect texture's slot (256 for a slot that holds none yet).
 float effectTextureWidth(int slot);
 float effectTextureHeight(int slot);
+// The same, rounded to whole texels: the sizes the templates and the buzzer's strip take.
+float roundedWidth(int slot);
+float roundedHeight(int slot);
 extern float force_field_down_level, force_field_up_level, force_field_speed, force_field_map_scale;
 
 // The projected corners of the last beam: far and near end of edge B, far and near end of edge A. u runs

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "core/adjust.h"
 #include "core/log.h"
@@ -204,10 +205,21 @@ bool drawSpriteFrameStretched(float x, float y, float z, float radiusX, float ra
   const float viewTop = wholeScreen ? 0.0f : static_cast<float>(gViewY);
   const float viewRight = wholeScreen ? 640.0f : static_cast<float>(gViewX + gViewWidth);
   const float viewBottom = wholeScreen ? 480.0f : static_cast<float>(gViewY + gViewHeight);
+  float u0 = uv[0][0], u1 = uv[1][0], v0 = uv[0][1], v1 = uv[2][1];
+  // A frame rectangle given right to left (or bottom to top) maps the texture onto the screen just as
+  // its upright twin does, only with its corners in the other order: the edges are taken in screen
+  // order, each with its texture coordinate, so the quad is tested, clipped and drawn upright.
+  if (left > right) {
+    std::swap(left, right);
+    std::swap(u0, u1);
+  }
+  if (top > bottom) {
+    std::swap(top, bottom);
+    std::swap(v0, v1);
+  }
   if (right <= viewLeft || left >= viewRight || bottom <= viewTop || top >= viewBottom || !(right > left) ||
       !(bottom > top))
     return false;
-  float u0 = uv[0][0], u1 = uv[1][0], v0 = uv[0][1], v1 = uv[2][1];
   // Clipped edges take their texture coordinates along in proportion.
   const float du = (u1 - u0) / (right - left), dv = (v1 - v0) / (bottom - top);
   if (left < viewLeft) {

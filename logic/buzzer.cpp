@@ -128,7 +128,9 @@ void BuzzerBeam::Draw() {
   const float E[3] = {targetPoint[0] + 30.0f * gCosTable[(16 * f) & 255],
                       targetPoint[1] + 30.0f * gSinTable[(4 * f) & 255],
                       targetPoint[2] - 60.0f + 30.0f * gSinTable[(16 * f) & 255]};
-  const float S[3] = {shooter->pos[0], shooter->pos[1], shooter->head_height + buzzer_level};
+  // The head's seat as the robot's drawing places it this frame: the logic's copy is left as it was
+  // by a frame whose update ends early.
+  const float S[3] = {shooter->pos[0], shooter->pos[1], headSeatHeight(shooter, shooter->pos[2]) + buzzer_level};
   visible = 0;
   for (const CompactPlane& c : left_clip_plane) {
     const bool outS = c.nx * S[0] + c.ny * S[1] + c.nz * S[2] + c.d < 0.0f;
@@ -151,7 +153,7 @@ void BuzzerBeam::Draw() {
     // Up by k x the amplitude: world z grows downwards.
     P[i][2] -= k * buzzer_level_amplitude;
   }
-  const float W = effectTextureWidth(buzzerTextureNo), H = effectTextureHeight(buzzerTextureNo);
+  const float W = roundedWidth(buzzerTextureNo), H = roundedHeight(buzzerTextureNo);
   const float len = std::sqrt((E[0] - S[0]) * (E[0] - S[0]) + (E[1] - S[1]) * (E[1] - S[1]) + (E[2] - S[2]) * (E[2] - S[2]));
   float u = std::fmod(static_cast<float>(-32 * f), W) + W;
   const float du = len * W * buzzer_texture_len * 0.002f;

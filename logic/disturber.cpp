@@ -81,7 +81,6 @@ void drawDisturbRing(const float centre[3], float scale, int texture, uint32_t s
 }  // namespace
 
 void drawDisturbRingEngine(Animat* ring, const float centre[3], float scale, int texture, uint32_t colour) {
-  const uint32_t savedState = gRenderState;
   gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
   gConstantColor = colour;
   if (texture != gCurrentTexture) selectTexture(texture);
@@ -89,7 +88,7 @@ void drawDisturbRingEngine(Animat* ring, const float centre[3], float scale, int
     ring->DrawScaledNoTexture(centre[0], centre[1], centre[2], 0, 0, 0, nullptr, scale, scale, scale, -1);
   });
   // The ring's colour stays set after it; only the blend bits are cleared.
-  gRenderState = savedState & ~0x3FF00u;
+  gRenderState &= ~0x3FF00u;
 }
 
 void fireDisturber(Robot* shooter, const float point[3], uint8_t boostered) {

@@ -100,8 +100,7 @@ bool effectTexturesLoadClickRing();
 bool speedPickUpTurnsByFrameCounter();
 
 // Whether the freezing cloud and the oil canister take an animated patch texture (an id with bit 0x4000)
-// to the slot of its frame (every build), and whether the oil and glue slicks on the ground do so (the
-// hardware builds) or select the number as it stands (the software build).
+// to the slot of its frame, and whether the oil and glue slicks on the ground do so (both in every build).
 bool patchTexturesAnimate();
 bool slickTexturesAnimate();
 // The slot a patch texture is selected by: its frame's slot, the frame the display frame counter / 2,

@@ -142,7 +142,9 @@ void ForceField::Draw() {
     const int a = turretAngle(r);
     p[i][0] = r->pos[0] + force_field_displacement * gCosTable[a];
     p[i][1] = r->pos[1] + force_field_displacement * gSinTable[a];
-    p[i][2] = r->head_height + force_field_level;
+    // The head's seat as the robot's drawing places it this frame: the logic's copy is left as it was
+    // by a frame whose update ends early.
+    p[i][2] = headSeatHeight(r, r->pos[2]) + force_field_level;
   }
   drawForceFieldBeam(p[0], p[1], 255);
 }

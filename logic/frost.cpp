@@ -179,9 +179,10 @@ void GroundPatch::StartThaw() {
       }
     }
   }
-  readIndex = writeIndex = 0;
+  // The queue reset, ring end included: the first thaw frame takes no cell, it makes the start cell the
+  // front (its border mask) and the cell thaws in the frame after.
+  readIndex = writeIndex = ringEnd = 0;
   Enqueue(startX, startY);
-  ringEnd = writeIndex;
   thawing = 1;
 }
 

@@ -154,7 +154,8 @@ void Infector::Draw() {
   if (deleteCountdown < 0)
     for (int i = 0; i < trailCount; ++i)
       if (trails[i]) trails[i]->Draw();
-  gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
+  // Translucent and additive in place of whatever codes the two fields held.
+  gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
   gAlphaIntensity = 0;
   const uint32_t glow = static_cast<uint32_t>(infector_glow_alpha & 255) << 24 | pack(infector_glow_color);
   beginInfectorGlows(glow);
@@ -164,7 +165,7 @@ void Infector::Draw() {
                      p[2] + infector_glow_level, infector_glow_size, gFrameCounter, glow);
   }
   endInfectorGlows(bullet != nullptr);
-  gRenderState &= ~(RS_TRANSLUCENT | RS_ADDITIVE);
+  gRenderState &= ~0x3FF00u;
   // The bodies: the bullet model lit in the body colour (a flare without the model).
   if (!bullet) {
     for (int i = 0; i < trailCount; ++i)

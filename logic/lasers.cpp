@@ -112,12 +112,11 @@ void Laser::MoveSound(const float p[3]) { moveChannel(soundHandle, p); }
 int Laser::Brightness() const {
   const float f = flightDistance > 0.0f ? travelled / flightDistance : 1.0f;
   if (f < laser_decay_start) return 255;
-  // A decay that starts at or past the end of the flight would divide by zero or less: no fade then.
+  // A decay that starts right at the end of the flight would divide by zero: no fade then.
   const float span = 1.0f - laser_decay_start;
-  if (!(span > 0.0f)) return 255;
+  if (span == 0.0f) return 255;
   const float b = 255.0f - (255.0f - laser_final_alpha) * (f - laser_decay_start) / span;
-  const int v = static_cast<int>(b);
-  return v < 0 ? 0 : (v > 255 ? 255 : v);
+  return static_cast<int>(std::min(std::max(b, 0.0f), 255.0f));
 }
 
 void laserBoltCorners(const Laser& bolt, float q[4][3]) {

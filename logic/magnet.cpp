@@ -90,8 +90,9 @@ Magnet::Magnet(Robot* attacker, Robot* victim, bool isDeadly)
   const float dx = victim->pos[0] - attacker->pos[0], dy = victim->pos[1] - attacker->pos[1],
               dz = victim->pos[2] - attacker->pos[2];
   const float d2 = dx * dx + dy * dy + dz * dz;
-  // Robots on one point: no direction, the victim only rises and falls.
-  const float k = d2 > 0.0f ? fastInvSqrt(d2) : 0.0f;
+  // Robots on one point: the fast root of 0 is large but finite, the direction 0, and the victim only
+  // rises and falls.
+  const float k = fastInvSqrt(d2);
   for (int i = 0; i < 3; ++i) startPos[i] = victim->pos[i];
   direction[0] = dx * k;
   direction[1] = dy * k;

@@ -118,13 +118,12 @@ void NitrogenGrenade::Draw() {
   Animat* body = areaModel(AREA_MODEL_GRANAT);
   visible = shape ? shape->SetPlacement(pos[0], pos[1], pos[2], 0, 0, 0) : 0;
   if (!visible || !body || deleteCountdown > 0) return;
-  const uint32_t savedState = gRenderState;
   gConstantColor = 0xFFFFFFFFu;
-  // Translucent in the blend kind the pass has: only the translucency code is set.
+  // Translucent in the blend kind the pass has: only the translucency code is set, and cleared after.
   gRenderState = (gRenderState & ~0xFF00u) | RS_TRANSLUCENT;
   gAlphaIntensity = 0;
   withEffectLook(EffectLook::AddedKeepDepth, [&] { body->DrawEffect(pos[0], pos[1], pos[2], 0, 0, spin, nullptr, -1); });
-  gRenderState = savedState & ~RS_TRANSLUCENT;
+  gRenderState &= ~0xFF00u;
 }
 
 NitrogenCloud::NitrogenCloud(const float p[3]) : life(nitro_cloud_timeout) {
@@ -146,7 +145,6 @@ void NitrogenCloud::Draw() {
   if (a < 1) return;
   Animat* cloud = areaModel(AREA_MODEL_CLOUD);
   if (!cloud) return;
-  const uint32_t savedState = gRenderState;
   gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
   gConstantColor = 0xFF000000u + static_cast<uint32_t>(a) * 0x010101u;
   {
@@ -165,5 +163,5 @@ void NitrogenCloud::Draw() {
     cloud->DrawScaledEffect(pos[0], pos[1], pos[2] + nitro_cloud_level, e, 0, e, nullptr, s, s, s, -1);
   });
   // The cloud's grey stays set after it; only the blend bits are cleared.
-  gRenderState = savedState & ~0x3FF00u;
+  gRenderState &= ~0x3FF00u;
 }

@@ -131,7 +131,6 @@ void NukeBlast::Draw() {
   const uint32_t a = static_cast<uint32_t>(alpha) & 255u;
   Animat* ring = nukeCloudModel();
   if (!ring) return;
-  const uint32_t savedState = gRenderState;
   gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
   gAlphaIntensity = 0;
   gConstantColor = (a << 24) | packRgb(nuke_color);
@@ -139,7 +138,7 @@ void NukeBlast::Draw() {
     ring->DrawScaledEffect(centre[0], centre[1], centre[2], 0, 0, 0, nullptr, scale, scale, scale, -1);
   });
   // The ring's colour stays set after it; only the blend bits are cleared.
-  gRenderState = savedState & ~0x3FF00u;
+  gRenderState &= ~0x3FF00u;
 }
 
 NukeBomb::NukeBomb(int ownerIn, const float p[3], int a) : angle(a), owner(ownerIn) {
@@ -173,8 +172,8 @@ void NukeBomb::UpdatePos() {
 }
 
 void NukeBomb::Draw() {
-  // A bomb that has landed (marked for removal) is drawn until it is deleted, trail and ball alike.
-  const uint32_t savedState = gRenderState;
+  // Only a bomb in flight: one that has landed (marked for removal) draws nothing, trail and ball alike.
+  if (deleteCountdown >= 0) return;
   gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
   gAlphaIntensity = 0;
   gConstantColor = 0xFF000000u | packRgb(nuke_rain_trail_color);
@@ -186,5 +185,5 @@ void NukeBomb::Draw() {
   endEffectLook(EffectLook::Glow);
   endLitEffect();
   // The ball's colour stays set after the bomb; only the blend bits are cleared.
-  gRenderState = savedState & ~0x3FF00u;
+  gRenderState &= ~0x3FF00u;
 }

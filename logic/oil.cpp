@@ -121,6 +121,7 @@ OilSplash::OilSplash(int ownerIn, const float p[3], bool isBoostered)
   pos[3] = 0.0f;
   centre[0] = (std::nearbyint(p[0] / 128.0f) + 0.5f) * 128.0f;
   centre[1] = (std::nearbyint(p[1] / 128.0f) + 0.5f) * 128.0f;
+  centre[2] = GetGroundHeight(p[0], p[1]);
   for (float& s : rimScale) s = 1.0f;
   deleteCountdown = 0;
   const int cx = worldToCell(p[0]), cy = worldToCell(p[1]);
@@ -223,7 +224,7 @@ void OilSplash::DrawGround() {
   Vertex& c = disc[SLICK_RIM];
   c.x = centre[0];
   c.y = centre[1];
-  c.z = GetGroundHeight(pos[0], pos[1]);
+  c.z = centre[2];
   lightSlickVertex(c);
   const uint32_t savedState = gRenderState;
   gConstantColor = 0xFFFFFFFFu;

@@ -37,7 +37,7 @@ class OilSplash : public FreeObject {
   uint8_t amount;
   uint8_t boostered;
   int32_t owner;
-  float centre[2];
+  float centre[3];  // the centre vertex: the burst point's 128-unit square's middle, at the burst's ground height
   float rimScale[16];
 };
 

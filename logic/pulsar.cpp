@@ -75,9 +75,9 @@ void Pulsar::Draw() {
   const float f = flightDistance > 0.0f ? travelled / flightDistance : 1.0f;
   float b = 255.0f;
   if (f >= pulsar_decay_start) {
-    // A decay that starts at or past the end of the flight would divide by zero or less: no fade then.
+    // A decay that starts right at the end of the flight would divide by zero: no fade then.
     const float span = 1.0f - pulsar_decay_start;
-    if (span > 0.0f) b = 255.0f - (255.0f - pulsar_final_alpha) * (f - pulsar_decay_start) / span;
+    if (span != 0.0f) b = 255.0f - (255.0f - pulsar_final_alpha) * (f - pulsar_decay_start) / span;
   }
   // Held to 0..255 before it becomes a whole step, however far the adjustables push it.
   b = std::min(std::max(b, 0.0f), 255.0f);

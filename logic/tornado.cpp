@@ -83,8 +83,7 @@ void Tornado::PostUpdate() {
   if (!c || c->to_be_removed) {
     carriedId = 0;
   } else if (deleteCountdown >= 0) {
-    c->caught = 0;
-    carriedId = 0;
+    c->caught = 0;  // let go without damage; the tornado keeps its record of the robot
   }
   const Robot* ch = findRobotById(chasedId);
   if (!ch || ch->to_be_removed) chasedId = 0;

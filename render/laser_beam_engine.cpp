@@ -18,12 +18,12 @@ GrVertex grVertex(const BeamCorner& c) {
 
 void drawLaserBeam(const float start[3], const float end[3]) {
   if (!projectBeamQuad(start, end, 50.0f, laserTextureNo, 0.001f, 0.375f, 0.0f, 1.0f)) return;
-  gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT;
+  gRenderState = (gRenderState & ~0xFF00u) | RS_TRANSLUCENT;
   gAlphaIntensity = 0;
   gConstantColor = 0xFFFFFFFFu;
   const int slot = textureSlotOf(static_cast<uint16_t>(laserTextureNo), static_cast<int>(gFrameCounter >> 1));
   if (slot != gCurrentTexture) selectTexture(slot);
-  gRenderState |= RS_ADDITIVE;
+  gRenderState = (gRenderState & ~0x30000u) | RS_ADDITIVE;
   GrVertex c0 = grVertex(gBeamQuad[0]), c1 = grVertex(gBeamQuad[1]);
   GrVertex c2 = grVertex(gBeamQuad[2]), c3 = grVertex(gBeamQuad[3]);
   beginEffectLook(EffectLook::Beam);

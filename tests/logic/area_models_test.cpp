@@ -383,6 +383,54 @@ TEST_F(AreaModels, TheSlickLiesInTheOilOrGlueTexture) {
   EXPECT_LT(oil.after[0] + oil.after[1], 3 * oil.after[2]) << "oil is not yellow";
   EXPECT_GT(glue.after[0] + glue.after[1], 3 * glue.after[2]) << "glue is yellow";
 }
+
+// The slick's centre stands at the ground height its burst had: ground that changes under it later (a
+// level edit, ice) moves the rim, which follows the ground at every draw, but not the centre.
+float gSlickCentre[2] = {0.0f, 0.0f}, gSlickCentreZ = 0.0f;
+int gSlickCentreSeen = 0;
+void noteSlickCentre(const Vertex& a, const Vertex& b, const Vertex& c) {
+  for (const Vertex* v : {&a, &b, &c})
+    if (v->x == gSlickCentre[0] && v->y == gSlickCentre[1]) {
+      gSlickCentreZ = v->z;
+      ++gSlickCentreSeen;
+    }
+}
+
+TEST_F(AreaModels, TheSlickCentreKeepsTheGroundHeightOfItsBurst) {
+  const float ground[3] = {cellCentre(12), cellCentre(12), 0.0f};
+  const ViewParams camera = cameraOver(cellCentre(12), cellCentre(12));
+  uint8_t saved[2][2];
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 2; ++x) {
+      saved[y][x] = GroundMap[12 + y][12 + x].level;
+      GroundMap[12 + y][12 + x].level = 7;
+    }
+  auto* slick = new OilSplash(0, ground, false);
+  addFreeObject(slick);
+  const float burstHeight = GetGroundHeight(ground[0], ground[1]);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 2; ++x) GroundMap[12 + y][12 + x].level = 5;
+  ASSERT_NE(GetGroundHeight(ground[0], ground[1]), burstHeight);
+  gSlickCentre[0] = slick->centre[0];
+  gSlickCentre[1] = slick->centre[1];
+  gSlickCentreSeen = 0;
+  viewer_.SetWorldPasses({}, {}, [&] {
+    slick->birthFrame = gFrameCounter - oil_max_frame;  // fully grown
+    gTriangleObserver = noteSlickCentre;
+    slick->DrawGround();
+    gTriangleObserver = nullptr;
+    gRenderState &= ~0x3FF00u;
+  });
+  LevelViewFrame shot;
+  viewer_.Draw(camera, &shot);
+  viewer_.SetWorldPasses({}, {});
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 2; ++x) GroundMap[12 + y][12 + x].level = saved[y][x];
+  EXPECT_GT(gSlickCentreSeen, 0);
+  EXPECT_EQ(gSlickCentreZ, burstHeight);
+  markAllFreeObjectsDeleted();
+  deleteFreeObjects();
+}
 }  // namespace
 
 // The effect textures take their slots from the top, the effect models' materials theirs from the
@@ -590,13 +638,17 @@ TEST_F(AreaModels, TheGrenadeKeepsThePassBlendKind) {
   static const float air[3] = {cellCentre(12), cellCentre(12), -150.0f};
   static const float ground[3] = {cellCentre(12), cellCentre(12), 0.0f};
   const ViewParams camera = cameraOver(cellCentre(12), cellCentre(12));
-  for (const uint32_t kind : {0u, static_cast<uint32_t>(RS_ADDITIVE)}) {
-    SCOPED_TRACE(kind);
+  // Another translucency code the pass had is replaced for the draw and cleared with it.
+  const struct {
+    uint32_t before, kind;
+  } cases[] = {{0u, 0u}, {0u, RS_ADDITIVE}, {0x200u, 0u}, {0x200u, RS_ADDITIVE}};
+  for (const auto& [before, kind] : cases) {
+    SCOPED_TRACE(kind | before);
     auto* grenade = new NitrogenGrenade(0, air, ground, false);
     addFreeObject(grenade);
     gLastTriangleState = 0;
     const DrawnState d = drawObserved(camera, false, [&] {
-      gRenderState = (gRenderState & ~0x3FF00u) | kind;
+      gRenderState = (gRenderState & ~0x3FF00u) | kind | before;
       grenade->Draw();
     });
     ASSERT_GT(d.triangles, 0);
@@ -633,16 +685,15 @@ TEST_F(AreaModels, TheDyingCanIsPlacedAndTheNewSlickDrawn) {
   deleteFreeObjects();
 }
 
-// In this build the freezing cloud and the oil canister take an animated texture to its frame's slot (the
-// display frame counter / 2, counted back from the animation's base slot); the slicks select the number
-// as it stands; a plain number is the slot in either case.
+// The freezing cloud, the oil canister and the slicks take an animated texture to its frame's slot (the
+// display frame counter / 2, counted back from the animation's base slot); a plain number is the slot.
 int gObservedTriangles = 0, gTrianglesOffSlot = 0, gObservedSlot = 0;
 void countTriangleSlot(const Vertex&, const Vertex&, const Vertex&) {
   ++gObservedTriangles;
   if (gCurrentTexture != gObservedSlot) ++gTrianglesOffSlot;
 }
 
-TEST_F(AreaModels, TheCloudAndTheCanAnimateTheirTexturesTheSlicksDoNot) {
+TEST_F(AreaModels, TheCloudTheCanAndTheSlicksAnimateTheirTextures) {
   ASSERT_TRUE(loadAreaEffectModels()) << log();
   constexpr int SPRITE = 402;
   TextureSprite* const savedSprite = bmpEffects[SPRITE];
@@ -669,9 +720,9 @@ TEST_F(AreaModels, TheCloudAndTheCanAnimateTheirTexturesTheSlicksDoNot) {
        [] { return static_cast<FreeObject*>(new NitrogenCloud(ground)); }, false},
       {"oil can", &realOilTextureNo, true, true,
        [] { return static_cast<FreeObject*>(new OilCanister(0, air, ground, false)); }, false},
-      {"oil slick", &realOilTextureNo, false, true,
+      {"oil slick", &realOilTextureNo, true, true,
        [] { return static_cast<FreeObject*>(new OilSplash(0, ground, false)); }, true},
-      {"glue slick", &realGlueTextureNo, false, true,
+      {"glue slick", &realGlueTextureNo, true, true,
        [] { return static_cast<FreeObject*>(new OilSplash(0, ground, true)); }, true},
   };
   for (const Case& c : cases) {

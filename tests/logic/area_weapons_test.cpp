@@ -202,9 +202,9 @@ TEST_F(AreaWeapons, BoosteredNukeRainsBombsThatSetOffPlainNukes) {
   EXPECT_EQ(countObjects<DelayedSpawn>(), 0);
 }
 
-// A bomb marked for removal (it has landed) is still drawn until the deletion pass takes it: its trail
-// gives the same sprites as while it was falling.
-TEST_F(AreaWeapons, ALandedBombIsDrawnUntilItIsDeleted) {
+// A bomb is drawn only while it flies: marked for removal (it has landed) it draws neither its trail nor
+// its ball, and leaves the render state as it found it.
+TEST_F(AreaWeapons, ALandedBombIsNotDrawn) {
   viewWithoutModels();
   fillEffectBitmapsWithSquares();
   const float air[3] = {3000.0f, 3000.0f, -300.0f};
@@ -216,15 +216,37 @@ TEST_F(AreaWeapons, ALandedBombIsDrawnUntilItIsDeleted) {
     bomb->trail->AddPoint(p);
   }
   int drawn[2] = {0, 0};
+  uint32_t stateAfter[2] = {0, 0};
+  const uint32_t savedState = gRenderState;
   for (int marked = 0; marked < 2; ++marked) {
     bomb->deleteCountdown = marked ? 1 : -1;
+    gRenderState = 0x05u | RS_TRANSLUCENT;
     const int before = gEffectSpritesDrawn;
     bomb->Draw();
     drawn[marked] = gEffectSpritesDrawn - before;
+    stateAfter[marked] = gRenderState;
   }
+  gRenderState = savedState;
   EXPECT_GT(drawn[0], 0);
-  EXPECT_EQ(drawn[1], drawn[0]);
+  EXPECT_EQ(stateAfter[0], 0x05u);
+  EXPECT_EQ(drawn[1], 0);
+  EXPECT_EQ(stateAfter[1], 0x05u | RS_TRANSLUCENT);
   freeEffectBitmaps();
+}
+
+// A throw at the thrower's own point takes the fast root of 0 as it comes (large but finite): no
+// direction, and the speed of a throw over next to no distance.
+TEST(LobbedThrows, AThrowAtItsOwnPointHasNoDirectionAndAFiniteSpeed) {
+  const float k = fastInvSqrt(0.0f);
+  ASSERT_TRUE(std::isfinite(k));
+  for (const bool threeD : {false, true}) {
+    const float s[3] = {1200.0f, 800.0f, -40.0f};
+    const LobbedThrow t = lobThrow(s, s, threeD);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(t.dir[i], 0.0f) << i;
+    EXPECT_EQ(t.hSpeed, 0.8f * ((1.0f / k) / 15.0f)) << threeD;
+    EXPECT_TRUE(std::isfinite(t.vSpeed));
+    EXPECT_EQ(t.vSpeed, (s[2] - 0.5f * THROW_GRAVITY * 15.0f * 15.0f) / 15.0f);
+  }
 }
 
 // Adjustables that divide or take a remainder may be 0 or equal in adjust.ini.
@@ -559,7 +581,9 @@ TEST_F(AreaWeapons, ThawDrownsARobotLeftOnDeepWaterAndRestoresTheCells) {
   walker->pos[2] = 10.0f;  // standing below the zero level, on the ice of deep water
   stepObjects(3);          // the frost holds
   EXPECT_FALSE(walker->to_be_removed);
-  stepObjects(2);  // the thaw reaches the walker's cell in its second ring
+  stepObjects(2);  // the thaw's first frame takes no cell, its second the start cell
+  EXPECT_FALSE(walker->to_be_removed);
+  stepObjects(1);  // the thaw reaches the walker's cell in its second ring
   EXPECT_TRUE(walker->to_be_removed);
   removeDeadRobots();
   stepObjects(3);
@@ -622,8 +646,9 @@ TEST_F(AreaWeapons, FrostOnAWholeMapLakeStaysBoundedAndEnds) {
     stepObjects();
     ++frames;
   }
-  // 66 rings out, one empty step, one frame of wait, the thaw's start, 66 rings back and the end.
-  EXPECT_EQ(frames, 66 + 1 + 1 + 1 + 66 + 1);
+  // 66 rings out, one empty step, one frame of wait, the thaw's start, its first frame (no cell: the
+  // start cell becomes the front), 66 rings back and the end.
+  EXPECT_EQ(frames, 66 + 1 + 1 + 1 + 1 + 66 + 1);
   EXPECT_EQ(GroundMap[1][1].frost, 0);
   EXPECT_EQ(GroundMap[125][125].liquidTile, logictest::WATER_TILE);
 }

@@ -189,27 +189,30 @@ TEST_F(WorldTest, LaserBoltsLeaveOneAfterAnother) {
 }
 
 // The bolt keeps full brightness until the share of its way reaches laser_decay_start, then falls to
-// laser_final_alpha at the end; a start at or past the end fades nothing.
+// laser_final_alpha at the end; a start right at the end fades nothing. A start past the end takes the
+// same formula over a negative span (held to 0..255).
 TEST_F(WorldTest, ALaserBoltFadesOnlyWithinItsFlight) {
   const float savedStart = laser_decay_start, savedFinal = laser_final_alpha;
-  laser_final_alpha = 40.0f;
   const float start[3] = {0.0f, 0.0f, 0.0f}, target[3] = {1000.0f, 0.0f, 0.0f};
   Laser bolt(nullptr, 0, start, 0, target);
   const struct {
-    float decayStart, share;
+    float decayStart, share, finalAlpha;
     int brightness;
   } cases[] = {
-      {0.5f, 0.4f, 255}, {0.5f, 0.5f, 255}, {0.5f, 0.75f, 147}, {0.5f, 1.0f, 40},
-      {1.0f, 0.5f, 255}, {1.0f, 1.0f, 255}, {1.5f, 1.0f, 255},  {1.5f, 1.6f, 255},
+      {0.5f, 0.4f, 40.0f, 255}, {0.5f, 0.5f, 40.0f, 255}, {0.5f, 0.75f, 40.0f, 147}, {0.5f, 1.0f, 40.0f, 40},
+      {1.0f, 0.5f, 40.0f, 255}, {1.0f, 1.0f, 40.0f, 255}, {1.5f, 1.0f, 40.0f, 255},  {1.5f, 1.6f, 40.0f, 255},
+      {1.5f, 2.0f, 355.0f, 155},  // 255 - (255 - 355) x 0.5 / -0.5
   };
   for (const auto& c : cases) {
     laser_decay_start = c.decayStart;
+    laser_final_alpha = c.finalAlpha;
     bolt.flightDistance = 1000.0f;
     bolt.travelled = c.share * 1000.0f;
     EXPECT_EQ(bolt.Brightness(), c.brightness) << "start " << c.decayStart << " share " << c.share;
   }
   // A flight of no length counts as finished.
   laser_decay_start = 0.5f;
+  laser_final_alpha = 40.0f;
   bolt.flightDistance = bolt.travelled = 0.0f;
   EXPECT_EQ(bolt.Brightness(), 40);
   laser_decay_start = savedStart;
@@ -330,6 +333,35 @@ TEST_F(WorldTest, ATornadoKeepsItsShooterUntilTheShooterIsGone) {
 
 // With nothing to carry, a tornado runs on past its target and ends where it has gone three times the
 // distance: the last step that continued lay short of that, the ending step reached it.
+// A tornado marked for removal lets its robot go without damage and keeps its record of it; a robot to be
+// removed is forgotten whether the tornado ends or not.
+TEST_F(WorldTest, AnEndingTornadoLetsItsRobotGoAndKeepsItsRecord) {
+  SampleSettings settings;
+  Robot* r = passiveAt(0, 5, 10, H_HOLO);
+  Robot* v = passiveAt(1, 8, 10);
+  const int e0 = v->energy;
+  const float start[3] = {r->pos[0] + 80.0f, r->pos[1], r->head_height};
+  const struct {
+    int countdown;
+    bool removed, caughtAfter;
+    uint32_t carriedAfter;
+  } cases[] = {{-1, false, true, v->id}, {1, false, false, v->id}, {-1, true, true, 0u}, {1, true, true, 0u}};
+  for (const auto& c : cases) {
+    Tornado t(r, 0, start, 0, v->pos);
+    t.carriedId = v->id;
+    v->caught = 1;
+    v->to_be_removed = c.removed ? 1 : 0;
+    t.deleteCountdown = c.countdown;
+    t.PostUpdate();
+    EXPECT_EQ(v->caught != 0, c.caughtAfter) << c.countdown << " " << c.removed;
+    EXPECT_EQ(t.carriedId, c.carriedAfter) << c.countdown << " " << c.removed;
+    EXPECT_EQ(v->energy, e0);
+    t.carriedId = 0;
+  }
+  v->caught = 0;
+  v->to_be_removed = 0;
+}
+
 TEST_F(WorldTest, AnEmptyTornadoEndsAtThreeTimesItsDistance) {
   SampleSettings settings;
   Robot* r = passiveAt(0, 5, 10, H_HOLO);
@@ -866,6 +898,100 @@ TEST_F(WorldTest, TheBandAndTheBuzzerStripCountOneEffectADraw) {
   resetRenderCounters();
   EXPECT_EQ(gEffectCount, 0);
   gEffectCount = saved;
+}
+
+namespace {
+// The whole screen, looking down at the middle of the arena.
+void lookAtTheArena() {
+  gViewWidth = 640;
+  gViewHeight = 480;
+  view = ViewParams{0, 20, 3000.0f, 2700.0f, -1500.0f};
+  setupCamera();
+}
+}  // namespace
+
+// The band draws translucent and additive in place of whatever codes the translucency and blend fields
+// held, and clears both fields after; the laser beam likewise. The mode byte stays.
+TEST_F(WorldTest, BeamsSetTheTranslucencyAndBlendFieldsAndClearThemAfter) {
+  SampleSettings settings;
+  lookAtTheArena();
+  const uint32_t savedState = gRenderState;
+  const int32_t savedClipping = clipping;
+  clipping = 1;
+  static std::vector<uint32_t> states;
+  states.clear();
+  gTriangleObserver = [](const Vertex&, const Vertex&, const Vertex&) { states.push_back(gRenderState); };
+  const float a[3] = {2900.0f, 2700.0f, -60.0f}, b[3] = {3100.0f, 2700.0f, -60.0f};
+  for (const uint32_t before : {0x05u, 0x05u | 0x200u | 0x10000u, 0x05u | 0x100u | 0x20000u}) {
+    states.clear();
+    gRenderState = before;
+    drawForceFieldBeam(a, b, 255);
+    ASSERT_FALSE(states.empty());
+    for (const uint32_t st : states) EXPECT_EQ(st, 0x05u | RS_TRANSLUCENT | RS_ADDITIVE) << std::hex << before;
+    EXPECT_EQ(gRenderState, 0x05u) << std::hex << before;
+    gRenderState = before;
+    drawLaserBeam(a, b);
+    EXPECT_EQ(gRenderState, 0x05u) << std::hex << before;
+  }
+  gTriangleObserver = nullptr;
+  clipping = savedClipping;
+  gRenderState = savedState;
+}
+
+// The band's ends stand at the robots' heads as their drawing seats them this frame, not at the logic's
+// copy of that height, which a frame whose update ends early leaves as it was.
+TEST_F(WorldTest, AForceFieldBandStartsAtTheHeadsDrawnSeat) {
+  SampleSettings settings;
+  lookAtTheArena();
+  Robot* f1 = passiveAt(0, 13, 13, H_FIELD);
+  Robot* f2 = passiveAt(0, 17, 13, H_FIELD);
+  ForceField* band = activateForceField(f1, f2);
+  ASSERT_NE(band, nullptr);
+  f1->pos[2] -= 30.0f;  // lifted since the logic last took the head's height
+  f1->head_height = f2->head_height = 12345.0f;
+  band->Draw();
+  const float seat[2] = {headSeatHeight(f1, f1->pos[2]), headSeatHeight(f2, f2->pos[2])};
+  const float z[4] = {seat[0] + force_field_level + force_field_up_level, seat[0] + force_field_level + force_field_down_level,
+                      seat[1] + force_field_level + force_field_down_level, seat[1] + force_field_level + force_field_up_level};
+  for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(gForceFieldQuad.vertices[i].z, z[i]) << "corner " << i;
+}
+
+// The buzzer's strip takes its texture's width and height rounded to whole texels: v runs 0 .. H on
+// each side of the strip with H the rounded height.
+namespace {
+std::vector<int16_t> gStripTv;
+}  // namespace
+
+TEST_F(WorldTest, TheBuzzerStripTakesItsTexturesSizeInWholeTexels) {
+  SampleSettings settings;
+  lookAtTheArena();
+  Robot* r = passiveAt(0, 15, 10, H_BUZZER);
+  const float point[4] = {3000.0f, 3200.0f, -60.0f, 0.0f};
+  fireBuzzer(r, point);
+  runFrames(buzzer_const_frame + 2);
+  BuzzerBeam* beam = firstOf<BuzzerBeam>();
+  ASSERT_NE(beam, nullptr);
+  float* scale = gTextureScale[buzzerTextureNo];
+  const float saved[2] = {scale[0], scale[1]};
+  scale[0] = scale[1] = 63.6f;
+  gStripTv.clear();
+  gTriangleObserver = [](const Vertex& a, const Vertex& b, const Vertex& c) {
+    for (const Vertex* v : {&a, &b, &c}) gStripTv.push_back(v->tv);
+  };
+  const int32_t savedClipping = clipping;
+  clipping = 1;
+  beam->Draw();
+  clipping = savedClipping;
+  gTriangleObserver = nullptr;
+  scale[0] = saved[0];
+  scale[1] = saved[1];
+  ASSERT_FALSE(gStripTv.empty());
+  bool sawTop = false;
+  for (const int16_t tv : gStripTv) {
+    EXPECT_TRUE(tv == 0 || tv == 64) << tv;
+    sawTop = sawTop || tv == 64;
+  }
+  EXPECT_TRUE(sawTop);
 }
 
 TEST_F(WorldTest, BeamsAndPulsesDraw) {

@@ -106,6 +106,44 @@ TEST_F(D3dSprite, AQuadInTheConstantColourWithItsFramesTextureCoordinates) {
   EXPECT_EQ(lastTextureNo, SLOT);
 }
 
+// A frame rectangle given right to left or bottom to top maps the texture onto the screen as its upright
+// twin does: the same four corners, whole or clipped by the view's edge, where dropping it drew nothing.
+TEST_F(D3dSprite, AMirroredFrameRectangleDrawsAsItsUprightTwin) {
+  const BitmapFrameRect rects[4] = {{0.25f, 0.0f, 1.0f, 0.75f},
+                                    {1.0f, 0.0f, 0.25f, 0.75f},
+                                    {0.25f, 0.75f, 1.0f, 0.0f},
+                                    {1.0f, 0.75f, 0.25f, 0.0f}};
+  for (const float x : {0.0f, 500.0f}) {  // in the middle of the view, and across its right edge
+    std::vector<PlatTLVertex> upright;
+    for (int k = 0; k < 4; ++k) {
+      bitmap_.frameRect[0] = rects[k];
+      float s = 0, t = 0;
+      bitmapTextureScale(SLOT, &s, &t);
+      bitmap_.BuildFrameUV(s, t);
+      dev().calls.clear();
+      ASSERT_TRUE(bitmap_.Draw(x, 0.0f, 0.0f, 40.0f, 0, false)) << "rectangle " << k << " at " << x;
+      const auto d = draws();
+      ASSERT_EQ(d.size(), 1u);
+      ASSERT_EQ(d[0]->vertices.size(), 4u);
+      if (k == 0) {
+        upright = d[0]->vertices;
+        if (x > 0.0f) {
+          EXPECT_FLOAT_EQ(upright[1].sx, static_cast<float>(gViewX + gViewWidth));  // clipped at the edge
+        }
+        EXPECT_LT(upright[0].sx, upright[1].sx);
+        EXPECT_LT(upright[1].sy, upright[2].sy);
+        continue;
+      }
+      for (int i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(d[0]->vertices[i].sx, upright[i].sx) << k << " corner " << i << " at " << x;
+        EXPECT_FLOAT_EQ(d[0]->vertices[i].sy, upright[i].sy) << k << " corner " << i << " at " << x;
+        EXPECT_FLOAT_EQ(d[0]->vertices[i].tu, upright[i].tu) << k << " corner " << i << " at " << x;
+        EXPECT_FLOAT_EQ(d[0]->vertices[i].tv, upright[i].tv) << k << " corner " << i << " at " << x;
+      }
+    }
+  }
+}
+
 TEST_F(D3dSprite, ASecondSpriteOfTheSameSlotSetsNoTexture) {
   ASSERT_TRUE(bitmap_.Draw(0.0f, 0.0f, 0.0f, 40.0f, 0, false));
   dev().calls.clear();
@@ -635,7 +673,8 @@ TEST_F(D3dSprite, AFireTrailBrightenedPastWhiteIsHeldAtWhite) {
 }
 
 // A fading pulse's brightness goes to the nearest whole step in this build: 100.7 shows as 101. A decay
-// that starts at or past the end of the flight leaves the pulse unfaded (under the flicker's cap).
+// that starts right at the end of the flight leaves the pulse unfaded (under the flicker's cap); one past
+// it takes the formula over a negative span.
 TEST_F(D3dSprite, APulsesFadeRoundsToTheNearestStepAndEndsWithItsFlight) {
   const float savedStart = pulsar_decay_start, savedFinal = pulsar_final_alpha;
   const int32_t savedLog = log_pulsar, savedHide = hide_pulsar, savedFrame = gFrameCounter;
@@ -652,6 +691,7 @@ TEST_F(D3dSprite, APulsesFadeRoundsToTheNearestStepAndEndsWithItsFlight) {
       {0.5f, 40.0f, 1000.0f, "alp = 40"},
       {1.0f, 40.0f, 1000.0f, "alp = 248"},
       {1.5f, 40.0f, 1600.0f, "alp = 248"},
+      {1.5f, 355.0f, 2000.0f, "alp = 155"},  // past the end: the formula over a negative span
   };
   for (const auto& c : cases) {
     pulsar_decay_start = c.decayStart;

@@ -348,29 +348,33 @@ TEST_F(GlideRockets, RocketsWithoutATrailStillSetTheTrailState) {
   expectOpaqueAfter();
 }
 
-// The guided rocket's glow shows the frame of the display's frame counter, wrapping over the sprite's
-// frames.
+// The guided rocket's glow, and the alien rocket's (a guided rocket of its own kind), show the frame of
+// the display's frame counter, wrapping over the sprite's frames.
 TEST_F(GlideRockets, TheGuidedRocketsGlowFollowsTheFrameCounter) {
   for (Bitmap* b : gEffectBitmaps) {
     b->frameCount = 4;
     for (int f = 0; f < 4; ++f) b->frameRect[f] = BitmapFrameRect{0.25f * f, 0.0f, 0.25f * (f + 1), 1.0f};
     b->BuildFrameUV(32.0f, 32.0f);
   }
-  auto* rocket = new GuidedRocket(nullptr, 0, kHere, 0, kAhead, 0);
-  addFreeObject(rocket);
-  auto firstS = [&](int counter) {
-    gFrameCounter = counter;
-    drawParts(rocket, TRAILED_GLOW);
-    const auto glow = of("glow", TRAILED_GLOW);
-    EXPECT_FALSE(glow.empty());
-    float lo = 1e30f;
-    for (const RocketRecorder::Drawn* d : glow)
-      for (const PlatGrVertex& v : d->vertices) lo = std::min(lo, v.tmuvtx[0].sow / v.oow);
-    return glow.empty() ? -1.0f : lo;
-  };
-  const float f0 = firstS(0), f2 = firstS(2), f4 = firstS(4);
-  EXPECT_GT(f2, f0 + 1.0f) << "frame 2 lies right of frame 0 on the sheet";
-  EXPECT_NEAR(f4, f0, 0.01f) << "four frames: counter 4 shows frame 0 again";
+  for (const bool alien : {false, true}) {
+    SCOPED_TRACE(alien ? "alien rocket" : "guided rocket");
+    FreeObject* rocket = alien ? static_cast<FreeObject*>(new AlienRocket(nullptr, 0, kHere, 0, kAhead, 0))
+                               : static_cast<FreeObject*>(new GuidedRocket(nullptr, 0, kHere, 0, kAhead, 0));
+    addFreeObject(rocket);
+    auto firstS = [&](int counter) {
+      gFrameCounter = counter;
+      drawParts(rocket, TRAILED_GLOW);
+      const auto glow = of("glow", TRAILED_GLOW);
+      EXPECT_FALSE(glow.empty());
+      float lo = 1e30f;
+      for (const RocketRecorder::Drawn* d : glow)
+        for (const PlatGrVertex& v : d->vertices) lo = std::min(lo, v.tmuvtx[0].sow / v.oow);
+      return glow.empty() ? -1.0f : lo;
+    };
+    const float f0 = firstS(0), f2 = firstS(2), f4 = firstS(4);
+    EXPECT_GT(f2, f0 + 1.0f) << "frame 2 lies right of frame 0 on the sheet";
+    EXPECT_NEAR(f4, f0, 0.01f) << "four frames: counter 4 shows frame 0 again";
+  }
 }
 
 // The guided rocket's glow sits trailed_rocket_glow_displacement behind it along its heading: where the
