@@ -109,9 +109,12 @@ void setupA10() {
   markBoosterCell(36, 37, 3);
 }
 
+// The acting player's post robots, alive and queued; recounted on every call.
+static int gA10QueueCount = 0;
+
 void thinkA10(int player) {
-  const int posts = countLiveRobots(player, isPostRobot) + countQueuedRobots(player, isPostRobot);
-  if (posts < 5 && !gProductionRequest.pending[player]) requestRobot(player, 9, 11, 7);
+  gA10QueueCount = countLiveRobots(player, isPostRobot) + countQueuedRobots(player, isPostRobot);
+  if (gA10QueueCount < 5 && !gProductionRequest.pending[player]) requestRobot(player, 9, 11, 7);
   if (!gProductionRequest.pending[player]) requestRobot(player, kHeads[LogicRand() % 4], 13, 7);
   bool taken[kSlots] = {};
   for (const Robot* r = gRobots; r; r = r->next) {
