@@ -116,8 +116,6 @@ void actSieger(Robot* r) {
 }  // namespace
 
 void setupA14() {
-  // The counts and spotted enemies start afresh; the requests are the players' own and carry over.
-  gCounts = Counts{};
   setShopMasks("++++++++", "++++++++");
   setPlayerFunds(0, 3000);
   setPlayerFunds(1, 15000);
@@ -172,6 +170,4 @@ void thinkA14(int player) {
       actSieger(r);
     }
   }
-  // The spotted robots are this call's: nothing holds on to them.
-  gCounts.patrolSpotted = gCounts.sentrySpotted = nullptr;
 }
