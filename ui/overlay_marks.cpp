@@ -168,9 +168,9 @@ int gLastProgress = 0;
 Robot* pendingRobot(int* remaining, int* total) {
   *remaining = *total = 0;
   const int p = human_player_nr;
-  if (p < 0 || p >= MAIN_BASE_COUNT || gMainBases[p].state == BASE_NONE) return nullptr;
+  if (p < 0 || p >= MAIN_BASE_COUNT) return nullptr;
   Robot* robot = getQueueFront(p, remaining, total);
-  if (!robot) return nullptr;
+  if (!robot || gMainBases[p].state == BASE_NONE) return nullptr;
   if (robot->deleted)
     quitOnError("Robot assertion failed (%s: %d) %s = %p %s->deleted = %d\n", "logicgfx", 481, "robot",
                 static_cast<void*>(robot), "robot", static_cast<int>(robot->deleted));

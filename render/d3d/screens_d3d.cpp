@@ -29,11 +29,11 @@ bool drawScreenRect(float left, float top, float right, float bottom, uint32_t a
   flushRenderState();
   dxAlphaFromConstant();
   dxBeginAlphaBlend();
+  // The stippled fall-back has one strength: half.
+  dxSetConstantColor(argb);
   rs(PRS_SHADEMODE, PSHADE_FLAT);
   rs(PRS_TEXTUREHANDLE, 0);
   lastTextureNo = -1;
-  // The stippled fall-back has one strength: half.
-  dxSetConstantColor(argb);
   dxWithOwnStates([] { drawMenuPanelFaces(1); });
   flushRenderState();
   endMenuPanel();
@@ -122,6 +122,14 @@ void menuBackdropStates() {
   dxRgbFromVertices();
   rs(PRS_SHADEMODE, PSHADE_GOURAUD);
   rs(PRS_ZWRITEENABLE, 1);
+  rs(PRS_ZENABLE, 1);
+  dxEndBlend();
+  dxForgetEngineState();
+}
+
+void menuObjectDrawn() {
+  if (!device) return;
+  dxFlushTriangles();
   rs(PRS_ZENABLE, 1);
   dxEndBlend();
   dxForgetEngineState();

@@ -82,6 +82,7 @@ void nestedScreenScene(bool begin) {
 // The menu frame leaves the pixel pipeline for its 2D pass; the board has no scene to close after it.
 void endMenu3dPass(bool) { endScreenScene(); }
 void endMenuScene(bool) {}
+void menuObjectDrawn() {}
 
 // 2D is written opaque into the locked frame here, so the box is black, not blended.
 bool editorHelpBoxOpaque() { return true; }

@@ -13,6 +13,7 @@ void endScreenSceneBare() { endScreenScene(); }
 void endMenu3dPass(bool) {}
 void endMenuScene(bool) {}
 void menuBackdropStates() {}
+void menuObjectDrawn() {}
 bool editorHelpBoxOpaque() { return false; }
 bool tilePreviewNeedsTheLock() { return true; }
 int beginTilePreviewScene() { return 1; }
