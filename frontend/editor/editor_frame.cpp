@@ -255,7 +255,7 @@ void drawTileSquare(int tile, float x0, float y0, float size, int orientation, i
   const float su = bySlot ? gTextureScale[slot][0] / 64.0f : tileCornerScale();
   const float sv = bySlot ? gTextureScale[slot][1] / 64.0f : tileCornerScale();
   // The brush comes from a level's orientation byte (P picks it up): only the table's 16 entries are read.
-  const float (*uv)[2] = whole ? WHOLE_TILE_CORNERS : TileTexCoords[orientation & 15];
+  const float (*uv)[2] = whole ? WHOLE_TILE_CORNERS : tileOrientationCorners(orientation);
   const float px[4] = {x0, x0 + size, x0 + size, x0};
   const float py[4] = {y0, y0, y0 + size, y0 + size};
   const float scaled[4][2] = {{uv[0][0] * su, uv[0][1] * sv},
@@ -559,6 +559,7 @@ void drawEditorInfo() {
     if (editorFrameWithoutSceneCounts()) ++gFrameCounter;
     return;
   }
+  beginEditorPass(EditorPass::SceneDepth);
   gCameraChanged = 1;
   gForceRedraw = 1;
   gForceFullClear = 2;
