@@ -106,8 +106,11 @@ int tilePreviewSlot(int tile);
 void drawTilePreview();
 // The preview in a scene of its own, on top of the frame's 2D pass.
 void drawTilePreviewScene();
-// One frame of the tile chooser: its squares from the row shown, the hovered one outlined.
-void drawListChooser(int hovered);
+// One frame of the tile chooser: its squares from the row shown, the hovered one outlined. The hovered
+// entry is the one under the pointer, worked out once the squares are drawn (nothing in a frame whose
+// scene cannot begin); a caller may name it instead (-1: none).
+constexpr int CHOOSER_HOVER_AT_POINTER = -2;
+void drawListChooser(int hovered = CHOOSER_HOVER_AT_POINTER);
 
 // Writes the edited level's files (.map .dct .bf .flp .lts .trg .ini .lgd .ir) under a game path as one
 // set: all of them replaced, or none.

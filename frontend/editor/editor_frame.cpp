@@ -321,6 +321,11 @@ void drawListChooser(int hovered) {
     endEditorPass(EditorPass::ChooserEntry);
   }
   endEditorPass(EditorPass::ChooserTiles);
+  if (hovered == CHOOSER_HOVER_AT_POINTER) {
+    int mx = 0, my = 0;
+    getMousePosition(&mx, &my);
+    hovered = tileChooserIndexAt(mx, my, gTileChooserRow, gTileCount);
+  }
   endScreenSceneBare();
   if (lockFrame()) {
     if (hovered >= 0) {
@@ -415,11 +420,7 @@ bool runListChooser() {
         }
       }
     }
-    if (!any && !done) {
-      int mx = 0, my = 0;
-      getMousePosition(&mx, &my);
-      drawListChooser(tileChooserIndexAt(mx, my, gTileChooserRow, gTileCount));
-    }
+    if (!any && !done) drawListChooser();
   }
   if (closing) platPostQuit();
   // The chooser clears the mode word as it chooses; the editor's loop is still running.
