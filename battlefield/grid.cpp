@@ -528,7 +528,8 @@ void drawCellMarkers() {
   for (int32_t y = std::max(vg.firstRow, 0); y < endRow; ++y) {
     const int32_t x1 = std::min({vg.rowLast[y], map_size_x, MAX_MAP_SIZE});
     for (int32_t x = std::max(vg.rowFirst[y], 0); x < x1; ++x) {
-      const uint32_t flags = Battlefield[0][y][x].flags;
+      // Each test reads the cell's flag word as it stands.
+      const uint32_t& flags = Battlefield[0][y][x].flags;
       const float wx = 200.0f * x + 100.0f, wy = 200.0f * y + 100.0f;
       if (walk_test_mode) {
         if (flags & CELL_BLOCKED) drawMarkerModel(wx, wy, 0.0f, 0xffffffffu);

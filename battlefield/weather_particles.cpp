@@ -121,11 +121,9 @@ void raiseForFill(int32_t* count) {
   if (*count < 1) *count = 1;
 }
 
-// A count above the pool becomes the pool (stored back); outside a fill 0 or less means no particles.
-int clampToPool(int32_t* count) {
-  if (*count > WEATHER_POOL_SIZE) *count = WEATHER_POOL_SIZE;
-  return *count;
-}
+// A count above the pool is used as the pool; the setting keeps what the user asked for (it is written
+// back into adjust.ini at the exit). Outside a fill 0 or less means no particles.
+int clampToPool(int32_t count) { return count > WEATHER_POOL_SIZE ? WEATHER_POOL_SIZE : count; }
 
 // A timer of the ticks: at 0 it starts its event and waits again between half and all of the recharge.
 void countDown(int32_t* countdown, int32_t recharge, void (*start)()) {
@@ -148,8 +146,8 @@ void hashValue(uint32_t* h, const T& v) {
 }
 }  // namespace
 
-int rainDropCount() { return clampToPool(&num_drops); }
-int snowFlakeCount() { return clampToPool(&num_snow_drops); }
+int rainDropCount() { return clampToPool(num_drops); }
+int snowFlakeCount() { return clampToPool(num_snow_drops); }
 
 void setUpWeatherQuads() {
   std::memset(gWeatherPush, 0, sizeof gWeatherPush);

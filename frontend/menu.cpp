@@ -182,6 +182,7 @@ void drawItems(int mx, int my) {
     MenuItem& it = *gMenuItems[i];
     // Every item whose hit area holds the pointer is lit; the last of them is the one a click takes.
     drawMenuTrumna(it.x, it.y, itemHoldsPointer(it, mx, my), it.label, trumna_scale * gMenuFadeLevel);
+    menuObjectDrawn();
     projectItem(it);
     gRenderState &= ~0xFF00u;
   }
@@ -663,6 +664,10 @@ void drawMenuBackdropQuad() {
   // The whole frame is cleared: this frame paints no overlay, so the strip round the game view would
   // keep earlier menu frames' pixels where the frame clears only the depth.
   clearFrame();
+  // The camera flight's fractions as the fine-angle override of the frame's camera.
+  gCamRotOffset = gCameraFlight.rotationFraction;
+  gCamTiltOffset = gCameraFlight.tiltFraction;
+  gCamFreeAngles = 1;
   // The next two frames take the view as changed (the ground's visible area is computed anew).
   gForceRedraw = 2;
   gMenuBackdropFrame = 1;
@@ -670,8 +675,10 @@ void drawMenuBackdropQuad() {
   gNestedScene = 1;
   displayFrame(false);
   gNestedScene = 0;
-  gHideSmallMap = 0;
+  gCamFreeAngles = 0;
   gMenuBackdropFrame = 0;
+  gHideSmallMap = 0;
+  gCamRotOffset = gCamTiltOffset = 0.0f;
   // The menu's objects stand in front of the level whatever their depth, as over the flat picture.
   clearDepth();
 }

@@ -350,6 +350,8 @@ void drawEffectStrip(Vertex* vertices, int vertexCount, uint32_t colour, int tex
   beginEffect(colour);
   gAlphaIntensity = 0;
   ++gEffectCount;
+  // The strip's vertices are written anew for each draw: they must be projected again.
+  ++gVertexStamp;
   clipAndDrawEffectFace(gStripFaces, vertexCount - 2, vertices, vertexCount, 1, 0xF, 0, 0);
   ++gBeamsDrawn;
   endEffect();

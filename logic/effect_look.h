@@ -41,7 +41,8 @@ void endRemovedShot();
 void endLitEffect();
 // The laser's bolt, the buzzer's zigzag and the long laser's end glow end their drawing here: the
 // Glide-style build sends the white constant to the board, as those effects leave it (the pulse, the pipe
-// and the force field leave their own); the other builds have nothing to do.
+// and the force field leave their own); the Direct3D-style build takes the constant they leave through
+// its set step (half alpha under the stippled fall-back); the software build has nothing to do.
 void endWhiteEffect();
 // An infector shot in view begins its drawing here, before it looks at whether it is being removed: the
 // Glide-style build sets the tinted texture combine and the shot's colour as the constant, the

@@ -211,6 +211,9 @@ void endMenuScene(bool outermost);
 // tested less-than, opaque; the Direct3D-style build's colours from the vertices, Gouraud shading, depth
 // written and tested, no blend); nothing in the software build.
 void menuBackdropStates();
+// After each menu object (drawMenuTrumna) of the menu frame: the Direct3D-style build turns the depth test
+// on and ends the blend; nothing in the others.
+void menuObjectDrawn();
 // The finished frame locked for reading only (screenshots, the intro's saved screen).
 void lockFrameForRead();
 void unlockFrameForRead();

@@ -480,7 +480,6 @@ void placePulseRingCorners(Vertex out[12], float x, float y, float zLow, float z
       v.x = x + cx[k] * half;
       v.y = y + cy[k] * half;
       v.z = z;
-      v.stamp = 0;
     }
   }
 }

@@ -106,8 +106,11 @@ int tilePreviewSlot(int tile);
 void drawTilePreview();
 // The preview in a scene of its own, on top of the frame's 2D pass.
 void drawTilePreviewScene();
-// One frame of the tile chooser: its squares from the row shown, the hovered one outlined.
-void drawListChooser(int hovered);
+// One frame of the tile chooser: its squares from the row shown, the hovered one outlined. The hovered
+// entry is the one under the pointer, worked out once the squares are drawn (nothing in a frame whose
+// scene cannot begin); a caller may name it instead (-1: none).
+constexpr int CHOOSER_HOVER_AT_POINTER = -2;
+void drawListChooser(int hovered = CHOOSER_HOVER_AT_POINTER);
 
 // Writes the edited level's files (.map .dct .bf .flp .lts .trg .ini .lgd .ir) under a game path as one
 // set: all of them replaced, or none.
@@ -213,6 +216,11 @@ void endTilePreviewScene();
 // coordinate, as its floor takes it: 1 in the software build (texels), 256 / 64 on the hardware builds'
 // boards, whatever the size of the tile's texture.
 float tileCornerScale();
+// Per build: the corners of a tile orientation (the tile-orientation table's entry, orientation & 15) in
+// texels of the 64-texel tile, as the build's floor takes them: the software and Glide-style builds' table
+// as it stands; the Direct3D-style build's own normalised sets (a mirrored set keeps its negative
+// coordinates) in texels.
+const float (*tileOrientationCorners(int orientation))[2];
 // Per build: whether the tile chooser's squares take each tile's whole picture at fixed corners, 255 of
 // the board's 256 on both axes whatever the shape of the tile's texture (the Glide-style build; the
 // Direct3D-style build maps the whole texture on its own quad), rather than across the slot's own texel
@@ -228,6 +236,7 @@ bool editorFrameWithoutSceneCounts();
 // software build draws them all through the engine's state word and does nothing here). Each begin has its
 // end.
 enum class EditorPass {
+  SceneDepth,    // the editor frame's depth test, before its view is set up (no end)
   Scene,         // the level's passes, up to the 2D drawing
   Obstacles,     // inside Scene: the obstacles, whole, over the ground and the liquids
   RangeMarker,   // lights mode: the selected light's translucent marker

@@ -255,7 +255,7 @@ void drawTileSquare(int tile, float x0, float y0, float size, int orientation, i
   const float su = bySlot ? gTextureScale[slot][0] / 64.0f : tileCornerScale();
   const float sv = bySlot ? gTextureScale[slot][1] / 64.0f : tileCornerScale();
   // The brush comes from a level's orientation byte (P picks it up): only the table's 16 entries are read.
-  const float (*uv)[2] = whole ? WHOLE_TILE_CORNERS : TileTexCoords[orientation & 15];
+  const float (*uv)[2] = whole ? WHOLE_TILE_CORNERS : tileOrientationCorners(orientation);
   const float px[4] = {x0, x0 + size, x0 + size, x0};
   const float py[4] = {y0, y0, y0 + size, y0 + size};
   const float scaled[4][2] = {{uv[0][0] * su, uv[0][1] * sv},
@@ -321,6 +321,11 @@ void drawListChooser(int hovered) {
     endEditorPass(EditorPass::ChooserEntry);
   }
   endEditorPass(EditorPass::ChooserTiles);
+  if (hovered == CHOOSER_HOVER_AT_POINTER) {
+    int mx = 0, my = 0;
+    getMousePosition(&mx, &my);
+    hovered = tileChooserIndexAt(mx, my, gTileChooserRow, gTileCount);
+  }
   endScreenSceneBare();
   if (lockFrame()) {
     if (hovered >= 0) {
@@ -415,11 +420,7 @@ bool runListChooser() {
         }
       }
     }
-    if (!any && !done) {
-      int mx = 0, my = 0;
-      getMousePosition(&mx, &my);
-      drawListChooser(tileChooserIndexAt(mx, my, gTileChooserRow, gTileCount));
-    }
+    if (!any && !done) drawListChooser();
   }
   if (closing) platPostQuit();
   // The chooser clears the mode word as it chooses; the editor's loop is still running.
@@ -560,6 +561,7 @@ void drawEditorInfo() {
     if (editorFrameWithoutSceneCounts()) ++gFrameCounter;
     return;
   }
+  beginEditorPass(EditorPass::SceneDepth);
   gCameraChanged = 1;
   gForceRedraw = 1;
   gForceFullClear = 2;

@@ -17,6 +17,8 @@ int gLookDepth = 0;  // may pass MAX_LOOKS: the looks past it are counted, not k
 uint32_t gMaskBeforeDebris = 0;
 // The colour mask a sprite trail replaced.
 uint32_t gMaskBeforeTrail = 0;
+// The colour mask the infector's glows replaced.
+uint32_t gMaskBeforeGlows = 0;
 // Whether drawing kept the device's states before the slick.
 bool gKeepBeforeSlick = false;
 
@@ -36,6 +38,14 @@ void beginEffectLook(EffectLook look) {
   const bool screen = look == EffectLook::FireTrail || look == EffectLook::Whirl;
   if (gLookDepth < MAX_LOOKS) gLooks[gLookDepth] = screen ? EffectLook::ScreenGlow : look;
   ++gLookDepth;
+  if (look == EffectLook::FireTrail || look == EffectLook::KeyedGlow) {
+    // A sprite trail opens with its blend (the infector's with black keyed out) and without depth
+    // writes, also when none of its points is drawn: its word turned into states now, which its
+    // sprites then keep.
+    dxFlushTriangles();
+    dxForgetEngineState();
+    dxApplyEngineState();
+  }
   if (look == EffectLook::Debris) {
     // The parts take colour and alpha from the constant alone, flat.
     gMaskBeforeDebris = dxColorMask;
@@ -136,7 +146,9 @@ bool trailedRocketPlacedAtItsHeight() { return true; }
 uint32_t trailedRocketBodyColour() { return 0x00FFFFFFu; }
 bool pulseFadeRounds() { return true; }
 void endLitEffect() {}
-void endWhiteEffect() {}
+// The constant the effect left (white after the bolt and the zigzag) through the set step: half alpha
+// under the stippled fall-back, in the constant itself.
+void endWhiteEffect() { dxSetConstantColor(gConstantColor); }
 // The shot's colour as the constant, red, green and blue taken from it, flat: what its trails and, for a
 // shot being removed, the drawing after it find.
 void beginInfectorDraw(uint32_t colour) {
@@ -155,8 +167,26 @@ void endRocketGlow(bool depthFirst) {
   dxForgetEngineState();
 }
 // The glows draw by the engine's state word, each as a sprite.
-void beginInfectorGlows(uint32_t) {}
-void endInfectorGlows(bool) {}
+// The infector's glows: no depth writes, colour and alpha from the constant (the mask 0), flat, the glow's
+// colour, added; its sprites then draw under these states, which its word (translucent, additive) asks
+// for too.
+void beginInfectorGlows(uint32_t glow) {
+  dxFlushTriangles();
+  rs(PRS_ZWRITEENABLE, 0);
+  gMaskBeforeGlows = dxColorMask;
+  dxColorMask = 0;
+  rs(PRS_SHADEMODE, PSHADE_FLAT);
+  dxSetConstantColor(glow);
+  dxBeginAdditive();
+}
+// The bodies' pass after the glows sets its own states; without it (no bullet model) the mask and Gouraud
+// shading come back for the lit drawing after the shot, which sets neither.
+void endInfectorGlows(bool bodiesFollow) {
+  dxFlushTriangles();
+  if (bodiesFollow) return;
+  dxColorMask = gMaskBeforeGlows;
+  rs(PRS_SHADEMODE, PSHADE_GOURAUD);
+}
 
 void spriteTrailColours(bool begin) {
   if (begin) {

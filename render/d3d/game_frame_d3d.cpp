@@ -70,14 +70,13 @@ void drawScene(bool onlyBattlefield) {
   stampPastBlend();
   drawRobotsToTranslucentScene(dxFlushTriangles);
   dxFlushTriangles();
-  // The menus' backdrop is the whole scene, its weather and pending robot included, without the small map.
-  if (!onlyBattlefield || gMenuBackdropFrame) {
-    // The small map lies over the rain and snow.
+  // The small map lies over the rain and snow (the menus' backdrop hides it through gHideSmallMap).
+  if (!onlyBattlefield) {
     drawRain();
     drawSnow();
-    if (!gMenuBackdropFrame) drawSmallMap();
-    if (!hide_pending_robot) drawPendingRobot();
+    drawSmallMap();
   }
+  if (!hide_pending_robot && !onlyBattlefield) drawPendingRobot();
   dxFlushTriangles();
 }
 }  // namespace

@@ -42,9 +42,30 @@ void groundTextureBankLoading(bool starting) {
   }
 }
 
+const float (*dxTileRotationUV(int rotation))[2] {
+  static float table[16][4][2];
+  static bool built = false;
+  if (!built) {
+    static const float base[4][2] = {{1.0f / 128.0f, 1.0f / 128.0f}, {255.0f / 256.0f, 1.0f / 128.0f},
+                                     {255.0f / 256.0f, 255.0f / 256.0f}, {1.0f / 128.0f, 255.0f / 256.0f}};
+    // Quarter turns: cosine and sine of 0, 90, 180 and 270 degrees.
+    static const float turnCos[4] = {1.0f, 0.0f, -1.0f, 0.0f}, turnSin[4] = {0.0f, 1.0f, 0.0f, -1.0f};
+    for (int m = 0; m < 4; ++m) {
+      for (int r = 0; r < 4; ++r) {
+        for (int k = 0; k < 4; ++k) {
+          const float u = (m == 1 || m == 3) ? -base[k][0] : base[k][0];
+          const float v = (m == 2 || m == 3) ? -base[k][1] : base[k][1];
+          table[4 * m + r][k][0] = u * turnCos[r] - v * turnSin[r];
+          table[4 * m + r][k][1] = u * turnSin[r] + v * turnCos[r];
+        }
+      }
+    }
+    built = true;
+  }
+  return table[rotation & 15];
+}
+
 namespace {
-// Ground tiles are 64 texels wide; the device takes coordinates in whole textures.
-constexpr float TEXEL_TO_UNIT = 1.0f / 64.0f;
 uint32_t packRgb(const float rgb[3]) {
   uint32_t out = 0;
   for (int k = 0; k < 3; ++k) {
@@ -92,10 +113,9 @@ const GroundTexture& groundTexture(int slot) {
   static const GroundTexture none{};
   return slot >= 0 && slot < 512 ? gGroundTextures[slot] : none;
 }
-// A tile corner's texture coordinate (texels of the 64-texel tile) through the slot's descriptor, in
-// whole textures.
-float descriptorU(const GroundTexture& t, float texels) { return t.uOffset + t.scale * texels * TEXEL_TO_UNIT; }
-float descriptorV(const GroundTexture& t, float texels) { return t.vOffset + t.scale * texels * TEXEL_TO_UNIT; }
+// A tile corner's texture coordinate (in whole textures) through the slot's descriptor.
+float descriptorU(const GroundTexture& t, float u) { return t.uOffset + t.scale * u; }
+float descriptorV(const GroundTexture& t, float v) { return t.vOffset + t.scale * v; }
 
 // The lake bed's depth factor; one that is not positive (or not finite) would put the bed at infinite
 // or negative depth, so it counts as 1.
@@ -136,7 +156,7 @@ void floorCells(bool lakeBed) {
                     k3 = groundClipOf(r + 1, c);
       if (k0 & k1 & k2 & k3) continue;
       const GroundTexture& t = groundTexture(groundTextureSlot(gTileCatalogue[cell.groundTile].firstSlot));
-      const float (*uv)[2] = TileTexCoords[cell.groundOrientation & 15];
+      const float (*uv)[2] = dxTileRotationUV(cell.groundOrientation);
       const int* slots = SLOT_CORNER[cell.flipDiagonal ? 1 : 0];
       if ((k0 | k1 | k2 | k3) == 0) {
         for (int s = 0; s < 4; ++s) {
@@ -150,8 +170,12 @@ void floorCells(bool lakeBed) {
       }
       if (ground_no_clipping) continue;
       reserveGroundClip(4, 2);
+      // The clip vertices in the order q0, q1, q3, q2; the faces name the triangles (q0, q1, q2) and
+      // (q0, q2, q3).
+      static constexpr int CLIP_ORDER[4] = {0, 1, 3, 2};
       int q[4];
-      for (int s = 0; s < 4; ++s) {
+      for (int n = 0; n < 4; ++n) {
+        const int s = CLIP_ORDER[n];
         const int k = slots[s];
         const int vr = r + CORNER_ROW[k], vc = c + CORNER_COL[k];
         const GroundCell& g = GroundMap[vr][vc];
@@ -177,9 +201,14 @@ void floorCells(bool lakeBed) {
 // The engine's state word says the same, so the clipper's faces keep them.
 void groundStates() {
   gRenderState = (gRenderState & ~0x3FFFFu) | RS_TEXTURED;
+  dxRgbFromVertices();
   dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD);
   dxEndBlend();
   dxSetRenderState(PRS_COLORKEYENABLE, 0);
+  // The clipper's ground vertices carry their own lit colour with alpha 0x80 (blending is off).
+  dxSetConstantColor(0x80FFFFFFu);
+  dxAlphaFromConstant();
+  gConstantColor = 0x80FFFFFFu;
   dxSetRenderState(PRS_ZENABLE, 1);
   dxSetRenderState(PRS_ZWRITEENABLE, 1);
   dxForgetEngineState();
@@ -222,7 +251,7 @@ uint32_t waterAlpha() {
 // or the ice over a freezing cell).
 void surfaceLayer(int r, int c, bool clipped, const GroundTexture& t, int slot, Layer layer, int freezeMask) {
   const GroundCell& cell = GroundMap[r][c];
-  const float (*uv)[2] = TileTexCoords[cell.liquidOrientation & 15];
+  const float (*uv)[2] = dxTileRotationUV(cell.liquidOrientation);
   const int* slots = SLOT_CORNER[cell.flipDiagonal ? 1 : 0];
   if (!clipped) {
     for (int s = 0; s < 4; ++s) {
@@ -313,11 +342,6 @@ void drawBottom() {
   if (hide_ground) return;
   const uint32_t saved = gRenderState;
   groundStates();
-  // The clipper's ground vertices carry their own lit colour with alpha 0x80 (blending is off).
-  dxRgbFromVertices();
-  dxSetConstantColor(0x80FFFFFFu);
-  dxAlphaFromConstant();
-  gConstantColor = 0x80FFFFFFu;
   const AlphaFromConstant alpha;
   if (!hide_bottom) drawBottomCells();
   dxFlushTriangles();

@@ -16,3 +16,7 @@ struct GroundTexture {
   float uOffset = 0.0f, vOffset = 0.0f, scale = 0.0f;
 };
 extern GroundTexture gGroundTextures[512];
+// The tile rotation sets as the device takes them, in whole textures (rotation byte & 15 picks the set):
+// the base square from 1/128 to 255/256, mirrored and turned; negative values stay as they are, the
+// sampler repeats the texture.
+const float (*dxTileRotationUV(int rotation))[2];

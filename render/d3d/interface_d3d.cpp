@@ -101,7 +101,6 @@ void drawPendingRobot() {
   // The box, blended over the world without writing depth.
   rs(PRS_SHADEMODE, PSHADE_FLAT);
   rs(PRS_TEXTUREHANDLE, 0);
-  lastTextureNo = -1;
   dxBeginAlphaBlend();
   rs(PRS_ZWRITEENABLE, 0);
   rs(PRS_COLORKEYENABLE, 0);
@@ -168,9 +167,7 @@ void drawClickMark() {
   dxSetConstantColor(static_cast<uint32_t>(alpha & 0xFF) << 24 | (gClickMark.red ? 0x00FF0000u : 0x0000FF00u));
   dxSelectTextureAt(slot, DxCallSite{"logicgfx", __LINE__,
                                      "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[clickMarkTextureNo])"});
-  const uint32_t saved = gConstantColor;
   dxWithOwnStates([&] { drawClickMarkMesh(halfSize); });
-  gConstantColor = saved;
   dxEndBlend();
   rs(PRS_ZWRITEENABLE, 1);
   rs(PRS_ZENABLE, 1);

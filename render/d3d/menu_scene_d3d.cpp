@@ -124,7 +124,8 @@ void drawMenuTrumna(int x, int y, int highlighted, const char* text, float scale
   dxRgbFromConstant();
   dxSetRenderState(PRS_SHADEMODE, PSHADE_FLAT);
   dxBeginAdditive();
-  dxSetConstantColor(highlighted ? 0xFFFFFFFFu : 0xFF808080u);
+  dxSetConstantColor(0xFFFFFFFFu);
+  if (!highlighted) dxSetConstantColor(0xFF808080u);
   dxSetRenderState(PRS_ZENABLE, 0);
   menuDrawInscription(text, highlighted, frame, false);
   solidSceneStates();

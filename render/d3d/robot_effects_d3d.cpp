@@ -29,7 +29,6 @@ float sinOf(int a) { return gSinTable[a & 255]; }
 // A corner of a stop light in the shield template: only its place changes (the template keeps its
 // texture coordinates and colour).
 void setStopCorner(Vertex& v, float x, float y, float z) {
-  v.stamp = 0;
   v.x = x;
   v.y = y;
   v.z = z;

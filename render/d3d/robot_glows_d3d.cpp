@@ -2,6 +2,7 @@
 // looks that differ from the engine's word: the frozen robot under the ice texture, the infection
 // sparkles in their own colour, the chain gun's fire, the motion-blur ghosts and the booster's glow.
 #include <cmath>
+#include <cstring>
 
 #include "core/startup.h"
 #include "core/tables.h"
@@ -87,10 +88,13 @@ void drawPulseRings(float x, float y, float zLow, float zHigh) {
   dxBeginAdditive();
   rs(PRS_ZWRITEENABLE, 0);
   placePulseRingCorners(gShieldTemplate.vertices, x, y, zLow, zHigh);
+  // The vertex's alpha lies in the record's common-index word; 255.0 there names no common vertex.
+  static constexpr float kRingAlpha = 255.0f;
   for (Vertex& v : gShieldTemplate.vertices) {
     v.r = 255.0f;
     v.g = 128.0f;
     v.b = 0.0f;
+    std::memcpy(&v.commonIndex, &kRingAlpha, sizeof kRingAlpha);
   }
   ++gVertexStamp;
   dxWithOwnStates([] { clipAndDrawEffectFace(gShieldTemplate.faces, 6, gShieldTemplate.vertices, 12, 1, 15, 0, 0); });

@@ -5,6 +5,7 @@
 #include "engine3d/render_counters.h"
 #include "frontend/menu.h"
 #include "render/d3d/dx_internal.h"
+#include "render/d3d/ground_d3d.h"
 #include "ui/gameplay.h"
 
 #include <cmath>
@@ -29,11 +30,11 @@ bool drawScreenRect(float left, float top, float right, float bottom, uint32_t a
   flushRenderState();
   dxAlphaFromConstant();
   dxBeginAlphaBlend();
+  // The stippled fall-back has one strength: half.
+  dxSetConstantColor(argb);
   rs(PRS_SHADEMODE, PSHADE_FLAT);
   rs(PRS_TEXTUREHANDLE, 0);
   lastTextureNo = -1;
-  // The stippled fall-back has one strength: half.
-  dxSetConstantColor(argb);
   dxWithOwnStates([] { drawMenuPanelFaces(1); });
   flushRenderState();
   endMenuPanel();
@@ -127,11 +128,31 @@ void menuBackdropStates() {
   dxForgetEngineState();
 }
 
+void menuObjectDrawn() {
+  if (!device) return;
+  dxFlushTriangles();
+  rs(PRS_ZENABLE, 1);
+  dxEndBlend();
+  dxForgetEngineState();
+}
+
 // The help box is written black into the locked frame, under the help text.
 bool editorHelpBoxOpaque() { return true; }
 bool tilePreviewNeedsTheLock() { return true; }
 // The tile quad divides the coordinates by the slots' scale, 256.
 float tileCornerScale() { return 256.0f / 64.0f; }
+// The floor's own normalised sets, in texels of the 64-texel tile.
+const float (*tileOrientationCorners(int orientation))[2] {
+  static float texels[16][4][2];
+  static bool built = false;
+  if (!built) {
+    for (int set = 0; set < 16; ++set)
+      for (int k = 0; k < 4; ++k)
+        for (int axis = 0; axis < 2; ++axis) texels[set][k][axis] = dxTileRotationUV(set)[k][axis] * 64.0f;
+    built = true;
+  }
+  return texels[orientation & 15];
+}
 // The chooser's quad maps the whole texture itself.
 bool tileChooserCornersFixed() { return true; }
 bool editorFrameWithoutSceneCounts() { return true; }
@@ -171,9 +192,11 @@ void beginEditorPass(EditorPass pass) {
   if (pass == EditorPass::Start) {
     rs(PRS_ZENABLE, 1);
     rs(PRS_ZWRITEENABLE, 1);
-  } else if (pass == EditorPass::Scene) {
+  } else if (pass == EditorPass::SceneDepth) {
     dxFlushTriangles();
     rs(PRS_ZENABLE, 1);
+  } else if (pass == EditorPass::Scene) {
+    dxFlushTriangles();
     rs(PRS_COLORKEYENABLE, 0);
     dxEndBlend();
     dxRgbFromConstant();
@@ -195,17 +218,17 @@ void beginEditorPass(EditorPass pass) {
   } else if (pass == EditorPass::RangeMarker) {
     keepPassStates();
     dxAlphaFromConstant();
-    dxVertexColor = 0x80FFFFFFu;
+    dxSetConstantColor(0x80FFFFFFu);
     dxBeginAlphaBlend();
   } else if (pass == EditorPass::ChooserTiles) {
     dxFlushTriangles();
     dxRgbFromConstant();
     rs(PRS_SHADEMODE, PSHADE_FLAT);
     dxEndBlend();
-    dxVertexColor = 0x80FFFFFFu;
+    dxSetConstantColor(0x80FFFFFFu);
   } else if (pass == EditorPass::HelpBox) {
     dxAlphaFromConstant();
-    dxVertexColor = 0x80FFFFFFu;
+    dxSetConstantColor(0x80FFFFFFu);
     dxBeginAlphaBlend();
   } else if (pass == EditorPass::CellMarkers) {
     keepPassStates();

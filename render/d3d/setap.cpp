@@ -73,7 +73,9 @@ void setapInitDialog(SetapDialog& dialog) {
   const std::vector<PlatGlDevice> devices = listDevices();
   if (devices.empty()) setapMessage("Unable to enumerate DirectDraw drivers\n");
   setapEnumDriver(dialog, devices);
-  setapSelectDriver(dialog, static_cast<int>(dialog.drivers.size()) - 1);
+  const int highest = static_cast<int>(dialog.drivers.size()) - 1;
+  setapSelectDriver(dialog, highest);
+  dialog.driverSelection = highest;
   dialog.checked[0] = 1;
   gSetap.options[0] = 1;
 }
@@ -81,7 +83,6 @@ void setapInitDialog(SetapDialog& dialog) {
 void setapSelectDriver(SetapDialog& dialog, int index) {
   // The devices of the driver chosen before are forgotten, whichever dialog listed them.
   gDevices.clear();
-  dialog.driverSelection = index;
   if (index < 0 || index >= static_cast<int>(dialog.drivers.size())) return;
   gSetap.driver = index;
   dialog.devices.clear();
@@ -126,8 +127,4 @@ void setapCheck(SetapDialog& dialog, int control, bool on) {
 // the selections and check boxes as they happen.
 void setapApply() { gSetap.applied = true; }
 
-void setapClose(SetapDialog& dialog) {
-  setapSelectDriver(dialog, -1);
-  dialog.devices.clear();
-  dialog.modes.clear();
-}
+void setapClose(SetapDialog& dialog) { setapSelectDriver(dialog, -1); }

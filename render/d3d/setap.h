@@ -42,8 +42,10 @@ extern SetapSelection gSetap;
 // The devices the dialog lists; tests put a list of their own (an empty optional: EGL's list).
 void setapUseDevices(const std::vector<PlatGlDevice>* devices);
 
-// The dialog's messages: opening, a choice in one of the lists, a check box, apply (sets the applied
-// flag, nothing else) and close (forgets the driver's devices).
+// The dialog's messages: opening (which also shows the driver it selects), a choice in one of the lists
+// (the person's own choice shows in the list as made), a check box, apply (sets the applied flag, nothing
+// else) and close (forgets the driver's devices; the dialog's lists and selections are left as they
+// stand).
 void setapInitDialog(SetapDialog& dialog);
 void setapSelectDriver(SetapDialog& dialog, int index);
 void setapSelectDevice(SetapDialog& dialog, int index);

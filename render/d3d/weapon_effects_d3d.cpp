@@ -157,7 +157,8 @@ void endRemovedShot() {
 }
 
 // The comet lit by the engine's light of its grey, still added to the frame like its glow (the alpha from
-// the constant), and writing no depth.
+// the constant), and writing no depth; the blend and the depth writes stay so for the trail after it,
+// which the eraser's drawing ends (endEraserDraw).
 void drawEraserCometModel(Animat* comet, float x, float y, float z, int angle, uint32_t colour) {
   dxFlushTriangles();
   rs(PRS_ZWRITEENABLE, 0);
@@ -168,8 +169,6 @@ void drawEraserCometModel(Animat* comet, float x, float y, float z, int angle, u
     eraserCometLight(colour, light);
     comet->Draw(x, y, z, angle, 0, 0, light, -1);
   });
-  dxEndBlend();
-  rs(PRS_ZWRITEENABLE, 1);
   dxRgbFromVertices();
   rs(PRS_SHADEMODE, PSHADE_GOURAUD);
 }

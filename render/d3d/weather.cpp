@@ -267,14 +267,7 @@ void drawStormSmoke(float x, float y, float z, float scale, int alpha) {
       ((smoke_color[0] * a) >> 8) << 16 | ((smoke_color[1] * a) >> 8) << 8 | ((smoke_color[2] * a) >> 8);
   flatConstant(0xFF000000u | tint);
   // The model's faces take the constant colour under the states set here.
-  const uint32_t savedColour = gConstantColor;
-  dxKeepDeviceStates = true;
-  dxColourFromConstant = true;
-  model->DrawScaledEffect(x, y, z, 0, 0, 0, nullptr, scale, scale, scale, -1);
-  dxFlushTriangles();
-  dxKeepDeviceStates = false;
-  dxColourFromConstant = false;
-  gConstantColor = savedColour;
+  dxWithOwnStates([&] { model->DrawScaledEffect(x, y, z, 0, 0, 0, nullptr, scale, scale, scale, -1); });
   dxEndBlend();
   // Depth writes come back only outside the free-object pass, which keeps them off for its whole list.
   dxSetRenderState(PRS_ZWRITEENABLE, dxNoDepthWrites ? 0 : 1);

@@ -49,9 +49,7 @@ void drawSwitchGlowModel(Animat* model, uint32_t grey, float x, float y, float z
   dxBeginAdditive();
   dxAlphaFromConstant();
   dxSetConstantColor(0xFF000000u | grey << 16 | grey << 8 | grey);
-  const uint32_t savedColour = gConstantColor;
   dxWithOwnStates([&] { model->DrawEffect(x, y, z, angle, 0, 0, nullptr, -1); });
-  gConstantColor = savedColour;
   // The additive blend stays in force, for the object pass to end after its list; depth writes come back
   // only outside that pass. The next object drawn by the engine's word sets its own blend again.
   dxSetRenderState(PRS_ZWRITEENABLE, dxNoDepthWrites ? 0 : 1);
@@ -67,7 +65,6 @@ void drawSpotBeam(const SpotBeam& beam, uint32_t colour, bool effectsPass) {
   dxSetRenderState(PRS_SHADEMODE, PSHADE_FLAT);
   dxSetConstantColor(colour);
   dxBeginAdditive();
-  const uint32_t savedColour = gConstantColor;
   if (!hide_animated_obstacle_parts) {
     dxWithOwnStates([&] {
       if (beam.scale != 1.0f)
@@ -77,7 +74,6 @@ void drawSpotBeam(const SpotBeam& beam, uint32_t colour, bool effectsPass) {
         beam.model->DrawEffect(beam.x, beam.y, beam.z, beam.angle, 0, beam.frame, nullptr, -1);
     });
   }
-  gConstantColor = savedColour;
   // The lamp's own drawing ends its blend before the colours and shading come back; the effects pass
   // puts them back first and then ends the blend and turns depth writes on again.
   if (!effectsPass) dxEndBlend();

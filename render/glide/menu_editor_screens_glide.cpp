@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "frontend/editor/editor.h"
+#include "battlefield/grid.h"
 #include "engine3d/camera.h"
 #include "engine3d/clip.h"
 #include "engine3d/menu_scene.h"
@@ -88,6 +89,7 @@ void nestedScreenScene(bool begin) {
 // The menu frame leaves the pixel pipeline for its 2D pass; the board has no scene to close after it.
 void endMenu3dPass(bool) { endMenuDrawing(); }
 void endMenuScene(bool) {}
+void menuObjectDrawn() {}
 
 // 2D is written opaque into the locked frame here, so the box is black, not blended.
 bool editorHelpBoxOpaque() { return true; }
@@ -98,6 +100,7 @@ int beginTilePreviewScene() { return beginScreenSceneBare(); }
 void endTilePreviewScene() {}
 // The board's range: 0..256 across the texture, as the floor's corners take it.
 float tileCornerScale() { return 256.0f / 64.0f; }
+const float (*tileOrientationCorners(int orientation))[2] { return TileTexCoords[orientation & 15]; }
 // The chooser's corners are 0 and 255 on both axes: a texture narrower on one axis repeats along it.
 bool tileChooserCornersFixed() { return true; }
 // In the background an editor pass presents and returns: the frame counter stands still.
@@ -120,6 +123,8 @@ void endOwnState() {
 void beginEditorPass(EditorPass pass) {
   if (!gGlide) return;
   switch (pass) {
+    case EditorPass::SceneDepth:
+      break;
     case EditorPass::Scene:
       // Depth test less-than, then the ground's start: textures tinted by a white constant, opaque. The
       // level's passes then set what each of them needs.
@@ -197,6 +202,8 @@ void beginEditorPass(EditorPass pass) {
 void endEditorPass(EditorPass pass) {
   if (!gGlide) return;
   switch (pass) {
+    case EditorPass::SceneDepth:
+      break;
     case EditorPass::Scene:
       glideTintedTextureCombine();
       break;

@@ -94,8 +94,9 @@ class Weather : public ::testing::Test {
   }
 };
 
-// Particle counts hold to the pool: what the settings ask for above it is cut and written back; a count
-// of 0 or less stays as asked outside a fill (no particles).
+// Particle counts hold to the pool: what the settings ask for above it is cut for use while the setting
+// keeps the asked value (it goes back into adjust.ini); a count of 0 or less stays as asked outside a
+// fill (no particles).
 TEST_F(Weather, ParticleCountsClampToThePool) {
   const struct {
     int32_t asked, used;
@@ -105,15 +106,16 @@ TEST_F(Weather, ParticleCountsClampToThePool) {
     num_drops = c.asked;
     num_snow_drops = c.asked;
     EXPECT_EQ(rainDropCount(), c.used);
-    EXPECT_EQ(num_drops, c.used);
+    EXPECT_EQ(num_drops, c.asked);
     EXPECT_EQ(snowFlakeCount(), c.used);
-    EXPECT_EQ(num_snow_drops, c.used);
+    EXPECT_EQ(num_snow_drops, c.asked);
   }
   // An oversized setting fills and moves the whole pool and not one particle past it.
   num_drops = 5000;
   enable_rain = 1;
   run(3);
-  EXPECT_EQ(num_drops, WEATHER_POOL_SIZE);
+  EXPECT_EQ(num_drops, 5000);
+  EXPECT_EQ(rainDropCount(), WEATHER_POOL_SIZE);
   EXPECT_EQ(gRainReady, 1);
 }
 

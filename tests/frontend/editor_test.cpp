@@ -504,6 +504,30 @@ TEST_F(EditorTest, TileChooserSquaresClearOnlyTheTranslucencyAndLeaveTheirState)
   EXPECT_EQ(gTileChooserRow, 3);
 }
 
+// The chooser outlines the square under the pointer, worked out as its frame is drawn; a caller's -1
+// outlines none.
+TEST_F(EditorTest, TileChooserOutlinesTheSquareUnderThePointer) {
+  gTileCount = 1;
+  gTileCatalogue[0].firstSlot = 60, gTileCatalogue[0].frameCount = 1;
+  int x = 0, y = 0;
+  tileChooserSquareAt(0, &x, &y);
+  post(MSG_MOUSEMOVE, 0, x + 10, y + 10);
+  InputMessage m{};
+  ASSERT_TRUE(peekInputMessage(&m, true));
+  const uint16_t red = makeScreenPixel(255, 0, 0);
+  const struct {
+    int hovered;
+    bool outlined;
+  } cases[] = {{CHOOSER_HOVER_AT_POINTER, true}, {-1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hovered);
+    drawListChooser(c.hovered);
+    const std::vector<uint16_t>& frame = platLastFrame();
+    ASSERT_EQ(frame.size(), size_t{640} * 480);
+    EXPECT_EQ(frame[static_cast<size_t>(y - 3) * 640 + static_cast<size_t>(x + 20)] == red, c.outlined);
+  }
+}
+
 // A choice ends the chooser through a quit it posts: the messages already waiting behind the click are
 // still the chooser's (here a Down key scrolls it), not the editor's. A quit it did not post (the window
 // closed) ends it too and is posted again for the editor.

@@ -10,6 +10,7 @@
 #include "frontend/editor/editor.h"
 #include "logic/bitmap.h"
 #include "logic/texture_sprite.h"
+#include "render/d3d/ground_d3d.h"
 #include "render/render.h"
 #include "tests/support/fatal_capture.h"
 
@@ -158,6 +159,25 @@ TEST_F(D3dEditorTiles, TheChoosersSquareMapsTheWholeTexture) {
 // constant of half-alpha white (also under the stippled fall-back), each square's quad after the blend is
 // turned off and the blend off after the last; the corner preview only selects its texture and draws, in
 // the state the editor frame left.
+// The preview's corners are the floor's normalised orientation set, taken as they stand: a mirrored set
+// keeps its negative coordinates.
+TEST_F(D3dEditorTiles, ThePreviewTakesTheNormalisedOrientationSet) {
+  for (const int brush : {0, 4, 13}) {
+    SCOPED_TRACE(brush);
+    gTileBrush = brush;
+    dev().calls.clear();
+    drawTilePreview();
+    ASSERT_EQ(draws().size(), 1u);
+    const std::vector<PlatTLVertex>& v = draws().front()->vertices;
+    ASSERT_EQ(v.size(), 4u);
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_NEAR(v[k].tu, dxTileRotationUV(brush)[k][0], 1e-6f) << k;
+      EXPECT_NEAR(v[k].tv, dxTileRotationUV(brush)[k][1], 1e-6f) << k;
+    }
+  }
+  EXPECT_LT(dxTileRotationUV(4)[0][0], 0.0f);
+}
+
 TEST_F(D3dEditorTiles, TheChoosersPassSetsItsStatesAndThePreviewNone) {
   for (uint8_t stippled : {uint8_t{0}, uint8_t{1}}) {
     SCOPED_TRACE(static_cast<int>(stippled));

@@ -25,6 +25,8 @@
 #include "tests/support/robot_in_view.h"
 #include "tools/levelview/levelview.h"
 #include "ui/gameplay.h"
+#include "ui/logicgfx.h"
+#include "ui/small_map.h"
 #include "ui/view.h"
 #include "battlefield/weather.h"
 #include "render/d3d/weather_d3d.h"
@@ -180,25 +182,43 @@ TEST_F(D3dGameFrame, TheBackdropWithNoSceneOpenHasASceneOfItsOwn) {
   EXPECT_FALSE(dxSceneOpen);
 }
 // The menus' backdrop is a whole frame that shows the weather, without the logic step, the overlay or a
-// present of its own; a battlefield-only frame shows no weather.
-TEST_F(D3dGameFrame, TheMenuBackdropShowsTheRain) {
+// present of its own; its small map is left out only by the hiding flag the menu sets. A battlefield-only
+// frame (f set) shows neither weather nor small map, backdrop or not.
+TEST_F(D3dGameFrame, TheMenuBackdropShowsTheRainAndHidesTheMapByItsFlag) {
   const int32_t savedEnable = enable_rain, savedReady = gRainReady;
   enable_rain = 1;
   gRainReady = 1;
+  // The level's small map in a slot of its own (the level loader of this test makes none).
+  const int32_t savedMap = mapTextureNo;
+  mapTextureNo = 1;
   const uint32_t logic = gLogicFrame;
-  for (const bool backdrop : {false, true}) {
+  const struct {
+    bool backdrop, f, hideMap, rain, map;
+  } cases[] = {
+      {true, false, true, true, false},
+      {true, false, false, true, true},
+      {true, true, false, false, false},
+      {false, true, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "backdrop " << c.backdrop << " f " << c.f << " hide " << c.hideMap);
     ASSERT_EQ(beginScreenScene(), 1);
     gDxWeather.streaks = -1;
+    gMapCentreX = -12345;
     dev_->calls.clear();
-    gMenuBackdropFrame = backdrop ? 1 : 0;
+    gMenuBackdropFrame = c.backdrop ? 1 : 0;
+    gHideSmallMap = c.hideMap ? 1 : 0;
     gNestedScene = 1;
-    displayFrame(!backdrop);
+    displayFrame(c.f);
     gNestedScene = 0;
+    gHideSmallMap = 0;
     gMenuBackdropFrame = 0;
-    if (backdrop)
+    if (c.rain) {
       EXPECT_GE(gDxWeather.streaks, 0) << "the rain is drawn";
-    else
+    } else {
       EXPECT_EQ(gDxWeather.streaks, -1) << "no rain";
+    }
+    EXPECT_EQ(gMapCentreX != -12345, c.map) << "the small map";
     EXPECT_TRUE(at(PlatDeviceCall::Flip).empty());
     EXPECT_TRUE(at(PlatDeviceCall::WriteFrame).empty()) << "no overlay";
     endScreenScene();
@@ -206,6 +226,7 @@ TEST_F(D3dGameFrame, TheMenuBackdropShowsTheRain) {
   EXPECT_EQ(gLogicFrame, logic) << "no logic step behind the menus";
   enable_rain = savedEnable;
   gRainReady = savedReady;
+  mapTextureNo = savedMap;
 }
 // The shadow pass (its multiplying blend: zero, inverse source colour) runs only with shadows on and
 // hide_shadows clear; the opaque reset after it runs either way.

@@ -557,3 +557,34 @@ TEST(CellMarkerPulse, StartsAt96RisingAndTurnsAt255And96) {
   map_size_y = savedY;
   gConstantColor = savedColour;
 }
+
+namespace {
+// The device's tile rotation sets in whole textures: the base square from 1/128 to 255/256, set 4m + r
+// mirrored (u for m 1 and 3, v for m 2 and 3) and turned r quarter turns; negative coordinates stay
+// negative (the sampler's repeat maps them back into the texture), with no whole texture added.
+TEST(D3dTileRotation, SetsAreNormalisedAndKeepTheirNegativeValues) {
+  constexpr float A = 1.0f / 128.0f, B = 255.0f / 256.0f;
+  const struct {
+    int set;
+    float uv[4][2];
+  } cases[] = {
+      {0, {{A, A}, {B, A}, {B, B}, {A, B}}},
+      {1, {{-A, A}, {-A, B}, {-B, B}, {-B, A}}},
+      {2, {{-A, -A}, {-B, -A}, {-B, -B}, {-A, -B}}},
+      {4, {{-A, A}, {-B, A}, {-B, B}, {-A, B}}},
+      {8, {{A, -A}, {B, -A}, {B, -B}, {A, -B}}},
+      {12, {{-A, -A}, {-B, -A}, {-B, -B}, {-A, -B}}},
+      {13, {{A, -A}, {A, -B}, {B, -B}, {B, -A}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.set);
+    const float (*uv)[2] = dxTileRotationUV(c.set);
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_FLOAT_EQ(uv[k][0], c.uv[k][0]) << k;
+      EXPECT_FLOAT_EQ(uv[k][1], c.uv[k][1]) << k;
+    }
+  }
+  // Only the rotation byte's low four bits pick the set.
+  EXPECT_EQ(dxTileRotationUV(16 + 3), dxTileRotationUV(3));
+}
+}  // namespace

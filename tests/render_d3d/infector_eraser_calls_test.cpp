@@ -4,6 +4,8 @@
 #include "tests/render_d3d/d3d_model_fixture.h"
 
 #include <algorithm>
+#include <map>
+#include <vector>
 
 #include "engine3d/animat_shading.h"
 #include "logic/effect_look.h"
@@ -108,6 +110,46 @@ TEST_F(D3dInfectorEraser, AnInfectorBeingRemovedDrawsNothing) {
   dxColorMask = 0;
 }
 
+// The infector's glows open with depth writes off, colour and alpha from the constant (mask 0), flat
+// shading, the glow colour and the additive blend; without the bodies after them the mask and Gouraud
+// shading come back.
+TEST_F(D3dInfectorEraser, TheInfectorsGlowsOpenAddedFlatInTheirColour) {
+  for (const bool bodies : {true, false}) {
+    SCOPED_TRACE(bodies ? "bodies follow" : "no bodies");
+    dxEndBlend();
+    dxSetRenderState(PRS_ZWRITEENABLE, 1);
+    dxSetRenderState(PRS_SHADEMODE, PSHADE_GOURAUD);
+    dxColorMask = 0x00FFFFFFu;
+    dev().calls.clear();
+    beginInfectorGlows(0x60FF8040u);
+    EXPECT_EQ(dxColorMask, 0u);
+    EXPECT_EQ(dxConstantColour(), dxStippledAlpha ? 0x80FF8040u : 0x60FF8040u);
+    std::vector<uint32_t> order;
+    std::map<uint32_t, uint32_t> at;
+    for (const auto& [state, value] : states()) {
+      order.push_back(state);
+      at[state] = value;
+    }
+    EXPECT_EQ(at[PRS_ZWRITEENABLE], 0u);
+    EXPECT_EQ(at[PRS_SHADEMODE], uint32_t{PSHADE_FLAT});
+    EXPECT_EQ(at[PRS_ALPHABLENDENABLE], 1u);
+    EXPECT_EQ(at[PRS_DESTBLEND], uint32_t{PBLEND_ONE}) << "added";
+    ASSERT_FALSE(order.empty());
+    EXPECT_EQ(order.front(), uint32_t{PRS_ZWRITEENABLE}) << "depth writes off first";
+    dev().calls.clear();
+    endInfectorGlows(bodies);
+    if (bodies) {
+      EXPECT_TRUE(states().empty());
+      EXPECT_EQ(dxColorMask, 0u);
+    } else {
+      EXPECT_EQ(states(), (RS{{PRS_SHADEMODE, PSHADE_GOURAUD}}));
+      EXPECT_EQ(dxColorMask, 0x00FFFFFFu);
+    }
+  }
+  dxEndBlend();
+  dxColorMask = 0;
+}
+
 TEST_F(D3dInfectorEraser, TheEraserCometIsAddedWithoutDepthWrites) {
   initShadingTables();
   std::vector<uint32_t> greys;
@@ -132,14 +174,14 @@ TEST_F(D3dInfectorEraser, TheEraserCometIsAddedWithoutDepthWrites) {
     const FirstDraw f = statesAtFirstDraw(dev().calls, FirstDraw{0, 1, 0});
     EXPECT_EQ(f.blend, 1u) << "added";
     EXPECT_EQ(f.zwrite, 0u) << "no depth writes";
-    // Afterwards the blend is off and depth writes are on again.
-    uint32_t blend = 1, zwrite = 0;
+    // Afterwards the blend stays on and depth writes off, for the trail the eraser draws next.
+    uint32_t blend = 0, zwrite = 1;
     for (const auto& [state, value] : states()) {
       if (state == PRS_ALPHABLENDENABLE) blend = value;
       if (state == PRS_ZWRITEENABLE) zwrite = value;
     }
-    EXPECT_EQ(blend, 0u);
-    EXPECT_EQ(zwrite, 1u);
+    EXPECT_EQ(blend, 1u);
+    EXPECT_EQ(zwrite, 0u);
   }
   ASSERT_EQ(greys.size(), 2u);
   EXPECT_GT(greys[0], greys[1]) << "a brighter intensity, a brighter comet";

@@ -521,6 +521,17 @@ TEST_F(D3dRobotLooks, RingsAndStopLightsDrawThroughTheShieldTemplate) {
     EXPECT_EQ(third.y, 500.0f + r) << k;
     EXPECT_EQ(gShieldTemplate.faces[2 * k].texture, SHIELD_SLOT) << k;
   }
+  // Each ring vertex carries the engine colour: red 255, green 128, blue 0 and alpha 255 (the alpha in
+  // the record's common-index word); the vertices keep the stamp the face drawer gave them.
+  for (int i = 0; i < 12; ++i) {
+    const Vertex& v = gShieldTemplate.vertices[i];
+    float alpha = 0.0f;
+    std::memcpy(&alpha, &v.commonIndex, sizeof alpha);
+    EXPECT_EQ(v.r, 255.0f) << i;
+    EXPECT_EQ(v.g, 128.0f) << i;
+    EXPECT_EQ(v.b, 0.0f) << i;
+    EXPECT_EQ(alpha, 255.0f) << i;
+  }
   for (int i = 0; i < 12; ++i) {
     EXPECT_EQ(gShieldTemplate.vertices[i].tu, built[i].tu) << i;
     EXPECT_EQ(gShieldTemplate.vertices[i].tv, built[i].tv) << i;

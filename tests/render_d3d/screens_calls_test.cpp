@@ -489,8 +489,11 @@ TEST_F(Setap, NoDeviceIsAppliedAsTheEmptyChoice) {
   EXPECT_EQ(gSetap.device, -1);
   EXPECT_EQ(dir_.read("DEBUG.LOG").find("Setup:"), std::string::npos) << dir_.read("DEBUG.LOG");
   EXPECT_FALSE(dir_.exists("korvane.ini"));
+  // Closing forgets the driver's devices and leaves the dialog as it stood.
+  const SetapDialog before = dialog_;
   setapClose(dialog_);
-  EXPECT_EQ(dialog_.driverSelection, -1);
+  EXPECT_EQ(dialog_.driverSelection, before.driverSelection);
+  EXPECT_EQ(dialog_.drivers, before.drivers);
 }
 
 // A negative device index (the list's "no selection") clears the device list's selection and ends there:
@@ -512,6 +515,22 @@ TEST_F(Setap, ANegativeDeviceIndexLeavesTheModesAndTheChoice) {
   // The mode list still chooses from the device's modes.
   setapSelectMode(dialog_, 0);
   EXPECT_EQ(gSetap.mode.bitsPerPixel, 16);
+}
+
+// Closing releases the driver's devices: the lists stay as they were shown, but a device chosen from them
+// afterwards finds nothing to take.
+TEST_F(Setap, ClosingReleasesTheDevicesAndLeavesTheLists) {
+  const std::vector<PlatGlDevice> devices = {device("OpenGL on /dev/dri/card0", 0, PDEV_GPU)};
+  setapUseDevices(&devices);
+  setapInitDialog(dialog_);
+  ASSERT_EQ(gSetap.device, 0);
+  const std::vector<std::string> shown = dialog_.devices;
+  setapClose(dialog_);
+  EXPECT_EQ(dialog_.devices, shown);
+  EXPECT_EQ(dialog_.deviceSelection, 0);
+  setapSelectDevice(dialog_, 0);
+  EXPECT_EQ(gSetap.device, -1);
+  EXPECT_TRUE(dialog_.modes.empty());
 }
 
 // Opening the dialog ticks option 1; options 2 to 4 and the applied flag keep what an earlier dialog left.

@@ -632,6 +632,44 @@ TEST_F(D3dSprite, SpriteTrailsAreFlatInTheConstantAndGiveTheMaskBack) {
   gConstantColor = savedColour;
 }
 
+// A sprite trail that draws no sprite (no picture for its kind) still opens its blend without depth writes
+// (the infector's with black keyed out) and leaves the blend on after it, as a trail that draws does.
+TEST_F(D3dSprite, ATrailWithoutSpritesStillSetsItsBlend) {
+  const uint32_t savedState = gRenderState, savedColour = gConstantColor;
+  const float start[3] = {0.0f, 0.0f, 0.0f};
+  for (const bool infector : {false, true}) {
+    SCOPED_TRACE(infector ? "infector trail" : "fire trail");
+    dxEndBlend();
+    dxSetRenderState(PRS_COLORKEYENABLE, 0);
+    dxSetRenderState(PRS_ZWRITEENABLE, 1);
+    dxForgetEngineState();
+    gRenderState = 0;
+    dev().calls.clear();
+    if (infector) {
+      InfectorTrail trail(3, start);
+      trail.Draw();
+    } else {
+      FireTrail trail(3, start);
+      trail.Draw();
+    }
+    EXPECT_TRUE(draws().empty());
+    std::map<uint32_t, uint32_t> last;
+    bool writesOff = false;
+    for (const auto& st : states()) {
+      last[st.first] = st.second;
+      writesOff = writesOff || (st.first == PRS_ZWRITEENABLE && st.second == 0u);
+    }
+    EXPECT_TRUE(writesOff) << "depth writes off for the trail";
+    EXPECT_EQ(last[PRS_ZWRITEENABLE], 1u) << "and on again after it";
+    EXPECT_EQ(last[PRS_ALPHABLENDENABLE], 1u);
+    EXPECT_EQ(last[PRS_SRCBLEND], uint32_t{PBLEND_ONE});
+    EXPECT_EQ(last[PRS_DESTBLEND], uint32_t{PBLEND_INVSRCCOLOR});
+    EXPECT_EQ(last[PRS_COLORKEYENABLE], infector ? 1u : 0u);
+  }
+  gRenderState = savedState;
+  gConstantColor = savedColour;
+}
+
 // A fire trail brightened past white (fire_trail_intensity above 255) shows white: each channel is held at
 // 255, never wrapped round to a dark shade nor spilt into its neighbour.
 TEST_F(D3dSprite, AFireTrailBrightenedPastWhiteIsHeldAtWhite) {

@@ -147,7 +147,7 @@ TEST_F(D3dWeather, StreakCountsStayInsideThePool) {
   num_drops = 50000;
   for (int i = 0; i < WEATHER_POOL_SIZE; ++i) place(i % 100, -600.0f, 30.0f);
   renderRainDrops();
-  EXPECT_EQ(num_drops, WEATHER_POOL_SIZE);
+  EXPECT_EQ(num_drops, 50000) << "the setting keeps what was asked";
   EXPECT_LE(gDxWeather.streaks, WEATHER_POOL_SIZE);
   for (const PlatDeviceCall* d : draws()) EXPECT_LE(d->vertices.size(), 4096u);
 }
