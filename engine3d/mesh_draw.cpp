@@ -179,11 +179,9 @@ void preparePassVertex(Vertex& v) {
     prepareVertex(v);
     return;
   }
-  if (c->stamp < gVertexStamp) {
-    projectVertex(*c);
-    lightVertex(*c);
-    c->stamp = gVertexStamp;
-  }
+  // The common vertex is made as any vertex of its own mesh, its u, v included: its own mesh drawn
+  // later in this stamp finds it done and draws it as it stands.
+  if (c->stamp < gVertexStamp) prepareVertex(*c);
   v.sx = c->sx;
   v.sy = c->sy;
   v.r = c->r;

@@ -16,14 +16,17 @@ bool drawInColour(int kind, uint32_t colour, Draw&& draw, bool evenAtZeroAlpha =
   if (kind < 0 || kind >= EFFECT_BITMAP_COUNT || !gEffectBitmaps[kind]) kind = PLAIN_SPRITE;
   Bitmap* bitmap = gEffectBitmaps[kind];
   const uint32_t alpha = colour >> 24;
-  if (!bitmap || (alpha == 0 && !evenAtZeroAlpha && !effectSpritesShowAtAlphaZero())) return false;
+  if (!bitmap) return false;
+  // A build whose sprites are added weighed by their alpha draws nothing at alpha 0; its look is still
+  // set and ended, so the board is left as after a drawn sprite.
+  const bool shows = alpha != 0 || evenAtZeroAlpha || effectSpritesShowAtAlphaZero();
   // Sprites light up what lies behind them whatever pass they are drawn in: black is no light.
   const uint32_t savedState = gRenderState, savedColour = gConstantColor;
   gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
   // The caller's whole colour: glows, trails and smoke are tinted or greyed by it, not only faded.
   gConstantColor = colour;
   beginEffectLook(EffectLook::Sprite);
-  const bool drawn = draw(bitmap);
+  const bool drawn = shows && draw(bitmap);
   endEffectLook(EffectLook::Sprite);
   gRenderState = savedState;
   gConstantColor = savedColour;

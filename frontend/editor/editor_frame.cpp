@@ -273,7 +273,6 @@ void drawTileSquare(int tile, float x0, float y0, float size, int orientation, i
     v[k].oow = 1.0f;
     v[k].tmuvtx[0].sow = scaled[k][0];
     v[k].tmuvtx[0].tow = scaled[k][1];
-    v[k].tmuvtx[0].oow = 1.0f;
   }
   // The chooser's squares are opaque in the state the screen left (its translucency cleared), and leave
   // that state and their colour behind; the corner preview draws in the state the frame's 3D part left.
@@ -462,12 +461,17 @@ void chooseObstacleDef() {
   const int32_t vx = gViewX, vy = gViewY, vw = gViewWidth, vh = gViewHeight;
   bool done = gQuitWhileEditing, cancelled = gQuitWhileEditing;
   while (!done) {
-    InputMessage m;
-    while (!done && peekInputMessage(&m, true)) {
+    InputMessage m, taken;
+    while (!done && takeInputMessage(&m, true, &taken)) {
+      // Space or Esc pressed ends the chooser and goes no further; every other message goes to the
+      // window procedure first.
+      if (m.message == MSG_KEYDOWN && (m.param == KEY_SPACE || m.param == KEY_ESCAPE)) {
+        done = cancelled = true;
+        continue;
+      }
+      dispatchInputMessage(taken);
       if (m.message == MSG_QUIT) {
         gQuitWhileEditing = true;
-        done = cancelled = true;
-      } else if (m.message == MSG_KEYDOWN && (m.param == KEY_SPACE || m.param == KEY_ESCAPE)) {
         done = cancelled = true;
       } else if (m.message == MSG_LBUTTONDOWN) {
         // The click takes the cell under the pointer where it was pressed: a move just before it has

@@ -34,7 +34,6 @@ bool boardCorner(const BeamEdgeEnd& e, float t, const TmuResidency& scale, PlatG
   for (auto& u : out->tmuvtx) {
     u.sow = e.u * scale.sScale * oow;
     u.tow = t * scale.tScale * oow;
-    u.oow = oow;
   }
   return true;
 }
@@ -98,7 +97,8 @@ void eraserEnd() {
   gGlide->ConstantColorValue(0xFFFFFFFFu);
 }
 
-int16_t texel(float c) { return static_cast<int16_t>(std::fmod(std::nearbyint(c), 32768.0f)); }
+// Taken toward zero as any float stored into the field, after the modulo that keeps it inside the field.
+int16_t texel(float c) { return static_cast<int16_t>(std::fmod(c, 32768.0f)); }
 }  // namespace
 
 void drawEraserBeam(const float from[3], const float to[3]) {

@@ -439,10 +439,9 @@ void glideConvert(const GrVertex& in, PlatGrVertex* out) {
   out->y = in.y + PLAT_GR_SNAP_BIAS;
   out->tmuvtx[0].sow = in.tmuvtx[0].sow * oow;
   out->tmuvtx[0].tow = in.tmuvtx[0].tow * oow;
-  out->tmuvtx[0].oow = oow;
   out->tmuvtx[1].sow = out->tmuvtx[0].sow;
   out->tmuvtx[1].tow = out->tmuvtx[0].tow;
-  out->tmuvtx[1].oow = oow;
+  // The units' own oow words are handed over as the engine vertex holds them: the board reads oow.
 }
 
 namespace {

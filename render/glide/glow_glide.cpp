@@ -22,7 +22,8 @@ void drawGlow(float x, float y, float z) {
   glideTintedTextureCombine();
   const GlowPulse pulse = dangerGlowPulse();
   const uint32_t colour = 0x00FF0000u | static_cast<uint32_t>(pulse.green & 0xFF) << 8;
-  // At most opaque: a larger product would wrap round in the alpha byte to a faint glow.
+  // Held to 0..255: a larger product would wrap round in the alpha byte to a faint glow, a negative one
+  // carry its sign bits into the byte and draw the glow nearly opaque.
   const uint32_t first = static_cast<uint32_t>(std::clamp((danger_glow_alpha * pulse.alpha) >> 8, 0, 255));
   // The sprites draw under this state, whatever colour the caller's constant held.
   glideWithOwnState([&] {

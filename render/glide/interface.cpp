@@ -46,7 +46,6 @@ void drawSmallMap() {
     q[k] = corner(m[k].x, m[k].y, map_oow);
     q[k].tmuvtx[0].sow = m[k].tmuvtx[0].sow * map_oow;
     q[k].tmuvtx[0].tow = m[k].tmuvtx[0].tow * map_oow;
-    q[k].tmuvtx[0].oow = map_oow;
   }
   glideConstantAlphaCombine();
   glideScreenBlend();

@@ -258,7 +258,6 @@ bool drawOwnTileQuad(const float x[4], const float y[4], const float uv[4][2], i
     for (auto& unit : v[k].tmuvtx) {
       unit.sow = uv[k][0];
       unit.tow = uv[k][1];
-      unit.oow = 1.0f;
     }
   }
   if (gCurrentTexture != slot) selectTexture(slot);

@@ -19,7 +19,6 @@ PlatGrVertex boardCorner(const RibbonCorner& c, float u, float v, const TmuResid
   for (auto& t : g.tmuvtx) {
     t.sow = u * scale.sScale * c.rhw;
     t.tow = v * scale.tScale * c.rhw;
-    t.oow = c.rhw;
   }
   return g;
 }

@@ -51,7 +51,6 @@ void placeStopLight(int quad, float cx, float cy, float hx, float hy, float z) {
   const float zs[4] = {z - stop_vert_size, z - stop_vert_size, z + stop_vert_size, z + stop_vert_size};
   for (int k = 0; k < 4; ++k) {
     Vertex& v = gStopVertices[quad * 4 + k];
-    v.stamp = 0;
     v.x = xs[k];
     v.y = ys[k];
     v.z = zs[k];

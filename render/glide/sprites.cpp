@@ -33,8 +33,8 @@ bool drawSpriteQuad(const SpriteQuad& q, int textureNo, SpriteKind kind, bool ke
     // Coordinates clipped at the view's edges were moved along before they are multiplied by oow.
     v[i].tmuvtx[0].sow = us[i] * oow;
     v[i].tmuvtx[0].tow = vs[i] * oow;
-    v[i].tmuvtx[0].oow = oow;
-    v[i].tmuvtx[1] = v[i].tmuvtx[0];
+    v[i].tmuvtx[1].sow = v[i].tmuvtx[0].sow;
+    v[i].tmuvtx[1].tow = v[i].tmuvtx[0].tow;
   }
   if (keepState) {
     // The caller set the board; it may still let the engine's constant (a sprite's alpha) through.

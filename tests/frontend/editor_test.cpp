@@ -1597,6 +1597,31 @@ TEST_F(EditorTest, TheLoopsOwnKeysAreNotDispatched) {
   log_keys = savedLogKeys;
   resetConsole();
 }
+
+// The obstacle chooser's own keys, Space and Esc, end it and go to no one else; every other message goes
+// to the window procedure: with log_keys set its logging shows F1 but neither of them.
+TEST_F(EditorTest, TheObstacleChoosersOwnKeysAreNotDispatched) {
+  ChooserDefs chooser;
+  const int32_t savedLogKeys = log_keys;
+  log_keys = 1;
+  for (const char* leave : {"SPACE", "ESCAPE"}) {
+    SCOPED_TRACE(leave);
+    resetConsole();
+    gHeldObstacle = -1;
+    const uint32_t f = platPresentCount();
+    const std::string script = std::to_string(f + 1) + " key F1\n" + std::to_string(f + 2) + " key " + leave +
+                               "\n" + std::to_string(f + 100000) + " quit\n";
+    platSetInputScriptText(script.c_str());
+    chooseObstacleDef();
+    const std::string printed = consoleText();
+    EXPECT_NE(printed.find("key pressed 0x70"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("key pressed 0x20"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("key pressed 0x1b"), std::string::npos) << printed;
+    EXPECT_EQ(gHeldObstacle, -1) << "left without making anything";
+  }
+  log_keys = savedLogKeys;
+  resetConsole();
+}
 }  // namespace
 
 namespace {

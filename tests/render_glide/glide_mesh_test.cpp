@@ -432,3 +432,38 @@ TEST_F(GlideMesh, AnAnimatedFaceSelectsItsFrameOnlyWhenItIsNotCurrent) {
   }
   gFrameCounter = savedCounter;
 }
+
+namespace {
+// A second box at the same place whose every vertex is a member of the first box's group: its pass
+// projects the first box's vertices as their common vertices.
+TEST_F(GlideMesh, ACommonVertexMadeForAMemberCarriesItsOwnTexelCoordinatesToItsOwnMesh) {
+  kvtest::BoxObstacle member{-60.0f, -60.0f, 60.0f, 60.0f, -120.0f};
+  Vertex* saved[8];
+  for (int i = 0; i < 8; ++i) {
+    saved[i] = gCommonVertexOwners[i];
+    gCommonVertexOwners[i] = &box_.mesh.vertices[i];
+    Vertex& m = member.mesh.vertices[i];
+    m.common = i + 1;
+    m.tu = static_cast<int16_t>(8 + i);
+    m.tv = static_cast<int16_t>(16 + i);
+    box_.mesh.vertices[i].u = 0.25f;  // a float pair as the mesh file left it, not the texel numbers
+    box_.mesh.vertices[i].v = 0.75f;
+  }
+  member.mesh.UpdateBounds();
+  ++gVertexStamp;
+  member.mesh.DrawPass(0);
+  ASSERT_EQ(member.mesh.outcode, 0x400);
+  dev_->triangles.clear();
+  gEngineVertices.clear();
+  box_.mesh.DrawPass(0);  // the same stamp: its vertices are already done
+  ASSERT_EQ(box_.mesh.outcode, 0x400);
+  ASSERT_FALSE(dev_->triangles.empty());
+  ASSERT_EQ(dev_->triangles.size(), gEngineVertices.size());
+  for (size_t i = 0; i < gEngineVertices.size(); ++i) {
+    const Vertex& e = gEngineVertices[i];
+    EXPECT_FLOAT_EQ(dev_->triangles[i].tmuvtx[0].sow, static_cast<float>(e.tu) * e.oow) << i;
+    EXPECT_FLOAT_EQ(dev_->triangles[i].tmuvtx[0].tow, static_cast<float>(e.tv) * e.oow) << i;
+  }
+  for (int i = 0; i < 8; ++i) gCommonVertexOwners[i] = saved[i];
+}
+}  // namespace

@@ -447,3 +447,32 @@ TEST_F(GlideRockets, AFlyingMinesGlowWritesNoDepthWhateverWasDrawnBeforeIt) {
   }
 }
 }  // namespace
+
+namespace {
+// A glow whose alpha setting is 0 adds nothing and draws no triangle, but its state still goes out: the
+// glow's constant is the last one sent and stays on the board, and the rocket ends opaque writing depth.
+TEST_F(GlideRockets, AGlowAtAlphaZeroDrawsNothingButStillSetsItsState) {
+  struct Case {
+    const char* name;
+    FreeObject* rocket;
+    uint32_t glow;
+  };
+  trailed_rocket_glow_alpha = 0;
+  guided_rocket_glow_alpha = 0;
+  const Case cases[] = {
+      {"guided rocket", new GuidedRocket(nullptr, 0, kHere, 0, kAhead, 0), TRAILED_GLOW & 0xFFFFFFu},
+      {"heat-guided missile", new TrailedRocket(nullptr, 0, kHere, 0, kAhead), GUIDED_GLOW & 0xFFFFFFu},
+      {"alien rocket", new AlienRocket(nullptr, 0, kHere, 0, kAhead, 0), TRAILED_GLOW & 0xFFFFFFu},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    addFreeObject(c.rocket);
+    EXPECT_EQ(drawParts(c.rocket, c.glow), (std::vector<std::string>{"body"}));
+    const std::vector<PlatGlideCall> constants = dev_->of("grConstantColorValue");
+    ASSERT_FALSE(constants.empty());
+    EXPECT_EQ(static_cast<uint32_t>(constants.back().args[0]), c.glow);
+    EXPECT_EQ(dev_->State().constant, c.glow);
+    expectOpaqueAfter();
+  }
+}
+}  // namespace

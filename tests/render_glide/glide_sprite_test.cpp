@@ -156,7 +156,9 @@ TEST_F(GlideSprite, AQuadInTheScreenBlendWithItsFramesCoordinatesTimesOow) {
   EXPECT_LT(v1, 129.0f);
   for (const PlatGrVertex& p : v) {
     EXPECT_FLOAT_EQ(p.oow, oow);
-    EXPECT_FLOAT_EQ(p.tmuvtx[0].oow, oow);
+    // The second unit samples where the first does.
+    EXPECT_FLOAT_EQ(p.tmuvtx[1].sow, p.tmuvtx[0].sow);
+    EXPECT_FLOAT_EQ(p.tmuvtx[1].tow, p.tmuvtx[0].tow);
   }
   EXPECT_FLOAT_EQ(a.tmuvtx[0].sow, u0 * oow);
   EXPECT_FLOAT_EQ(a.tmuvtx[0].tow, v0 * oow);

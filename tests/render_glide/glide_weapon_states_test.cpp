@@ -380,6 +380,22 @@ TEST_F(GlideWeaponStates, TheEraserBoltIsClippedFacesInTheEraserStateAndJitters)
   EXPECT_TRUE(moved);
 }
 
+// The engine vertices of each bolt triangle handed over, in order.
+std::vector<Vertex> gBoltSeen;
+void seeBoltTriangle(const Vertex& a, const Vertex& b, const Vertex& c) {
+  gBoltSeen.push_back(a);
+  gBoltSeen.push_back(b);
+  gBoltSeen.push_back(c);
+}
+// While it lives, the bolt's triangles are seen into gBoltSeen.
+struct BoltWatch {
+  TriangleObserver saved = gTriangleObserver;
+  BoltWatch() { gTriangleObserver = seeBoltTriangle; }
+  ~BoltWatch() { gTriangleObserver = saved; }
+  BoltWatch(const BoltWatch&) = delete;
+  BoltWatch& operator=(const BoltWatch&) = delete;
+};
+
 // The bolt's two inner points are pushed sideways by one draw of the cosmetic generator, by the same
 // amount in opposite directions; the texture the faces are drawn in gives the texel scales.
 TEST_F(GlideWeaponStates, TheEraserBoltsInnerPointsMoveByOneDrawInOppositeDirections) {
@@ -387,13 +403,8 @@ TEST_F(GlideWeaponStates, TheEraserBoltsInnerPointsMoveByOneDrawInOppositeDirect
   ASSERT_GE(texture, 0) << log();
   eraserTextureNo = texture;
   const float from[3] = {-300.0f, 0.0f, 0.0f}, to[3] = {300.0f, 0.0f, 0.0f};
-  static std::vector<Vertex> seen;
-  const TriangleObserver savedObserver = gTriangleObserver;
-  gTriangleObserver = [](const Vertex& a, const Vertex& b, const Vertex& c) {
-    seen.push_back(a);
-    seen.push_back(b);
-    seen.push_back(c);
-  };
+  const BoltWatch watch;
+  std::vector<Vertex>& seen = gBoltSeen;
   const uint32_t savedSeed = cosmeticRandState();
   bool pushed = false;
   for (uint32_t seed : {1u, 7u, 12345u, 99999u}) {
@@ -426,6 +437,50 @@ TEST_F(GlideWeaponStates, TheEraserBoltsInnerPointsMoveByOneDrawInOppositeDirect
   }
   EXPECT_TRUE(pushed);
   seedCosmeticRand(savedSeed);
-  gTriangleObserver = savedObserver;
+}
+}  // namespace
+
+namespace {
+// The bolt's texel u goes into its 16-bit field as any float is stored there, its fraction dropped
+// toward zero (after the modulo that keeps it in the field): at the inner points, -32 x frame + k x 0.002
+// x sScale x length with a fraction past one half, the field holds the whole part, not the nearest texel.
+TEST_F(GlideWeaponStates, TheEraserBoltsTexelUDropsItsFractionTowardZero) {
+  const int texture = cubeTexture();
+  ASSERT_GE(texture, 0) << log();
+  eraserTextureNo = texture;
+  const float from[3] = {-300.0f, 0.0f, 0.0f}, to[3] = {300.0f, 0.0f, 0.0f};
+  const BoltWatch watch;
+  struct Case {
+    int frame;
+    int16_t first, second;  // the inner points' u: a third and two thirds of the way
+  };
+  // sScale 256 over a length of 600: k x 307.2 past -32 x frame.
+  const Case cases[] = {{200, -6092, -5785}, {2000, -30924, -30617}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.frame);
+    gFrameCounter = c.frame;
+    const int slot = textureSlotOf(static_cast<uint16_t>(texture), c.frame >> 1);
+    ASSERT_GE(slot, 0);
+    const TmuResidency saved = gTmuResidency[slot];
+    gTmuResidency[slot].sScale = 256.0f;
+    litBoard();
+    clear();
+    gBoltSeen.clear();
+    drawEraserBolt(from, to);
+    gTmuResidency[slot] = saved;
+    int n1 = 0, n2 = 0;
+    for (const Vertex& v : gBoltSeen) {
+      if (std::fabs(v.x - (-100.0f)) < 40.0f) {
+        EXPECT_EQ(v.tu, c.first);
+        ++n1;
+      }
+      if (std::fabs(v.x - 100.0f) < 40.0f) {
+        EXPECT_EQ(v.tu, c.second);
+        ++n2;
+      }
+    }
+    EXPECT_GT(n1, 0);
+    EXPECT_GT(n2, 0);
+  }
 }
 }  // namespace
