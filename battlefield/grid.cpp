@@ -498,15 +498,14 @@ int calcVisibleArea() {
 }
 
 namespace {
-// The markers' grey pulse, kept from frame to frame: it starts at 0 with no step, so the first call
-// finds it below 96 and turns it there, rising.
-int gMarkerPulse = 0;
-int gMarkerPulseStep = 0;
+// The markers' grey pulse, kept from frame to frame: it starts half way and rising.
+int gMarkerPulse = 128;
+int gMarkerPulseStep = 10;
 }  // namespace
 
 void resetCellMarkerPulse() {
-  gMarkerPulse = 0;
-  gMarkerPulseStep = 0;
+  gMarkerPulse = 128;
+  gMarkerPulseStep = 10;
 }
 
 void drawCellMarkers() {

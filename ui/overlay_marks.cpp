@@ -484,8 +484,7 @@ void drawBoosterModel(int model, float x, float y, float z, uint32_t colour) {
     else  // standing unturned, its animation running four frames a display frame
       speed->DrawEffect(x, y, z, 0, 0, static_cast<int>(gFrameCounter * 4u), nullptr, -1);
   } else if (model == 2 && gBoostPickupModels[3]) {
-    // Neither turned nor animated: its first frame at heading 0.
-    gBoostPickupModels[3]->Draw(x, y, z, 0, 0, 0, nullptr, -1);
+    gBoostPickupModels[3]->Draw(x, y, z, 0, 0, gFrameCounter, nullptr, -1);
   }
 }
 

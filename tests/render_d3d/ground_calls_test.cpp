@@ -534,8 +534,7 @@ TEST_F(D3dGround, RefusedSelectionsAndBatchesReportFromTheGround) {
 }
 }  // namespace
 
-// The pulse starts at 0 with no step: the first call turns it at 96, rising.
-TEST(CellMarkerPulse, StartsAt96RisingAndTurnsAt255And96) {
+TEST(CellMarkerPulse, StartsAt128RisingAndTurnsAt255And96) {
   const int32_t savedX = map_size_x, savedY = map_size_y;
   const uint32_t savedColour = gConstantColor;
   map_size_x = map_size_y = 0;  // no cells: only the pulse steps
@@ -546,7 +545,7 @@ TEST(CellMarkerPulse, StartsAt96RisingAndTurnsAt255And96) {
     seen.push_back(static_cast<int>(gConstantColor & 0xFFu));
   }
   std::vector<int> expected;
-  for (int v = 96; v <= 246; v += 10) expected.push_back(v);
+  for (int v = 138; v <= 248; v += 10) expected.push_back(v);
   expected.push_back(255);
   for (int v = 245; v >= 105; v -= 10) expected.push_back(v);
   expected.push_back(96);

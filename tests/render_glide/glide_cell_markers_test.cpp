@@ -104,10 +104,10 @@ TEST_F(GlideCellMarkers, EachMarkerIsAddedInItsOwnColourWithoutDepthWrites) {
     EXPECT_FALSE(t.depthWrites);
   }
   const std::vector<std::string> calls = stateCalls();
-  // The pass's state: the pulse (96 after its first step) in red, green and blue, no alpha.
+  // The pass's state: the pulse (138 after its first step) in red, green and blue, no alpha.
   ASSERT_GE(calls.size(), 6u);
   EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 4),
-            (std::vector<std::string>{kTinted, call("grConstantColorValue", {0x606060}), kAdditive,
+            (std::vector<std::string>{kTinted, call("grConstantColorValue", {0x8A8A8A}), kAdditive,
                                       call("grDepthMask", {0})}));
   // Each booster sets its blend, combine, colour and depth writes again.
   const std::vector<std::string> speed{kAdditive, kTinted, call("grConstantColorValue", {speedGrey}),
@@ -142,7 +142,7 @@ TEST_F(GlideCellMarkers, TheSpeedPickUpRunsItsAnimationFourFramesAStepUnturned) 
 TEST_F(GlideCellMarkers, NothingToMarkMakesOnlyThePassesStateCalls) {
   drawCellMarkers();
   EXPECT_TRUE(dev_->drawn.empty());
-  EXPECT_EQ(stateCalls(), (std::vector<std::string>{kTinted, call("grConstantColorValue", {0x606060}), kAdditive,
+  EXPECT_EQ(stateCalls(), (std::vector<std::string>{kTinted, call("grConstantColorValue", {0x8A8A8A}), kAdditive,
                                                     call("grDepthMask", {0}), call("grDepthMask", {1}), kOpaque}));
 }
 
