@@ -423,7 +423,11 @@ TEST_F(EditorTest, ChooserListsDirectoriesFirstAndLeavesOutLongNames) {
   const struct {
     const char* pattern;
     bool listed;
-  } cases[] = {{"maps\\*.*", true}, {"maps\\read.*", true}, {"maps\\*.map", false}, {"maps\\", true}};
+  } cases[] = {{"maps\\*.*", true},
+               {"maps\\readme.*", true},
+               {"maps\\read.*", false},
+               {"maps\\*.map", false},
+               {"maps\\", true}};
   for (const auto& c : cases) {
     bool found = false;
     for (const ChooserEntry& e : readChooserList(c.pattern)) found = found || e.name == "readme";
