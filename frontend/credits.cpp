@@ -146,7 +146,8 @@ int glyphCode(char c) {
 
 Animat* loadGlyphModel(const char* name) {
   char path[64];
-  Animat* a = new Animat();
+  // Made like every other model: in a block of the game allocator, at the scale the font set.
+  Animat* a = newAnimatInBlock(gLoadScale);
   std::snprintf(path, sizeof path, "credits\\%s.msh", name);
   a->LoadMesh(path);
   std::snprintf(path, sizeof path, "credits\\%s.msa", name);
@@ -415,6 +416,14 @@ void stepCreditsScene() {
 }
 
 void resetCreditsForTests() {
+  // A special letter sits under two codes: each model is given back once.
+  for (int c = 0; c < 256; ++c) {
+    Animat* g = gCreditsFont.glyphs[c];
+    if (!g) continue;
+    for (int d = c; d < 256; ++d)
+      if (gCreditsFont.glyphs[d] == g) gCreditsFont.glyphs[d] = nullptr;
+    destroyAnimat(g);
+  }
   gCreditsFont = CreditsFont{};
   gText = CreditsText{};
   gTextOpen = false;

@@ -52,7 +52,9 @@ void launchFlyingMine(Robot* robot, const float target[3]) {
   const float start[3] = {robot->pos[0] + fmine_start_disp * gCosTable[h],
                           robot->pos[1] + fmine_start_disp * gSinTable[h], fmine_start_level + robot->head_height};
   const int heading = (robot->heading + robot->head->head_turn) & 255;
-  Rocket::Launch(new FlyingMine(robot, robot->owner, start, heading, target), true);
+  FlyingMine* mine = new FlyingMine(robot, robot->owner, start, heading, target);
+  mine->posW = robot->pos[3];
+  Rocket::Launch(mine, true);
 }
 
 void FlyingMine::HitTheRobot(Robot* r) {

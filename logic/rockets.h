@@ -68,6 +68,8 @@ class Rocket : public FreeObject {
   Robot* Owner() const;
 
   float pos[3];
+  // The position's fourth component: a flying mine carries its robot's; the flight never reads it.
+  float posW = 0.0f;
   int32_t heading;
   float target[3];
   int32_t player;

@@ -18,7 +18,8 @@
 #include "platform/threads.h"
 #include "robots/player.h"
 
-int32_t gSyncProposal = 5;
+// Set by the lobby's ping measurement (and the menu map) before a game's first turn.
+int32_t gSyncProposal = 0;
 int gTrafficMode = 0;
 
 namespace {

@@ -79,6 +79,15 @@ bool wildcardMatch(const char* pattern, const char* name) {
   return wildcardMatch(pattern + 1, name + 1);
 }
 
+// A directory listing's match: a pattern ending in ".*" also takes a name without any dot ("*.*" lists
+// every file, "read.*" takes "read").
+bool listingMatch(const std::string& pattern, const char* name) {
+  if (wildcardMatch(pattern.c_str(), name)) return true;
+  const size_t n = pattern.size();
+  if (n < 2 || pattern.compare(n - 2, 2, ".*") != 0 || std::strchr(name, '.')) return false;
+  return wildcardMatch(pattern.substr(0, n - 2).c_str(), name);
+}
+
 // "dir\sub\*.map" -> directory "dir\sub" and file pattern "*.map". Without a directory part the text
 // names no file pattern: the working directory is listed with "*.*".
 void splitPattern(const std::string& path, std::string* directory, std::string* filePattern) {
@@ -277,7 +286,7 @@ std::vector<ChooserEntry> readChooserList(const char* currentPath) {
     list.push_back(std::move(c));
   }
   for (const PlatDirEntry& e : entries) {
-    if (e.directory || !wildcardMatch(pattern.c_str(), e.name.c_str()) || !fits(e) ||
+    if (e.directory || !listingMatch(pattern, e.name.c_str()) || !fits(e) ||
         list.size() >= CHOOSER_MAX_ENTRIES)
       continue;
     ChooserEntry c{e.name, false, e.size, e.accessTime};
@@ -295,6 +304,7 @@ bool browseDirectory(char* result, size_t size, const char* pattern) {
   std::string pat;
   splitPattern(c.path, &c.top, &pat);
   rereadChooser(&c);
+  drawChooser(c);
   int outcome = gQuitWhileEditing ? -1 : 0;  // 1 accept, -1 cancel
   while (outcome == 0) {
     if (isKeyDown(KEY_ESCAPE)) {

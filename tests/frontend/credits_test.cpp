@@ -186,6 +186,13 @@ TEST_F(CreditsGolden, APageInLetters) {
   EXPECT_EQ(gCreditsFont.glyphs[0xB3], gCreditsFont.glyphs[0xA3]);
   EXPECT_EQ(gCreditsFont.glyphs['!'], nullptr);
   EXPECT_FLOAT_EQ(gCreditsFont.advance['!'], 0.0f);
+  // Each letter is made in a block of the game allocator, on its 32-byte boundary.
+  for (int c : {int{'a'}, int{'z'}, 0xB3}) {
+    const Animat* g = gCreditsFont.glyphs[c];
+    ASSERT_NE(g, nullptr);
+    EXPECT_NE(g->ownBlock, nullptr) << c;
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(g) % 32, 0u) << c;
+  }
 
   drawCreditsGoldenPage();
   compareLastFrame("credits-page");

@@ -373,7 +373,10 @@ TEST_F(EditorTest, AnEscapeTapCancelsThePromptAndTheChooser) {
   key(KEY_ESCAPE);
   for (uint32_t k : {KEY_DOWN, KEY_DOWN, KEY_RETURN}) post(MSG_KEYDOWN, k);
   char result[64];
+  // The list is shown once as soon as it is read, before Esc is looked at.
+  const uint32_t presents = platPresentCount();
   EXPECT_FALSE(browseDirectory(result, sizeof result, "maps\\*.map"));
+  EXPECT_EQ(platPresentCount(), presents + 1);
 }
 
 TEST_F(EditorTest, YesNoTakesOnlyItsKeys) {
@@ -415,6 +418,21 @@ TEST_F(EditorTest, ChooserListsDirectoriesFirstAndLeavesOutLongNames) {
   EXPECT_NE(std::find(top.begin(), top.end(), "top.map"), top.end());
   EXPECT_NE(std::find(top.begin(), top.end(), "top.txt"), top.end());
   EXPECT_NE(std::find(top.begin(), top.end(), "MAPS"), top.end());
+  // A pattern ending in ".*" also takes names without a dot; other patterns do not.
+  dir_->write("maps/readme", "");
+  const struct {
+    const char* pattern;
+    bool listed;
+  } cases[] = {{"maps\\*.*", true},
+               {"maps\\readme.*", true},
+               {"maps\\read.*", false},
+               {"maps\\*.map", false},
+               {"maps\\", true}};
+  for (const auto& c : cases) {
+    bool found = false;
+    for (const ChooserEntry& e : readChooserList(c.pattern)) found = found || e.name == "readme";
+    EXPECT_EQ(found, c.listed) << c.pattern;
+  }
 }
 
 TEST_F(EditorTest, ChooserEntersDirectoriesAndBoundsItsResult) {

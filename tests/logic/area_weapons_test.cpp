@@ -799,10 +799,13 @@ TEST_F(AreaWeapons, FlyingMineStartsAtTheLogicHeadHeightAndArmsOnlyAnUnarmedRobo
   spreader->UpdateShotHeights();
   const float headHeight = spreader->head_height;
   const float aim[3] = {target->pos[0], target->pos[1], target->pivot_top};
+  spreader->pos[3] = 6.5f;  // the launch point's fourth component is the robot's
   launchFlyingMine(spreader, aim);
+  spreader->pos[3] = 0.0f;
   FlyingMine* mine = firstObject<FlyingMine>();
   ASSERT_NE(mine, nullptr);
   EXPECT_FLOAT_EQ(mine->pos[2], -(fmine_start_level + headHeight));
+  EXPECT_FLOAT_EQ(mine->posW, 6.5f);
   EXPECT_EQ(mine->stepsPerUpdate, 3);
   for (int i = 0; i < 30 && countObjects<FlyingMine>(); ++i) stepObjects();
   EXPECT_EQ(countObjects<FlyingMine>(), 0);

@@ -61,7 +61,10 @@ bool nextTurn(Turn* t) {
 
 class NetSession : public ::testing::Test {
  protected:
+  // The sessions here start without the lobby's ping measurement: the proposal it gives on a fast link.
+  void SetUp() override { gSyncProposal = 5; }
   void TearDown() override {
+    gSyncProposal = 0;
     endNetworkSession();
     destroyTransport();
     gNetworkGame = 0;

@@ -784,11 +784,12 @@ TEST_F(GlideEditorFrameCalls, ThePromptAndTheBrowserGiveTheCallersLockBackInTheB
   struct Case {
     const char* screen;
     std::function<void()> run;
+    unsigned activeLocks;  // with the program active: the browser draws its list once before Escape is read
   };
   char text[64];
   const Case cases[] = {
-      {"text prompt", [&] { editorMessageScreen(text, sizeof text, false, nullptr); }},
-      {"file browser", [&] { browseDirectory(text, sizeof text, "*.map"); }},
+      {"text prompt", [&] { editorMessageScreen(text, sizeof text, false, nullptr); }, 1u},
+      {"file browser", [&] { browseDirectory(text, sizeof text, "*.map"); }, 2u},
   };
   platSetInputScriptText("1000000 quit\n");
   const int savedEditor = gEditorActive;
@@ -803,7 +804,7 @@ TEST_F(GlideEditorFrameCalls, ThePromptAndTheBrowserGiveTheCallersLockBackInTheB
       dev_->calls.clear();
       c.run();
       ASSERT_NE(gScreenPtr, nullptr) << "the caller's lock is not given back";
-      EXPECT_EQ(backBufferLocks(*dev_), 1u) << "only the lock taken back";
+      EXPECT_EQ(backBufferLocks(*dev_), active ? c.activeLocks : 1u) << "the list's drawing and the lock taken back";
       // The caller's 2D drawing that follows lands in the frame it holds again.
       fillRect(0, 0, 9, 9, 0xFFFF);
       EXPECT_EQ(gScreenPtr[0], 0xFFFF);

@@ -522,6 +522,9 @@ bool runBattle(const BattleScript& script, const BattleOptions& options, std::st
       endNetworkSession();
       return false;
     }
+    // The tool's sessions start without the lobby's ping measurement: the fast turn length it would
+    // propose.
+    gSyncProposal = 5;
     createNetLogic();
   } else if (replay) {
     gOurPlayer = options.netPlayer < 0 ? 0 : options.netPlayer;
