@@ -190,11 +190,9 @@ TEST_F(TriggerFile, TheNameEndsAtAnyWhiteSpace) {
   const std::string text = "pos:(4,4)  obst_pos:(2,2)  type: 0  name: GATE\f\n"
                            "pos:(5,5)  obst_pos:(2,2)  type: 0  name: GATE\vx\n"
                            "pos:(6,6)  obst_pos:(2,2)  type: 0  name: GATEx\n";
-  write("space.trg", text);
-  loadTriggers("space.trg");
-  EXPECT_NE(triggerAt(4, 4), nullptr);
-  EXPECT_NE(triggerAt(5, 5), nullptr);
-  EXPECT_EQ(triggerAt(6, 6), nullptr);
+  readTriggersText(text.data(), text.size());
+  for (const int c : {4, 5}) EXPECT_NE(triggerAt(c, c), nullptr) << c;
+  EXPECT_EQ(triggerAt(6, 6), nullptr) << "GATEx is another name";
 }
 
 TEST_F(TriggerFile, TheRestOfAnOverlongLineIsDroppedAndLogged) {
