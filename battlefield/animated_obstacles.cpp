@@ -633,8 +633,9 @@ void SpotObstacle::AddLights() {
     const float vx = v.x * d->editScale, vy = v.y * d->editScale;
     spotX = cx + vx * ch - vy * sh;
     spotY = cy + vx * sh + vy * ch;
+    // The light spot takes the colour as it stands now; the main light keeps the one it was taken with.
     drawLightSpot(spotX, spotY, spotWord(spot_flash_color));
-    setLight(lights[0], spotX, spotY, spotlight_level, spot_flash_color, spotlight_range, spotlight_full);
+    setLight(lights[0], spotX, spotY, spotlight_level, flashColour, spotlight_range, spotlight_full);
   } else if (spotType == 2) {
     spotX = cx + d->centre[0] * ch - d->centre[1] * sh;
     spotY = cy + d->centre[0] * sh + d->centre[1] * ch;

@@ -173,7 +173,7 @@ extern float spot4_radius, spot4_range, spot4_level, spot4_full;
 extern float spot3_start_val, spot3_amplitude;
 extern uint8_t spot_color[3], spot4_color[3], spot3_color[3];
 extern int32_t spot_alpha;
-extern uint8_t spot3_flash_color[3];
+extern uint8_t spot3_flash_color[3], spot_flash_color[3];
 
 // For the triggers: the kind of an animated obstacle's definition (0 for any other obstacle), and
 // setting its state (the switched kind is set to 2 when a trigger takes it).

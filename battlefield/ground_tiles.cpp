@@ -61,7 +61,7 @@ void readCatalogue(VfsFile& file, const std::string& directory, IniFile* bumps) 
     char* piece = names;
     for (char* comma = std::strchr(piece, ','); comma; comma = std::strchr(piece, ',')) {
       *comma = 0;
-      while (*piece == ' ' || *piece == '\t') ++piece;
+      while (*piece == ' ') ++piece;  // blanks only: a tab stays part of the name
       if (pieces == 0) {
         std::memcpy(tile.name, piece, strnlen(piece, sizeof(tile.name)));
         char* dot = static_cast<char*>(std::memchr(tile.name, '.', sizeof(tile.name)));

@@ -306,6 +306,11 @@ bool ObstacleDef::LoadParts(uint32_t generation) {
   return true;
 }
 
+// A mask file that ends before its last row: the rows it lacks mark nothing.
+static void logMissingMaskRows(const char* path, int missing) {
+  debugLog("Mask %s: %d rows missing at the end of the file\n", path, missing);
+}
+
 void ObstacleDef::LoadCellMask() {
   const std::string path = std::string("elements\\") + element + ".m";
   VfsFile file;
@@ -325,10 +330,11 @@ void ObstacleDef::LoadCellMask() {
   std::memset(mask, '.', layer * 2);
   auto readRows = [&](char* into) {
     for (int j = 0; j < ys; ++j) {
-      if (!file.GetLine(line, sizeof(line))) return;
+      if (!file.GetLine(line, sizeof(line))) return j;
       const size_t n = std::strlen(line);
       for (int i = 0; i < xs && static_cast<size_t>(i) < n; ++i) into[j * xs + i] = line[i];
     }
+    return ys;
   };
   readRows(mask);
   if (!file.GetLine(line, sizeof(line)) || line[0] != '-') {
@@ -336,7 +342,8 @@ void ObstacleDef::LoadCellMask() {
     quitOnError("No level separator in %s.m", element);
     return;
   }
-  readRows(mask + layer);
+  const int rows = readRows(mask + layer);
+  if (rows < ys) logMissingMaskRows(path.c_str(), ys - rows);
   cellMask = mask;
 }
 
@@ -374,7 +381,10 @@ bool ObstacleDef::ReadFreeAreaFile() {
   freeArea = static_cast<uint8_t*>(allocMemory(static_cast<size_t>(w) * static_cast<size_t>(h) + 1, __FILE__, __LINE__));
   std::memset(freeArea, 0, static_cast<size_t>(w) * static_cast<size_t>(h) + 1);
   for (int j = 0; j < h; ++j) {
-    if (!file.GetLine(line, sizeof(line))) break;
+    if (!file.GetLine(line, sizeof(line))) {
+      logMissingMaskRows(path.c_str(), h - j);  // the missing rows stay uncovered
+      break;
+    }
     const size_t n = std::strlen(line);
     for (int i = 0; i < w && static_cast<size_t>(i) < n; ++i) freeArea[j * w + i] = line[i] == '1' ? 1 : 0;
   }

@@ -110,10 +110,10 @@ int boundsCell(float v) {
   return static_cast<int>(lrintf(v) / 200);
 }
 
-// One decimal field of a .map line: its leading sign and digits, 0 without digits; huge values are
-// kept within 32 bits (the caller's range checks refuse them).
+// One decimal field of a .map line: its leading sign and digits, 0 without digits (a blank before the
+// digits is no digit: " 5" reads 0); huge values are kept within 32 bits (the caller's range checks
+// refuse them).
 int mapField(const char* s) {
-  while (*s == ' ' || *s == '\t') ++s;
   bool negative = false;
   if (*s == '-' || *s == '+') negative = *s++ == '-';
   long long v = 0;

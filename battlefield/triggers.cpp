@@ -2,6 +2,7 @@
 #include "battlefield/triggers.h"
 
 #include <cstdio>
+#include <cctype>
 #include <cstring>
 
 #include "battlefield/animated_obstacles.h"
@@ -141,7 +142,8 @@ std::string triggersText() {
 }
 
 namespace {
-// One .trg line: six fields; the name is the run of non-blank characters after "name: ".
+// One .trg line: six fields; the name is the run of non-white-space characters after "name: ", as "%s"
+// reads it.
 bool parseTriggerLine(const char* line, int* x, int* y, int* ox, int* oy, int* type, char* name, size_t nameSize) {
   int consumed = 0;
   if (std::sscanf(line, "pos:(%d,%d) obst_pos:(%d,%d) type: %d name: %n", x, y, ox, oy, type, &consumed) != 5 ||
@@ -149,7 +151,7 @@ bool parseTriggerLine(const char* line, int* x, int* y, int* ox, int* oy, int* t
     return false;
   const char* p = line + consumed;
   size_t n = 0;
-  while (p[n] && p[n] != ' ' && p[n] != '\t' && p[n] != '\r' && p[n] != '\n') ++n;
+  while (p[n] && !std::isspace(static_cast<unsigned char>(p[n]))) ++n;
   if (n == 0 || n >= nameSize) return false;
   std::memcpy(name, p, n);
   name[n] = '\0';

@@ -85,6 +85,9 @@ void openDisplay() {
   debugLog("%08x\n", static_cast<unsigned>(gPacking.rbMask));
   debugLog("%08x", static_cast<unsigned>(gPacking.greenMask >> 32));
   debugLog("%08x\n", static_cast<unsigned>(gPacking.greenMask));
+  // _add in both halves, as the two masks.
+  debugLog("%08x", static_cast<unsigned>(gPacking.add));
+  debugLog("%08x\n", static_cast<unsigned>(gPacking.add));
   debugLog("%s = %d\n", "_bigShift", gPacking.bigShift);
   debugLog("%s = %d\n", "_add", static_cast<int>(gPacking.add));
   fillSurfacesBlack();

@@ -533,6 +533,32 @@ TEST_F(Gates, PlainAndPulsingSpotsTurnByTheObstaclesHeading) {
   resetDynamicLightsForTests();
 }
 
+// A plain spot's main light keeps the colour it was taken with: a later change of spot_flash_color (the
+// console) does not recolour a placed lamp's light.
+TEST_F(Gates, APlainSpotsLightKeepsTheColourItWasTakenWith) {
+  resetDynamicLightsForTests();
+  const float savedRange = spotlight_range;
+  uint8_t saved[3];
+  for (int i = 0; i < 3; ++i) saved[i] = spot_flash_color[i];
+  spotlight_range = 500.0f;
+  spot_flash_color[0] = 200, spot_flash_color[1] = 100, spot_flash_color[2] = 50;
+  SpotObstacle plain(0);
+  plain.def = gate->def, plain.model = gate->model;
+  plain.modelX = 1000.0f, plain.modelY = 2000.0f;
+  plain.Prepare();
+  ASSERT_GT(plain.lights[0], 0);
+  spot_flash_color[0] = 10, spot_flash_color[1] = 20, spot_flash_color[2] = 30;
+  plain.AddLights();
+  const DynamicLight& l = gDynamicLights[plain.lights[0]];
+  EXPECT_EQ(l.r, 200.0f);
+  EXPECT_EQ(l.g, 100.0f);
+  EXPECT_EQ(l.b, 50.0f);
+  EXPECT_NEAR(l.x, plain.spotX, 0.01f);  // and the step did run
+  for (int i = 0; i < 3; ++i) spot_flash_color[i] = saved[i];
+  spotlight_range = savedRange;
+  resetDynamicLightsForTests();
+}
+
 // Linking an obstacle to a trigger sets a switched (kind 2) animated obstacle running; other kinds keep
 // their state.
 TEST_F(Gates, LinkingASwitchedObstacleSetsItRunning) {

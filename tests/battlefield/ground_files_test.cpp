@@ -92,6 +92,18 @@ TEST_F(GroundFiles, CatalogueLinesGiveTilesFramesSlotsAndSpecialTiles) {
   EXPECT_EQ(fc.takeLog().find("not found"), std::string::npos);
 }
 
+// Blanks before a texture name are skipped; a tab is no blank and stays in the name.
+TEST_F(GroundFiles, CatalogueNamesSkipTheirLeadingBlanksOnly) {
+  bftest::writeCatalogue(fc.dir(), "  grass.3df,  rock.3df\n\tsand.3df\nice.3df\n*water.3df\n*acid.3df\n",
+                         {"grass.3df", "rock.3df", "\tsand.3df", "ice.3df", "water.3df", "acid.3df"});
+  loadGroundTextureBank("bkg\\cat.txt");
+  EXPECT_EQ(fc.exitCount(), 0) << fc.takeLog();
+  ASSERT_EQ(gTileCount, 5);
+  EXPECT_EQ(name(0), "GRASS");
+  EXPECT_EQ(gTileCatalogue[0].frameCount, 2);
+  EXPECT_EQ(name(1), "\tSAND");
+}
+
 TEST_F(GroundFiles, CatalogueWithoutARequiredTileIsFatalInOrder) {
   const struct {
     const char* text;

@@ -360,6 +360,31 @@ TEST_F(Obstacles, ShortMaskRowsReadAsNothingMarked) {
   EXPECT_EQ(gFatalCount, 0) << log();
 }
 
+// Rows missing at the end of a mask file mark nothing: not the last row read again, nor the size line
+// (whose "1" would cover a free-area cell); the shortfall is logged.
+TEST_F(Obstacles, MaskRowsMissingAtTheEndMarkNothing) {
+  element("kvr", 600, 400, 50);
+  write("elements/kvr.m", std::string("3,2\nXXX\nHHH\n-\nLLL\n"));
+  write("elements/kvr.bbm", std::string("3,2\n"));
+  ObstacleDef* def = define("r", "kvr");
+  ASSERT_NE(def, nullptr);
+  ASSERT_NE(def->cellMask, nullptr);
+  ASSERT_EQ(def->xsize, 3);
+  ASSERT_EQ(def->ysize, 2);
+  std::string layers;
+  for (int layer = 0; layer < 2; ++layer)
+    for (int j = 0; j < 2; ++j)
+      for (int i = 0; i < 3; ++i) layers += def->MaskChar(layer, j, i);
+  EXPECT_EQ(layers, "XXXHHHLLL...");
+  ASSERT_EQ(def->freeAreaWidth, 3);
+  ASSERT_EQ(def->freeAreaHeight, 2);
+  ASSERT_NE(def->freeArea, nullptr);
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(def->freeArea[k], 0) << k;
+  EXPECT_TRUE(logHas("Mask elements\\KVR.m: 1 rows missing at the end of the file")) << log();
+  EXPECT_TRUE(logHas("Mask elements\\KVR.bbm: 2 rows missing at the end of the file")) << log();
+  EXPECT_EQ(gFatalCount, 0) << log();
+}
+
 TEST_F(Obstacles, FootprintCountsFollowCreateMoveAndDelete) {
   element("kvf", 600, 200, 50);
   ObstacleDef* def = define("f", "kvf");
@@ -447,6 +472,8 @@ TEST_F(Obstacles, MapLinesAreCutAtRunsOfCommasAndLongOnesGoOnAsTheNext) {
   const Case cases[] = {
       {"a run of commas", "lamp,,5,3,0\nlamp,6,,,7,,1,,2\n", "Lamp,5,3,0,0\nLamp,6,7,1,2\n"},
       {"leading and trailing commas", ",,lamp,4,4,3,,\n", "Lamp,4,4,3,0\n"},
+      {"a field is its leading sign and digits", "lamp, 5,+3,\t2,1\nlamp,4x,-0,1, 2\n",
+       "Lamp,0,3,0,1\nLamp,4,0,1,0\n"},
       {"a line of 256 characters", longLine, "Lamp,1,1,0,0\nLamp,9,9,2,1\n"},
       {"a line of 255 characters", std::string("lamp,2,2,0,0") + std::string(242, ',') + "\n", "Lamp,2,2,0,0\n"},
   };

@@ -185,6 +185,16 @@ TEST_F(TriggerFile, AZeroByteEndsItsLine) {
   EXPECT_NE(triggerAt(4, 4), nullptr);
 }
 
+// The name ends at any white space, a vertical tab or form feed as well as a blank.
+TEST_F(TriggerFile, TheNameEndsAtAnyWhiteSpace) {
+  const std::string text = "pos:(4,4)  obst_pos:(2,2)  type: 0  name: GATE\f\n"
+                           "pos:(5,5)  obst_pos:(2,2)  type: 0  name: GATE\vx\n"
+                           "pos:(6,6)  obst_pos:(2,2)  type: 0  name: GATEx\n";
+  readTriggersText(text.data(), text.size());
+  for (const int c : {4, 5}) EXPECT_NE(triggerAt(c, c), nullptr) << c;
+  EXPECT_EQ(triggerAt(6, 6), nullptr) << "GATEx is another name";
+}
+
 TEST_F(TriggerFile, TheRestOfAnOverlongLineIsDroppedAndLogged) {
   // The line's first 254 characters link (1,1); a whole trigger line hidden past them is no line of its own.
   std::string longLine = "pos:(1,1)  obst_pos:(2,2)  type: 0  name: GATE ";

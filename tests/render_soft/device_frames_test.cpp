@@ -115,7 +115,7 @@ TEST_F(SoftRender, OpeningTheDisplayLogsItsStepsInDebugLog) {
       "Creating DirectDraw object\nCreating DirectDraw2 object\nSetting cooperative level\nCreating primary surface\n"
       "Retrieving back buffer\nBack buffer located in system memory\nFormat: RGB565  (11,3) (5,2) (0,3)\n";
   const std::string tail =
-      "_rbMask = 0\n007c007c007c007c\n00007e0000007e00\n_bigShift = 4\n_add = 536870916\n"
+      "_rbMask = 0\n007c007c007c007c\n00007e0000007e00\n2000000420000004\n_bigShift = 4\n_add = 536870916\n"
       "Clear buffer\nClear z-buffer\nDoneInitialization complete\n";
   for (bool stretch : {false, true}) {
     SCOPED_TRACE(stretch);
