@@ -238,6 +238,7 @@ bool editorFrameWithoutSceneCounts();
 enum class EditorPass {
   SceneDepth,    // the editor frame's depth test, before its view is set up (no end)
   Scene,         // the level's passes, up to the 2D drawing
+  ObstacleDepth, // inside Scene, before the light list: the obstacles' depth test (no end)
   Obstacles,     // inside Scene: the obstacles, whole, over the ground and the liquids
   RangeMarker,   // lights mode: the selected light's translucent marker
   CellMarkers,   // T held: the markers of the cells with triggers, over everything

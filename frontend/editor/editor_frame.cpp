@@ -172,6 +172,7 @@ void drawEditorLevel() {
   drawBottomAndGround();
   flushSpans();
   drawLiquidPass(flushSpans);
+  beginEditorPass(EditorPass::ObstacleDepth);
   if (gEditorLightMode) buildActiveLightList();
   else gConstantColor = 0x00FFFFFFu;
   beginEditorPass(EditorPass::Obstacles);

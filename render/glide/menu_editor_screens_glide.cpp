@@ -124,21 +124,25 @@ void beginEditorPass(EditorPass pass) {
   if (!gGlide) return;
   switch (pass) {
     case EditorPass::SceneDepth:
+      // Depth test less-than, before the view and the camera are set up.
+      glideDepthFunction(PGR_CMP_LESS);
       break;
     case EditorPass::Scene:
-      // Depth test less-than, then the ground's start: textures tinted by a white constant, opaque. The
-      // level's passes then set what each of them needs.
-      glideDepthFunction(PGR_CMP_LESS);
+      // The ground's start: textures tinted by a white constant, opaque. The level's passes then set what
+      // each of them needs.
       glideChromaKey(false);
       glideOpaqueBlend();
       glideConstantAlphaCombine();
       glideTintedTextureCombine();
       glideConstant(0xFFFFFFFFu);
       break;
-    case EditorPass::Obstacles:
-      // Vertex colours, depth tested less-than; the liquids end opaque with depth writes on. Tiles mode
-      // sets a constant of zero alpha; lights mode keeps the one the liquids left.
+    case EditorPass::ObstacleDepth:
+      // The obstacles are depth tested less-than; lights mode then builds its light list.
       glideDepthFunction(PGR_CMP_LESS);
+      break;
+    case EditorPass::Obstacles:
+      // Vertex colours; the liquids end opaque with depth writes on. Tiles mode sets a constant of zero
+      // alpha; lights mode keeps the one the liquids left.
       glideTexturedGouraudCombine();
       if (!gEditorLightMode) glideConstant(0x00FFFFFFu);
       break;
@@ -203,6 +207,7 @@ void endEditorPass(EditorPass pass) {
   if (!gGlide) return;
   switch (pass) {
     case EditorPass::SceneDepth:
+    case EditorPass::ObstacleDepth:
       break;
     case EditorPass::Scene:
       glideTintedTextureCombine();

@@ -1205,6 +1205,8 @@ TEST_F(GlideEditorFrameCalls, TheObstaclePassSetsTheDepthTestTheCombineAndInTile
     gConstantColor = lights ? 0xFFFFFFFFu : 0x00FFFFFFu;
     dev_->ConstantColorValue(0x7FFFFFFFu);
     dev_->calls.clear();
+    // The depth test goes out before lights mode builds its light list, the combine after it.
+    beginEditorPass(EditorPass::ObstacleDepth);
     beginEditorPass(EditorPass::Obstacles);
     std::vector<std::pair<std::string, std::vector<int64_t>>> want = {
         {"grDepthBufferFunction", {PGR_CMP_LESS}}, {"grColorCombine", gouraud}};
