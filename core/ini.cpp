@@ -64,8 +64,9 @@ bool iniFileExists(const char* path) {
   return f.IsOpen();
 }
 
-// Reads one whole line; a line longer than the buffer is read to its end and cut, never split.
-bool IniFile::ReadLine(char* line, int size) { return file_.GetLine(line, size); }
+// Reads one whole line; a line longer than the buffer is read to its end and cut, never split. Carriage
+// returns stay: the trim cuts a CR LF line's end, and one inside a line is part of its text.
+bool IniFile::ReadLine(char* line, int size) { return file_.GetLine(line, size, true); }
 
 void IniFile::Store(const char* text) {
   int len = static_cast<int>(std::strlen(text)) + 1;

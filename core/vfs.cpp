@@ -502,7 +502,7 @@ char* VfsFile::Gets(char* buffer, int size) {
   return fillLine([this]() { return GetChar(); }, buffer, static_cast<size_t>(size)) ? buffer : nullptr;
 }
 
-bool VfsFile::GetLine(char* buffer, int size) {
+bool VfsFile::GetLine(char* buffer, int size, bool keepCarriageReturns) {
   if (!IsOpen() || !buffer || size <= 0) return false;
   int n = 0;
   bool any = false;
@@ -511,7 +511,7 @@ bool VfsFile::GetLine(char* buffer, int size) {
     if (c < 0) break;
     any = true;
     if (c == '\n') break;
-    if (c == '\r') continue;
+    if (c == '\r' && !keepCarriageReturns) continue;
     if (n < size - 1) buffer[n++] = static_cast<char>(c);
   }
   buffer[n] = 0;

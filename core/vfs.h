@@ -32,8 +32,9 @@ class VfsFile {
   // read and count among them but are not stored.
   char* Gets(char* buffer, int size);
   // Reads a whole line (the line feed is consumed, not stored); what does not fit is dropped, so a long
-  // line never turns into stray lines. Carriage returns are dropped. False at the end of the data.
-  bool GetLine(char* buffer, int size);
+  // line never turns into stray lines. Carriage returns are dropped, unless `keepCarriageReturns` (the
+  // ini reader, whose trim takes them as the white space they are). False at the end of the data.
+  bool GetLine(char* buffer, int size, bool keepCarriageReturns = false);
   // Formatted input over GetChar/UngetChar with the C library's conversions. %s and %[ must carry a
   // field width. Returns the number of assignments, or -1 when the input ended before the first one.
   int Scanf(const char* format, ...) __attribute__((format(scanf, 2, 3)));

@@ -232,6 +232,7 @@ void AnimatRef::Release() {
 
 void Animat::ReleaseSlot(int slot) {
   release(frameBounds[slot]);
+  frameMaxX[slot] = frameMinX[slot] = frameLowZ[slot] = nullptr;
   release(partFrames[slot]);
   frameCount[slot] = 0;
 }
@@ -276,11 +277,12 @@ Animat* newAnimatInBlock(float loadScale) {
 }
 
 Animat* createAnimat(const char* meshPath, const char* vuePath, float loadScale, int restFrame) {
-  if (freeRegistryEntry() < 0) {
-    quitOnError("MAX_ANIMATED_OBJECTS - za malo\n");
+  Animat* a = newAnimatInBlock(loadScale);
+  if (a->registryIndex < 0) {
+    // The constructor found the registry full; its fatal error returns only in tests.
+    destroyAnimat(a);
     return nullptr;
   }
-  Animat* a = newAnimatInBlock(loadScale);
   AnimatRef made;
   made.Hold(a);
   if (!a->LoadMesh(meshPath) || !a->LoadAnimation(0, vuePath, restFrame)) {
@@ -400,7 +402,7 @@ bool Animat::LoadMesh(const char* path) {
   restFaceNormals = static_cast<Vector3D*>(alignedAlloc(sizeof(Vector3D) * F, &restFaceNormalBlock));
   void* mb = allocMemory(sizeof(MeshObject), "..\\animat", __LINE__);
   mesh = new (mb) MeshObject();
-  mesh->Allocate(V, F);
+  mesh->Allocate(V, F, "..\\animat");
   if (reinterpret_cast<uintptr_t>(mesh->vertices) & 31)
     debugLog("Vertex alignment error (%d)\n", static_cast<int>(reinterpret_cast<uintptr_t>(mesh->vertices) & 31));
   if (reinterpret_cast<uintptr_t>(mesh->faces) & 31)
@@ -539,10 +541,22 @@ bool Animat::FrameOf(int anim, int frame, int* reduced) const {
   return true;
 }
 
-const AnimatFrameBounds* Animat::Bounds(int anim, int frame) const {
+std::optional<AnimatFrameBounds> Animat::Bounds(int anim, int frame) const {
   int f;
-  if (!FrameOf(anim, frame, &f) || !frameBounds[anim]) return nullptr;
-  return &frameBounds[anim][f];
+  if (!FrameOf(anim, frame, &f) || !frameBounds[anim]) return std::nullopt;
+  const AnimatFrameSphere& s = frameBounds[anim][f];
+  // The arrays nothing reaches through a pointer lie after the lowest z's, frame count floats each.
+  const size_t n = static_cast<size_t>(frameCount[anim]);
+  const float* lowZ = frameLowZ[anim];
+  AnimatFrameBounds b{};
+  b.cx = s.cx, b.cy = s.cy, b.cz = s.cz, b.radius = s.radius;
+  b.minX = frameMinX[anim][f];
+  b.maxX = frameMaxX[anim][f];
+  b.minY = lowZ[(FRAME_MIN_Y - FRAME_LOW_Z) * n + f];
+  b.maxY = lowZ[(FRAME_MAX_Y - FRAME_LOW_Z) * n + f];
+  b.lowZ = lowZ[f];
+  b.highZ = lowZ[(FRAME_HIGH_Z - FRAME_LOW_Z) * n + f];
+  return b;
 }
 
 int Animat::PartOfVertex(int vertex) const {
@@ -575,7 +589,7 @@ float Animat::PartTopZ(int part, int anim, int frame) const {
 float Animat::TopZ(int anim, int frame) const { return PlacedVertex(topVertex, anim, frame).z; }
 
 float Animat::TopHeightAt(float z, int anim, int frame) const {
-  const AnimatFrameBounds* b = Bounds(anim, baseFrame >= 0 ? baseFrame : frame);
+  const std::optional<AnimatFrameBounds> b = Bounds(anim, baseFrame >= 0 ? baseFrame : frame);
   float zBase = b ? b->lowZ : 0.0f;
   return z + zBase - TopZ(anim, frame);
 }

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine3d/mesh_types.h"
@@ -37,15 +38,25 @@ struct AnimatPartFrame {
   float unit[9];  // the rows scaled to unit length (turn normals)
 };
 
-// One frame's bounds: the sphere in the engine frame (x, -y, -z), then the extremes.
+// One frame's sphere in the engine frame (x, -y, -z).
+struct AnimatFrameSphere {
+  float cx, cy, cz, radius;
+};
+// The six per-frame arrays that follow a slot's spheres in its frame-bounds block, in this order.
+enum AnimatFrameArray { FRAME_MAX_X, FRAME_MIN_X, FRAME_LOW_Z, FRAME_MIN_Y, FRAME_MAX_Y, FRAME_HIGH_Z, FRAME_ARRAYS };
+// 40 bytes a frame: its sphere and one float in each of the six arrays.
+constexpr size_t ANIMAT_FRAME_BOUNDS_BYTES = sizeof(AnimatFrameSphere) + FRAME_ARRAYS * sizeof(float);
+static_assert(ANIMAT_FRAME_BOUNDS_BYTES == 40, "40 bytes per frame");
+
+// One frame's bounds gathered from its slot's block: the sphere, then the extremes.
 struct AnimatFrameBounds {
   float cx, cy, cz, radius;
   float minX, maxX;  // engine x
   float minY, maxY;  // engine y
   float lowZ;        // the lowest file z (seats the model)
   float highZ;       // the highest file z
+  bool operator==(const AnimatFrameBounds&) const = default;
 };
-static_assert(sizeof(AnimatFrameBounds) == 40, "40 bytes per frame");
 
 extern float gLoadScale;
 // The number of registry entries ever used (the high-water mark). A destroyed model clears its entry,
@@ -108,7 +119,7 @@ class Animat {
   // What the game logic needs from a model, computed from the loaded data alone (no camera, no draw).
   // A frame is reduced into the slot's range; an unloaded slot gives false.
   bool FrameOf(int anim, int frame, int* reduced) const;
-  const AnimatFrameBounds* Bounds(int anim, int frame) const;
+  std::optional<AnimatFrameBounds> Bounds(int anim, int frame) const;
   // File z of a part's highest vertex in a frame, and of the model's top vertex.
   float PartTopZ(int part, int anim, int frame) const;
   float TopZ(int anim, int frame) const;
@@ -130,7 +141,9 @@ class Animat {
   uint8_t* normalVisible = nullptr;
   void* ownBlock = nullptr;
   int32_t frameCount[ANIMAT_SLOTS] = {0, 0, 0, 0};
-  AnimatFrameBounds* frameBounds[ANIMAT_SLOTS] = {nullptr, nullptr, nullptr, nullptr};
+  // Per loaded slot a block of frame count spheres followed by the six per-frame arrays
+  // (AnimatFrameArray order).
+  AnimatFrameSphere* frameBounds[ANIMAT_SLOTS] = {nullptr, nullptr, nullptr, nullptr};
   Point3D* localPositions = nullptr;
   Point3D* restPositions = nullptr;
   void* restPositionBlock = nullptr;
@@ -146,6 +159,10 @@ class Animat {
   int32_t faceStarts[MAX_OBJECT_PARTS + 1] = {};
   float loadMatrix[9] = {};
   float loadTranslation[3] = {};
+  // Into each slot's frame-bounds block: the per-frame largest and smallest engine x and lowest file z.
+  float* frameMaxX[ANIMAT_SLOTS] = {nullptr, nullptr, nullptr, nullptr};
+  float* frameMinX[ANIMAT_SLOTS] = {nullptr, nullptr, nullptr, nullptr};
+  float* frameLowZ[ANIMAT_SLOTS] = {nullptr, nullptr, nullptr, nullptr};
   // The welded (common) vertex of each vertex, -1 for none. Kept beside the mesh rather than in
   // Vertex::common, whose handle names entries of the static meshes' common-vertex table.
   int32_t* commonOf = nullptr;

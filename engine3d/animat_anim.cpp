@@ -149,8 +149,14 @@ void Animat::PrepareAnimation(int slot) {
   if (slot < 0 || slot >= ANIMAT_SLOTS || frameCount[slot] <= 0 || !mesh) return;
   if (frameBounds[slot]) freeMemory(frameBounds[slot]);
   const int frames = frameCount[slot];
-  frameBounds[slot] = static_cast<AnimatFrameBounds*>(
-      allocMemory(sizeof(AnimatFrameBounds) * static_cast<size_t>(frames), "..\\animat", __LINE__));
+  frameBounds[slot] = static_cast<AnimatFrameSphere*>(
+      allocMemory(ANIMAT_FRAME_BOUNDS_BYTES * static_cast<size_t>(frames), "..\\animat", __LINE__));
+  // The six per-frame arrays follow the spheres.
+  float* arrays = reinterpret_cast<float*>(frameBounds[slot] + frames);
+  auto array = [&](AnimatFrameArray k) { return arrays + static_cast<size_t>(k) * static_cast<size_t>(frames); };
+  frameMaxX[slot] = array(FRAME_MAX_X);
+  frameMinX[slot] = array(FRAME_MIN_X);
+  frameLowZ[slot] = array(FRAME_LOW_Z);
   for (int f = 0; f < frames; ++f) {
     float mn[3] = {10000000.0f, 10000000.0f, 10000000.0f}, mx[3] = {-10000000.0f, -10000000.0f, -10000000.0f};
     for (int i = 0; i < mesh->vertexCount; ++i) {
@@ -161,16 +167,16 @@ void Animat::PrepareAnimation(int slot) {
         if (e[k] > mx[k]) mx[k] = e[k];
       }
     }
-    AnimatFrameBounds& b = frameBounds[slot][f];
+    AnimatFrameSphere& b = frameBounds[slot][f];
     b.cx = 0.5f * (mn[0] + mx[0]);
     b.cy = 0.5f * (mn[1] + mx[1]);
     b.cz = 0.5f * (mn[2] + mx[2]);
-    b.minX = mn[0];
-    b.maxX = mx[0];
-    b.minY = mn[1];
-    b.maxY = mx[1];
-    b.lowZ = -mx[2];
-    b.highZ = -mn[2];
+    array(FRAME_MIN_X)[f] = mn[0];
+    array(FRAME_MAX_X)[f] = mx[0];
+    array(FRAME_MIN_Y)[f] = mn[1];
+    array(FRAME_MAX_Y)[f] = mx[1];
+    array(FRAME_LOW_Z)[f] = -mx[2];
+    array(FRAME_HIGH_Z)[f] = -mn[2];
     float r = -1000000.0f;
     for (int i = 0; i < mesh->vertexCount; ++i) {
       Point3D m = PlacedVertex(i, slot, f);

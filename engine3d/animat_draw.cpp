@@ -46,7 +46,7 @@ Placement makePlacement(const Animat& a, float x, float y, float z, int h, int a
   p.s = gSinTable[h & 255];
   p.ox = x + (p.c * a.pivotX - p.s * a.pivotY);
   p.oy = y + (p.s * a.pivotX + p.c * a.pivotY);
-  const AnimatFrameBounds* b = a.Bounds(anim, a.baseFrame >= 0 ? a.baseFrame : f);
+  const std::optional<AnimatFrameBounds> b = a.Bounds(anim, a.baseFrame >= 0 ? a.baseFrame : f);
   p.oz = z + (b ? b->lowZ : 0.0f);
   p.sx = sx, p.sy = sy, p.sz = sz;
   const float dx = gCamEye[0] - p.ox, dy = gCamEye[1] - p.oy;
@@ -58,7 +58,7 @@ Placement makePlacement(const Animat& a, float x, float y, float z, int h, int a
 
 // The view-volume code of the frame's sphere (0 outside, 1024 inside, else the crossed planes).
 int viewCode(const Animat& a, const Placement& p, int anim, int f, bool scaled) {
-  const AnimatFrameBounds* b = a.Bounds(anim, f);
+  const std::optional<AnimatFrameBounds> b = a.Bounds(anim, f);
   if (!b) return 0;
   const float P[3] = {p.ox + p.c * b->cx - p.s * b->cy, p.oy + p.s * b->cx + p.c * b->cy, p.oz + b->cz};
   float r = b->radius;

@@ -22,8 +22,9 @@ void initShadingTables();
 // The light set-up of one draw: the 18 light bytes (top four bits used; null: full white) and the
 // heading index whose sine and cosine turn the normals.
 void setupAnimatLight(const uint8_t* light, int heading);
-// The lighting a drawing leaves in force: the light groups, the ambient colour, the positive and negative
-// light rows and the heading's sine and cosine rows, saved and put back whole.
+// Tests only: the lighting a drawing leaves in force (the light groups, the ambient colour, the positive
+// and negative light rows and the heading's sine and cosine rows), saved and put back whole so that a
+// test can compare it and leave it as it found it. No game path calls these.
 struct AnimatLighting {
   int32_t light[18];
   int32_t ambient[3];

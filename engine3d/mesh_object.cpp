@@ -54,24 +54,24 @@ void MeshObject::Release() {
   pairsRegistered = 0;
 }
 
-void MeshObject::Allocate(int n, int m) {
+void MeshObject::Allocate(int n, int m, const char* source) {
   Release();
-  AllocateVertices(n);
-  AllocateFaces(m);
+  AllocateVertices(n, source);
+  AllocateFaces(m, source);
 }
 
 // The vertex block: n zeroed Vertex records, then the n zeroed normals.
-void MeshObject::AllocateVertices(int n) {
+void MeshObject::AllocateVertices(int n, const char* source) {
   vertexCount = n;
   size_t vbytes = static_cast<size_t>(n) * (sizeof(Vertex) + sizeof(Vector3D));
-  vertices = static_cast<Vertex*>(alignedBlock(vbytes, &vertexBlock, "..\\asc"));
+  vertices = static_cast<Vertex*>(alignedBlock(vbytes, &vertexBlock, source));
   std::memset(static_cast<void*>(vertices), 0, vbytes);
   normals = reinterpret_cast<Vector3D*>(vertices + n);
 }
 
-void MeshObject::AllocateFaces(int m) {
+void MeshObject::AllocateFaces(int m, const char* source) {
   faceCount = m;
-  faces = static_cast<Face*>(alignedBlock(static_cast<size_t>(m) * sizeof(Face), &faceBlock, "..\\asc"));
+  faces = static_cast<Face*>(alignedBlock(static_cast<size_t>(m) * sizeof(Face), &faceBlock, source));
   std::memset(static_cast<void*>(faces), 0, static_cast<size_t>(m) * sizeof(Face));
 }
 

@@ -31,12 +31,13 @@ class MeshObject {
   void Rotate(int angle);
   MeshObject* Clone() const;
   // Makes empty arrays for n vertices and m faces (32-byte aligned, zeroed), releasing what the mesh
-  // held; used by code that builds meshes itself and by the animated-model loader.
-  void Allocate(int n, int m);
+  // held; used by code that builds meshes itself and by the animated-model loader. `source` is the
+  // allocator's source name for the two blocks (the animated-model loader takes them under its own).
+  void Allocate(int n, int m, const char* source = "..\\asc");
   // The loader's two steps of it: the vertex block once the vertex count is read, the face block once
   // the face count is (neither releases what the mesh held).
-  void AllocateVertices(int n);
-  void AllocateFaces(int m);
+  void AllocateVertices(int n, const char* source = "..\\asc");
+  void AllocateFaces(int m, const char* source = "..\\asc");
 
   // Drawing and static lighting (engine3d/mesh_draw.cpp, engine3d/static_light.cpp).
   void Draw();

@@ -117,14 +117,14 @@ extern int32_t gSceneTriangles;
 // The scene system's two render operations, each build's own (defined by the renderers): the first
 // projects the vertices a face list uses, the second draws its faces. A face record is {texture id,
 // vertex id a, b, c}; an id of 0x10000 and above is a vertex the clipper made (its low 16 bits index
-// the projected array either way).
-void transformSceneMesh(const SceneObject& object, const int32_t* faceList, int faceCount);
-void drawSceneMesh(const int32_t* faceList, int faceCount);
+// the projected array either way). The list ends with a record whose texture id is negative (-1).
+void transformSceneMesh(const SceneObject& object, const int32_t* faceList);
+void drawSceneMesh(const int32_t* faceList);
 // Largest index + 1 a face list can hold: the object's vertices and the clipper's.
 constexpr int SCENE_PROJECTED_MAX = SCENE_MAX_VERTICES + SCENE_MAX_FACES * 8;
 // The engine's versions through the renderer's triangles (the software build's).
-void transformSceneMeshEngine(const SceneObject& object, const int32_t* faceList, int faceCount);
-void drawSceneMeshEngine(const int32_t* faceList, int faceCount);
+void transformSceneMeshEngine(const SceneObject& object, const int32_t* faceList);
+void drawSceneMeshEngine(const int32_t* faceList);
 // Shared steps: a vertex of the current object in camera space, a camera-space point on screen, the
 // texture slot of a face's texture id now, a face record's vertex.
 void sceneCameraPoint(const SceneVertex& v, float out[3]);

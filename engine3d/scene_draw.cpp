@@ -60,8 +60,9 @@ namespace {
 // Camera (fixed), projection and the frustum in camera space.
 float gCamPos[3] = {0.0f, 0.0f, -1200.0f};
 float gCamRot[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-float gTanX = 0.57735f, gTanY = 0.57735f;
-float gScaleX = 550.8f, gScaleY = 412.2f, gCentreX = 320.0f, gCentreY = 240.0f;
+// The field of view and the projection are set by the menu's camera set-up before any scene is drawn.
+float gTanX = 0.0f, gTanY = 0.0f;
+float gScaleX = 0.0f, gScaleY = 0.0f, gCentreX = 0.0f, gCentreY = 0.0f;
 float gW[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, gWInv[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
 float gP[3] = {0, 0, 0};
 // The current object transform.
@@ -261,10 +262,9 @@ int sceneFaceSlot(int32_t textureId) {
 
 const SceneVertex& sceneFaceVertex(const SceneObject& o, uint32_t id) { return vertexById(o, id); }
 
-void transformSceneMeshEngine(const SceneObject& o, const int32_t* faceList, int faceCount) {
+void transformSceneMeshEngine(const SceneObject& o, const int32_t* faceList) {
   ++gProjectStamp;
-  for (int k = 0; k < faceCount; ++k) {
-    const int32_t* e = faceList + k * 4;
+  for (const int32_t* e = faceList; e[0] >= 0; e += 4) {
     const float* tc = gTextureScale[sceneFaceSlot(e[0])];
     for (int j = 1; j < 4; ++j) {
       const uint32_t id = static_cast<uint32_t>(e[j]);
@@ -289,9 +289,8 @@ void transformSceneMeshEngine(const SceneObject& o, const int32_t* faceList, int
   }
 }
 
-void drawSceneMeshEngine(const int32_t* faceList, int faceCount) {
-  for (int k = 0; k < faceCount; ++k) {
-    const int32_t* e = faceList + k * 4;
+void drawSceneMeshEngine(const int32_t* faceList) {
+  for (const int32_t* e = faceList; e[0] >= 0; e += 4) {
     const int slot = sceneFaceSlot(e[0]);
     if (slot != gCurrentTexture) selectTexture(slot);
     drawTriangle(&gProjected[e[1] & 0xFFFF], &gProjected[e[2] & 0xFFFF], &gProjected[e[3] & 0xFFFF]);
@@ -364,8 +363,9 @@ void SceneObject::Render() {
       clipFace(*this, f, oa | ob | oc);
     }
   }
-  transformSceneMesh(*this, gFaceList, gFaceListCount);
-  drawSceneMesh(gFaceList, gFaceListCount);
+  gFaceList[gFaceListCount * 4] = -1;
+  transformSceneMesh(*this, gFaceList);
+  drawSceneMesh(gFaceList);
 }
 
 void Scene::Update(int frame, int first, int last) {

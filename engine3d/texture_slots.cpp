@@ -114,6 +114,12 @@ void applyGammaCorrection(float gamma) {
 
 void resetRenderCounters() { gTrianglesPerFrame = gClippedTriangles = gEffectCount = gRenderCounter4 = 0; }
 
+void resetViewportAndSlots() {
+  setViewport(1, 1, 638, 478);
+  std::memset(gTextureSlots, 0, sizeof gTextureSlots);
+  gTopTextureSlot = 511;
+}
+
 void InitGFX() {
   InitCdAudio();
   if (gGraphicsStarted) return;
@@ -121,10 +127,8 @@ void InitGFX() {
   gFiltering = 1;
   gMipmapping = 1;
   openDisplay();
-  setViewport(1, 1, 638, 478);
-  std::memset(gTextureSlots, 0, sizeof gTextureSlots);
-  gTopTextureSlot = 511;
-  // The hardware builds' own start-up steps (clip window, texture memory, filter states) come here.
+  // The viewport and the empty slot table (resetViewportAndSlots), or a board's own steps in their place
+  // (its clip window and texture memory), then its filter states.
   startDeviceState();
   // The clamp of applyGammaCorrection; its hand-over to the display does something only where a board
   // takes the gamma (the Glide-style build's start-up hands it over right here).

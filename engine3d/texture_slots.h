@@ -30,6 +30,9 @@ void applyGammaCorrection(float gamma);
 void resetRenderCounters();
 // Graphics start-up (declared for the interface in engine3d/engine.h).
 void InitGFX();
+// InitGFX's viewport (1, 1, 638, 478) and empty slot table with 511 as the next top-down slot; a build
+// whose board keeps its own clip window and texture memory does its own steps in their place.
+void resetViewportAndSlots();
 // Tests only: back to the state before InitGFX; every kept slot number (below) goes back to -1.
 void resetTextureSlotsForTests();
 // A slot number a loader takes from the top once and keeps from one load to the next (a shadow cast at

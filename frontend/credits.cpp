@@ -344,7 +344,7 @@ void loadCreditsFont() {
       continue;
     }
     const Animat* g = gCreditsFont.glyphs[c];
-    const AnimatFrameBounds* b = g ? g->Bounds(0, 0) : nullptr;
+    const std::optional<AnimatFrameBounds> b = g ? g->Bounds(0, 0) : std::nullopt;
     if (b) gCreditsFont.advance[c] = b->maxX - b->minX;
   }
   gCreditsFont.loaded = true;

@@ -96,7 +96,7 @@ LobbedThrow lobThrow(const float s[3], const float t[3], bool threeD) {
 float grenade_load_scale = 0.0f, nitrogrenade_load_scale = 0.0f, cloud_load_scale = 0.0f, qlka_load_scale = 0.0f;
 
 float modelLargestX(const Animat* model) {
-  const AnimatFrameBounds* b = model ? model->Bounds(0, 0) : nullptr;
+  const std::optional<AnimatFrameBounds> b = model ? model->Bounds(0, 0) : std::nullopt;
   return b ? b->maxX : 0.0f;
 }
 

@@ -7,8 +7,9 @@ void levelFogRead();
 // The display's gamma (already clamped) changed: a build whose board applies gamma to what it shows
 // hands it on; the others put it into their images through the gamma table.
 void setDisplayGamma(float gamma);
-// Right after openDisplay at the first graphics start-up: the device's clip window, its texture memory
-// and its filtering as the options say (a build with nothing of its own does nothing).
+// Right after openDisplay at the first graphics start-up: the viewport and the empty texture-slot table
+// (resetViewportAndSlots), or the device's clip window and texture memory in their place, then its
+// filtering as the options say.
 void startDeviceState();
 // Around a loop that reloads levels without showing them (the console's stress loop): a board that
 // holds the screen gives it up meanwhile and takes it back after.

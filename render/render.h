@@ -96,8 +96,8 @@ extern int gNestedScene;
 int lockFrame();
 void unlockFrame();
 // The frame lock given back to a caller that held it when a screen with a loop of its own took it away
-// (the editor's text prompt and file browser): the Glide-style build takes it whether or not the program
-// is active, the others as lockFrame does.
+// (the editor's text prompt and file browser), as lockFrame takes it (the Glide-style build only while
+// the program is active).
 void relockFrameForCaller();
 // The editor's file list locks the frame for its 2D drawing: the Direct3D-style build takes the guarded
 // write lock, which skips the focus test and ends the program when refused; the others as lockFrame does.

@@ -422,7 +422,7 @@ Animat* jetflameModel() {
 }
 
 float jetFlameHeight(const Animat* legsModel, int anim, int frame, float z) {
-  const AnimatFrameBounds* b = legsModel ? legsModel->Bounds(anim, frame) : nullptr;
+  const std::optional<AnimatFrameBounds> b = legsModel ? legsModel->Bounds(anim, frame) : std::nullopt;
   return z + (b ? b->lowZ : 0.0f) + jetpack_flame_level;
 }
 

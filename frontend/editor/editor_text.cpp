@@ -57,8 +57,9 @@ void showMessageArea() {
   presentFrame();
 }
 
-// The frame is unlocked while a prompt runs and locked again after it when it was locked before, even
-// when the program went to the background meanwhile: the caller's 2D drawing for that frame needs it.
+// The frame is unlocked while a prompt runs and locked again after it when it was locked before. The
+// lock comes back as any frame lock does: refused in the background, when the caller's 2D drawing that
+// follows finds no frame and draws nothing.
 struct FrameUnlock {
   bool wasLocked;
   FrameUnlock() : wasLocked(gScreenPtr != nullptr) {

@@ -239,7 +239,10 @@ void flushSpans() { dxFlushTriangles(); }
 void levelFogRead() {}
 void setDisplayGamma(float) {}
 // Filtering, mipmapping and the fill mode reach the device at start-up, before any key or menu flushes.
-void startDeviceState() { flushRenderState(); }
+void startDeviceState() {
+  resetViewportAndSlots();
+  flushRenderState();
+}
 void suspendDevice(bool) {}
 int bumpOptionValue() { return -1; }
 void setBumpOption(int) {}

@@ -30,11 +30,10 @@ void solidSceneStates() {
 }
 }  // namespace
 
-void transformSceneMesh(const SceneObject& object, const int32_t* faceList, int faceCount) {
+void transformSceneMesh(const SceneObject& object, const int32_t* faceList) {
   ++gStamp;
   gProjectedCount = 0;
-  for (int k = 0; k < faceCount; ++k) {
-    const int32_t* e = faceList + k * 4;
+  for (const int32_t* e = faceList; e[0] >= 0; e += 4) {
     for (int j = 1; j < 4; ++j) {
       const uint32_t id = static_cast<uint32_t>(e[j]);
       const uint32_t index = id & 0xFFFF;
@@ -58,8 +57,8 @@ void transformSceneMesh(const SceneObject& object, const int32_t* faceList, int 
   }
 }
 
-void drawSceneMesh(const int32_t* faceList, int faceCount) {
-  if (!device || faceCount <= 0) return;
+void drawSceneMesh(const int32_t* faceList) {
+  if (!device || faceList[0] < 0) return;
   dxFlushTriangles();
   int pending = 0;
   // A refused list is reported: a menu scene that silently goes missing is a fault nobody would find.
@@ -70,8 +69,7 @@ void drawSceneMesh(const int32_t* faceList, int faceCount) {
                     "D3DDP_DONOTCLIP|D3DDP_DONOTUPDATEEXTENTS)");
     pending = 0;
   };
-  for (int k = 0; k < faceCount; ++k) {
-    const int32_t* e = faceList + k * 4;
+  for (const int32_t* e = faceList; e[0] >= 0; e += 4) {
     const int slot = sceneFaceSlot(e[0]);
     if (slot != lastTextureNo) {
       flush();

@@ -215,6 +215,7 @@ void glideSetClipWindow(int x0, int y0, int x1, int y1) {
   if (gGlide) gGlide->ClipWindow(0, 0, 640, 480);
 }
 
+// In place of the shared viewport and slot-table steps.
 void startDeviceState() {
   glideSetClipWindow(1, 1, 638, 478);
   glideResetTextureMemory();
@@ -358,10 +359,9 @@ void endScene() {}
 // Every lock and unlock goes to the board as it is asked for: a lock asked for while one is held is the
 // board's to refuse (counted, no pointer), and an unlock without a lock is the board's to ignore.
 int lockFrame() { return glideBackBufferLock() ? 1 : 0; }
-// Taken even in the background: the caller goes on drawing into the frame it held.
-void relockFrameForCaller() {
-  if (gGlide) takeBackBuffer();
-}
+// As any back-buffer lock: only while the program is active; in the background the caller's 2D drawing
+// that follows finds no frame and draws nothing.
+void relockFrameForCaller() { lockFrame(); }
 int lockFrameForFileList() { return lockFrame(); }
 void unlockFrame() { glideBackBufferUnlock(); }
 namespace {

@@ -24,15 +24,14 @@ void solidSceneState() {
 }
 }  // namespace
 
-void transformSceneMesh(const SceneObject& object, const int32_t* faceList, int faceCount) {
+void transformSceneMesh(const SceneObject& object, const int32_t* faceList) {
   // After 2^32 calls the stamps could match again by chance: start them afresh.
   if (++gStamp == 0) {
     for (uint32_t& s : gBoardStamp) s = 0;
     gStamp = 1;
   }
   gBoardCount = 0;
-  for (int k = 0; k < faceCount; ++k) {
-    const int32_t* e = faceList + k * 4;
+  for (const int32_t* e = faceList; e[0] >= 0; e += 4) {
     const TmuResidency& t = gTmuResidency[sceneFaceSlot(e[0])];
     for (int j = 1; j < 4; ++j) {
       const uint32_t id = static_cast<uint32_t>(e[j]);
@@ -65,10 +64,9 @@ void transformSceneMesh(const SceneObject& object, const int32_t* faceList, int 
   }
 }
 
-void drawSceneMesh(const int32_t* faceList, int faceCount) {
-  if (!gGlide || faceCount <= 0) return;
-  for (int k = 0; k < faceCount; ++k) {
-    const int32_t* e = faceList + k * 4;
+void drawSceneMesh(const int32_t* faceList) {
+  if (!gGlide || faceList[0] < 0) return;
+  for (const int32_t* e = faceList; e[0] >= 0; e += 4) {
     const int slot = sceneFaceSlot(e[0]);
     if (slot != gCurrentTexture) selectTexture(slot);
     const int a = e[1] & 0xFFFF, b = e[2] & 0xFFFF, c = e[3] & 0xFFFF;

@@ -142,7 +142,7 @@ void drawTriangle(GrVertex* a, GrVertex* b, GrVertex* c) {
 void flushRenderState() {}
 void levelFogRead() {}
 void setDisplayGamma(float) {}
-void startDeviceState() {}
+void startDeviceState() { resetViewportAndSlots(); }
 void suspendDevice(bool) {}
 void drawSiteChanging() {}
 void logRendererAlignments() {}

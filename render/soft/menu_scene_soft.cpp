@@ -5,11 +5,11 @@
 #include "core/startup.h"
 #include "render/render.h"
 
-void transformSceneMesh(const SceneObject& object, const int32_t* faceList, int faceCount) {
-  transformSceneMeshEngine(object, faceList, faceCount);
+void transformSceneMesh(const SceneObject& object, const int32_t* faceList) {
+  transformSceneMeshEngine(object, faceList);
 }
 
-void drawSceneMesh(const int32_t* faceList, int faceCount) { drawSceneMeshEngine(faceList, faceCount); }
+void drawSceneMesh(const int32_t* faceList) { drawSceneMeshEngine(faceList); }
 
 void drawMenuLogos(int a, int b, int /*c*/, float zoom) {
   if (!menuLogosReady()) return;

@@ -133,6 +133,21 @@ TEST_F(IniTest, LongLinesAreReadWholeAndCarriageReturnsIgnored) {
   EXPECT_EQ(ini.LineCount(), 2);
 }
 
+// A carriage return is white space like any other: the trim takes a CR LF line's end, one after a key
+// ends the key, and one inside a value stays in it.
+TEST_F(IniTest, CarriageReturnsAreWhiteSpace) {
+  dir.write("t.ini", "[s]\r\nname=a\rb\r\nkey\r=5\r\n\r\n[t]\r\nx=1\r\n");
+  IniFile ini("t.ini");
+  ini.SelectSection("s");
+  char text[16] = {};
+  ini.GetString("name", text, sizeof text, "");
+  EXPECT_STREQ(text, "a\rb");
+  EXPECT_EQ(ini.GetInt("key", -1), 5);
+  EXPECT_EQ(ini.LineCount(), 2);
+  ini.SelectSection("t");
+  EXPECT_EQ(ini.GetInt("x", -1), 1);
+}
+
 TEST_F(IniTest, TheSectionBufferIsBounded) {
   std::string text = "[s]\n";
   for (int i = 0; i < 100; ++i) text += "key" + std::to_string(i) + "=" + std::string(1000, 'v') + "\n";

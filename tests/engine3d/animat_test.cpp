@@ -52,8 +52,8 @@ TEST_F(AnimatTest, ThreePartModelLoadsWithRestPoseBoundsAndWelds) {
   EXPECT_NEAR(a->radius, std::sqrt(200.0f * 200 + 100 * 100 + 300 * 300), 0.01f);
   EXPECT_EQ(a->topPart, 2);
   // Frame 0 in the engine frame (x, -y, -z): x 0..400, y -200..0, z -600..0.
-  const AnimatFrameBounds* b0 = a->Bounds(0, 0);
-  ASSERT_NE(b0, nullptr);
+  const std::optional<AnimatFrameBounds> b0 = a->Bounds(0, 0);
+  ASSERT_TRUE(b0.has_value());
   EXPECT_FLOAT_EQ(b0->minX, 0.0f);
   EXPECT_FLOAT_EQ(b0->maxX, 400.0f);
   EXPECT_FLOAT_EQ(b0->lowZ, 0.0f);
@@ -73,7 +73,19 @@ TEST_F(AnimatTest, ThreePartModelLoadsWithRestPoseBoundsAndWelds) {
   // Frames reduce into the slot's range; -1 is the last frame.
   EXPECT_EQ(a->Bounds(0, -1), a->Bounds(0, 2));
   EXPECT_EQ(a->Bounds(0, 3), a->Bounds(0, 0));
-  EXPECT_EQ(a->Bounds(2, 0), nullptr);  // an unloaded slot has no frames
+  EXPECT_FALSE(a->Bounds(2, 0).has_value());  // an unloaded slot has no frames
+  // The slot's block: the spheres of its frames, then the per-frame arrays, the record's pointers to the
+  // largest x, the smallest x and the lowest z reaching into it.
+  const int n = a->frameCount[0];
+  ASSERT_EQ(n, 3);
+  const float* arrays = reinterpret_cast<const float*>(a->frameBounds[0] + n);
+  EXPECT_EQ(a->frameMaxX[0], arrays);
+  EXPECT_EQ(a->frameMinX[0], arrays + n);
+  EXPECT_EQ(a->frameLowZ[0], arrays + 2 * n);
+  EXPECT_FLOAT_EQ(a->frameMaxX[0][1], 700.0f);
+  EXPECT_FLOAT_EQ(a->frameMinX[0][0], 0.0f);
+  EXPECT_FLOAT_EQ(a->frameLowZ[1][1], 100.0f);
+  EXPECT_FLOAT_EQ(a->frameBounds[0][0].cx, 200.0f);
 }
 
 // The model's normals come from the mesh code's routine: every face normal of unit length, every vertex
@@ -484,7 +496,7 @@ TEST_F(AnimatTest, AModelWithoutFramesDrawsNothing) {
   EXPECT_EQ(a->SetPlacement(0, 0, 0, 0, 0, 5), 0);
   int f = -1;
   EXPECT_FALSE(a->FrameOf(0, 7, &f));
-  EXPECT_EQ(a->Bounds(0, 0), nullptr);
+  EXPECT_FALSE(a->Bounds(0, 0).has_value());
   EXPECT_EQ(gFatalCount, 0);
 }
 
@@ -744,8 +756,13 @@ TEST_F(AnimatTest, ReleasedEntriesAreTakenAgainAndTheFullTableStaysFatal) {
     more.push_back(m);
   }
   EXPECT_EQ(gFatalCount, 0);
+  // The record's block is taken and the record placed before its constructor finds the table full.
+  const int32_t heldBefore = memoryCurrent();
+  setMemoryCountersForTests(heldBefore, heldBefore);
   EXPECT_EQ(createAnimat("tri.msh", "tri.vue", 1.0f), nullptr);
   EXPECT_EQ(gFatalCount, 1);
+  EXPECT_GE(memoryPeak(), heldBefore + static_cast<int32_t>(sizeof(Animat)));
+  EXPECT_EQ(memoryCurrent(), heldBefore);
   EXPECT_TRUE(logHas("MAX_ANIMATED_OBJECTS - za malo\n")) << log();
   // One released: the next model loads into its entry.
   rearm();

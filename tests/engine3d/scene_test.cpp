@@ -48,6 +48,13 @@ class SceneTest : public EngineTest {
     scenes_.push_back(s);
     return s;
   }
+  // A scene of one object, the square of `half` at depth 0.
+  Scene* squareScene(float half) {
+    MeshFileDesc d;
+    d.sections.push_back(square("sq", half, 0));
+    write("g.msh", writeTextMesh(d));
+    return scene("g.msh");
+  }
   // A flat square of two faces at depth z (scene space), facing the camera when read as written.
   static MeshSectionDesc square(const std::string& name, float half, float z, const std::string& material = "plate") {
     MeshSectionDesc s;
@@ -450,16 +457,37 @@ TEST_F(SceneTest, TheDrawSelectsTheSlotTheTransformResolved) {
   } cases[] = {{ANIMATED_TEXTURE_BIT | 3, 39}, {700, 0}, {0x3FFF, 0}, {7, 7}, {ANIMATED_TEXTURE_BIT | 9, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.word);
-    const int32_t face[4] = {c.word, 0, 1, 2};
+    const int32_t face[8] = {c.word, 0, 1, 2, -1, 0, 0, 0};
     EXPECT_EQ(sceneFaceSlot(c.word), c.slot);
-    transformSceneMeshEngine(*s->objects[0], face, 1);
+    transformSceneMeshEngine(*s->objects[0], face);
     selectTexture(100);
-    drawSceneMeshEngine(face, 1);
+    drawSceneMeshEngine(face);
     EXPECT_EQ(gCurrentTexture, c.slot);
   }
   bmpEffects[3] = keptSprite;
   gFrameCounter = keptFrame;
   selectTexture(keptTexture);
+}
+
+// A face list ends at the first record whose texture id is negative: what lies behind it is not drawn.
+TEST_F(SceneTest, TheFaceListEndsAtItsEndMark) {
+  Scene* s = squareScene(100);
+  const struct {
+    const char* what;
+    int32_t list[12];
+    int triangles;
+  } cases[] = {
+      {"two faces", {7, 0, 1, 2, 7, 0, 2, 3, -1, 0, 0, 0}, 2},
+      {"one face, then the end", {7, 0, 1, 2, -1, 0, 0, 0, 7, 0, 2, 3}, 1},
+      {"the end first", {-1, 0, 0, 0, 7, 0, 1, 2, 7, 0, 2, 3}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    transformSceneMeshEngine(*s->objects[0], c.list);
+    gSceneTriangles = 0;
+    drawSceneMeshEngine(c.list);
+    EXPECT_EQ(gSceneTriangles, c.triangles);
+  }
 }
 
 // Lighting of one vertex through Update: a square facing the camera with its vertex normals along +z.

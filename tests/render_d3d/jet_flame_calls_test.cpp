@@ -26,8 +26,8 @@ TEST_F(JetFlame, TheFlameBobsWithTheLegsSeat) {
   jetpack_flame_level = 15.0f;
   std::set<float> heights;
   for (int frame = 0; frame < model_->frameCount[0]; ++frame) {
-    const AnimatFrameBounds* b = model_->Bounds(0, frame);
-    ASSERT_NE(b, nullptr);
+    const std::optional<AnimatFrameBounds> b = model_->Bounds(0, frame);
+    ASSERT_TRUE(b.has_value());
     const float h = jetFlameHeight(model_, 0, frame, -200.0f);
     EXPECT_FLOAT_EQ(h, -200.0f + b->lowZ + 15.0f) << "frame " << frame;
     heights.insert(h);

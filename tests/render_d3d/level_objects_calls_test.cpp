@@ -418,7 +418,7 @@ TEST_F(D3dLevelObjects, RefusedSelectionsReportTheirModulesPlace) {
   const std::string tail = std::string(" Error code 450: ") + dxErrorName(static_cast<int32_t>(surfaceLost)) + ": \n";
   TaranInView scene;
   Taran& taran = scene.taran;
-  const int32_t sceneFace[4] = {0, 0, 0, 0};
+  const int32_t sceneFace[8] = {0, 0, 0, 0, -1, 0, 0, 0};
   const struct Case {
     const char* name;
     int32_t shadowId;
@@ -429,7 +429,7 @@ TEST_F(D3dLevelObjects, RefusedSelectionsReportTheirModulesPlace) {
        "..\\taran (714) device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[taranShadowTextureNo])"},
       {"taran's animated shadow", 0x4000 | 1, [&] { taran.DrawShadow(); },
        "..\\taran (714) device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[txt])"},
-      {"menu scene", 3, [&] { drawSceneMesh(sceneFace, 1); },
+      {"menu scene", 3, [&] { drawSceneMesh(sceneFace); },
        "render (145) device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[txt])"},
   };
   dev().textureHandleResult = static_cast<int32_t>(surfaceLost);

@@ -51,25 +51,31 @@ TEST_F(D3dMenu, SceneFacesGoOutInRunsOfOneTexture) {
   // Three projected vertices of the entry's first object are enough for these face lists.
   SceneObject* object = MenuScene[5]->objects[0];
   ASSERT_GE(object->vertexCount, 4);
-  const int32_t oneTexture[] = {3, 0, 1, 2, 3, 1, 2, 3, 3, 2, 3, 0};
-  transformSceneMesh(*object, oneTexture, 3);
+  const int32_t oneTexture[] = {3, 0, 1, 2, 3, 1, 2, 3, 3, 2, 3, 0, -1, 0, 0, 0};
+  transformSceneMesh(*object, oneTexture);
   lastTextureNo = 3;
-  drawSceneMesh(oneTexture, 3);
+  drawSceneMesh(oneTexture);
   ASSERT_EQ(draws().size(), 1u);
   EXPECT_EQ(draws()[0]->indices, (std::vector<uint16_t>{0, 1, 2, 1, 2, 3, 2, 3, 0}));
   EXPECT_EQ(draws()[0]->vertices.size(), 4u);
   EXPECT_TRUE(states().empty());
 
   dev().calls.clear();
-  const int32_t alternating[] = {3, 0, 1, 2, 4, 1, 2, 3, 3, 2, 3, 0};
-  drawSceneMesh(alternating, 3);
+  const int32_t alternating[] = {3, 0, 1, 2, 4, 1, 2, 3, 3, 2, 3, 0, -1, 0, 0, 0};
+  drawSceneMesh(alternating);
   EXPECT_EQ(draws().size(), 3u);
   EXPECT_EQ(states().size(), 2u);
   EXPECT_EQ(lastTextureNo, 3);
 
   dev().calls.clear();
-  drawSceneMesh(alternating, 0);
+  // The end mark first: an empty list.
+  drawSceneMesh(alternating + 12);
   EXPECT_TRUE(dev().calls.empty());
+  // Faces past the end mark are not drawn.
+  const int32_t cut[] = {3, 0, 1, 2, -1, 0, 0, 0, 3, 1, 2, 3};
+  drawSceneMesh(cut);
+  ASSERT_EQ(draws().size(), 1u);
+  EXPECT_EQ(draws()[0]->indices, (std::vector<uint16_t>{0, 1, 2}));
 }
 
 // A stray texture word (past the slot table) selects slot 0 as the engine's scene drawing does, and a face
@@ -78,11 +84,11 @@ TEST_F(D3dMenu, StrayTextureWordsAndUnprojectedVerticesStayInsideTheTables) {
   SceneObject* object = MenuScene[5]->objects[0];
   const uint32_t savedHandle = dxTextureHandles[0];
   dxTextureHandles[0] = 777u;
-  const int32_t projected[] = {0x1234, 0, 1, 2};
-  transformSceneMesh(*object, projected, 1);
-  const int32_t faces[] = {0x1234, 0, 1, 2, 0x1234, 1, 2, 7};
+  const int32_t projected[] = {0x1234, 0, 1, 2, -1, 0, 0, 0};
+  transformSceneMesh(*object, projected);
+  const int32_t faces[] = {0x1234, 0, 1, 2, 0x1234, 1, 2, 7, -1, 0, 0, 0};
   lastTextureNo = -1;
-  drawSceneMesh(faces, 2);
+  drawSceneMesh(faces);
   dxTextureHandles[0] = savedHandle;
   EXPECT_EQ(lastTextureNo, 0);
   const auto& s = states();
@@ -95,12 +101,12 @@ TEST_F(D3dMenu, StrayTextureWordsAndUnprojectedVerticesStayInsideTheTables) {
 // A refused list of a scene mesh is reported from the scene module.
 TEST_F(D3dMenu, ARefusedSceneListIsReported) {
   SceneObject* object = MenuScene[5]->objects[0];
-  const int32_t oneTexture[] = {3, 0, 1, 2};
-  transformSceneMesh(*object, oneTexture, 1);
+  const int32_t oneTexture[] = {3, 0, 1, 2, -1, 0, 0, 0};
+  transformSceneMesh(*object, oneTexture);
   lastTextureNo = 3;
   FatalCapture fatal;
   dev().drawResult = static_cast<int32_t>(0x887601C2u);
-  drawSceneMesh(oneTexture, 1);
+  drawSceneMesh(oneTexture);
   dev().drawResult = 0;
   const std::string message = fatal.fatalMessage();
   EXPECT_EQ(message.rfind("render (", 0), 0u) << message;

@@ -173,7 +173,7 @@ TEST_F(GlideInterface, ASceneFaceSelectsItsSlotItsAnimationFrameOrSlot0) {
     gCurrentTexture = -1;
     const int32_t face[8] = {c.word, 0, 1, 2, -1, 0, 0, 0};
     start();
-    drawSceneMesh(face, 1);
+    drawSceneMesh(face);
     EXPECT_EQ(gCurrentTexture, c.slot);
   }
   bmpEffects[SPRITE] = savedSprite;

@@ -778,9 +778,9 @@ TEST_F(GlideEditorFrameCalls, TheTileChooserCountsOnlyTheSquaresItDraws) {
 }
 
 // The text prompt and the file browser unlock the frame their caller holds and, leaving, take the lock
-// back for it whether the program is active or has gone to the background meanwhile: the caller's 2D
-// drawing that follows in the same frame needs the frame.
-TEST_F(GlideEditorFrameCalls, ThePromptAndTheBrowserGiveTheCallersLockBackInTheBackgroundToo) {
+// back for it as any back-buffer lock: while the program is active, and not once it has gone to the
+// background meanwhile (the caller's 2D drawing then finds no frame and draws nothing).
+TEST_F(GlideEditorFrameCalls, ThePromptAndTheBrowserGiveTheCallersLockBackOnlyWhileActive) {
   struct Case {
     const char* screen;
     std::function<void()> run;
@@ -803,11 +803,14 @@ TEST_F(GlideEditorFrameCalls, ThePromptAndTheBrowserGiveTheCallersLockBackInTheB
       postEscape();
       dev_->calls.clear();
       c.run();
-      ASSERT_NE(gScreenPtr, nullptr) << "the caller's lock is not given back";
-      EXPECT_EQ(backBufferLocks(*dev_), active ? c.activeLocks : 1u) << "the list's drawing and the lock taken back";
-      // The caller's 2D drawing that follows lands in the frame it holds again.
+      EXPECT_EQ(gScreenPtr != nullptr, active == 1) << "the caller's lock given back only while active";
+      EXPECT_EQ(backBufferLocks(*dev_), active ? c.activeLocks : 0u) << "the list's drawing and the lock taken back";
+      // The caller's 2D drawing that follows lands in the frame it holds again, or finds none.
       fillRect(0, 0, 9, 9, 0xFFFF);
-      EXPECT_EQ(gScreenPtr[0], 0xFFFF);
+      if (active) {
+        ASSERT_NE(gScreenPtr, nullptr);
+        EXPECT_EQ(gScreenPtr[0], 0xFFFF);
+      }
       gAppActive = 1;
       unlockFrame();
     }

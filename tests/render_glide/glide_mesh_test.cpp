@@ -374,8 +374,8 @@ TEST_F(GlideMesh, SceneVerticesAreOpaqueWhateverTheirAlphaFloat) {
   object.vertexCount = 3;
   const int32_t faces[8] = {0, 0, 1, 2, -1, 0, 0, 0};
   setSceneTransform(0, 0, 0, 0, 0, 0, 1.0f);
-  transformSceneMesh(object, faces, 1);
-  drawSceneMesh(faces, 1);
+  transformSceneMesh(object, faces);
+  drawSceneMesh(faces);
   object.vertices = nullptr;  // the records are this test's, not the allocator's
   object.vertexCount = 0;
   ASSERT_EQ(dev_->triangles.size(), 3u);

@@ -3,6 +3,9 @@
 // board each time (and the images left as loaded), the board's gamma on the shown frame only, and the
 // stress loop giving the screen up meanwhile.
 #include "battlefield/level_io.h"
+
+#include <algorithm>
+#include <cstring>
 #include "core/console.h"
 #include "core/startup.h"
 #include "core/tables.h"
@@ -70,7 +73,12 @@ class GlideStartUp : public enginetest::EngineTest {
 TEST_F(GlideStartUp, TheFirstStartUpSetsTheClipWindowTextureMemoryFilterAndTheClampedGammaInOrder) {
   resetTextureSlotsForTests();
   gamma_correction = -1.0f;
+  // The board's texture-memory reset is what empties the slot table here.
+  gTopTextureSlot = 100;
+  std::memset(static_cast<void*>(&gTextureSlots[7]), 0xA5, sizeof gTextureSlots[7]);
   InitGFX();
+  const uint8_t* slot7 = reinterpret_cast<const uint8_t*>(&gTextureSlots[7]);
+  EXPECT_TRUE(std::all_of(slot7, slot7 + sizeof gTextureSlots[7], [](uint8_t b) { return b == 0; }));
   const size_t open = indexOf("grSstWinOpen"), clip = indexOf("grClipWindow", open);
   const size_t filter = indexOf("grTexFilterMode", clip), gamma = indexOf("grGammaCorrectionValue");
   ASSERT_LT(open, dev_->calls.size());
