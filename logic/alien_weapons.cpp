@@ -153,7 +153,7 @@ void AlienRocket::Draw() {
   body.y = pos[1];
   body.z = -pos[2] - 25.0f;
   body.angle = (h + 128) & 255;
-  body.colour = withAlpha(glowColour, 255);
+  body.colour = glowColour;
   body.scaled = true;
   body.scale = s;
   body.afterTrail = trail != nullptr;

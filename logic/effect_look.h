@@ -75,9 +75,12 @@ bool rocketGlowRisesByItsVerticalDisplacement();
 bool trailedRocketPlacedAtItsHeight();
 
 // The constant colour of the heat-guided missile's opaque body: white with alpha 0 in the two hardware
-// builds, whose opaque body does not read it; white at full alpha in the software build, whose body is
-// added on and takes its strength from the alpha.
+// builds, whose opaque body does not read it. The software build does not use it: see below.
 uint32_t trailedRocketBodyColour();
+
+// Whether the heat-guided missile's body is drawn in the render state and constant colour the draws before
+// it left (the software build, whose missile sets neither before its body), rather than in its own.
+bool trailedRocketBodyKeepsTheDrawState();
 
 // Whether a fading pulse's brightness goes to the nearest whole step (the Direct3D-style build) rather
 // than being cut off.
@@ -101,9 +104,9 @@ bool effectTexturesLoadClickRing();
 bool speedPickUpTurnsByFrameCounter();
 
 // Whether the freezing cloud and the oil canister take an animated patch texture (an id with bit 0x4000)
-// to the slot of its frame, and whether the oil and glue slicks on the ground do so (both in every build).
+// to the slot of its frame (in every build). The oil and glue slicks on the ground select their texture
+// number as it stands.
 bool patchTexturesAnimate();
-bool slickTexturesAnimate();
 // The slot a patch texture is selected by: its frame's slot, the frame the display frame counter / 2,
 // when the build animates it; the number as it stands otherwise.
 int patchTextureSlot(int textureNo, bool animates);

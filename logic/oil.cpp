@@ -227,11 +227,12 @@ void OilSplash::DrawGround() {
   c.z = centre[2];
   lightSlickVertex(c);
   const uint32_t savedState = gRenderState;
+  gRenderState = (gRenderState & ~0xFF00u) | RS_TRANSLUCENT;
   gConstantColor = 0xFFFFFFFFu;
   gAlphaIntensity = 0;
   const int number = boostered ? realGlueTextureNo : realOilTextureNo;
-  const bool animates = slickTexturesAnimate();
-  const int texture = patchTextureSlot(number, animates);
+  // The number as it stands (the can's drawing is the one that resolves an animated id).
+  const int texture = number;
   gRenderState = 1;
   // The slick's look first, then its texture, then its faces.
   withEffectLook(EffectLook::Slick, [&] {
@@ -239,8 +240,7 @@ void OilSplash::DrawGround() {
       static constexpr DxCallSite SITE{
           "oil", __LINE__,
           "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[booster?realGlueTextureNo:realOilTextureNo])"};
-      static constexpr DxCallSite FRAME{"oil", __LINE__, DX_ANIMATED_SELECTION_TEXT};
-      const TextureSelectionSite site(animates && (number & 0x4000) ? FRAME : SITE);
+      const TextureSelectionSite site(SITE);
       if (texture != gCurrentTexture) selectTexture(texture);
     }
     clipAndDrawFaceNoTexture2(gSlickFaces, SLICK_RIM, disc, SLICK_RIM + 1, 1, 0xF, 0, 0);

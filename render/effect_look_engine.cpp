@@ -15,13 +15,13 @@ void endRocketGlow(bool) {}
 bool rocketGlowRisesByItsVerticalDisplacement() { return false; }
 bool trailedRocketPlacedAtItsHeight() { return false; }
 uint32_t trailedRocketBodyColour() { return 0xFFFFFFFFu; }
+bool trailedRocketBodyKeepsTheDrawState() { return true; }
 bool pulseFadeRounds() { return false; }
 bool pipePulsesByCosine() { return false; }
 bool weaponDrawsEndTheirBlend() { return false; }
 bool effectTexturesLoadClickRing() { return false; }
 bool speedPickUpTurnsByFrameCounter() { return true; }
 bool patchTexturesAnimate() { return true; }
-bool slickTexturesAnimate() { return true; }
 bool effectSpritesShowAtAlphaZero() { return false; }
 bool fadedExplosionTrailShows() { return false; }
 void scaledTrailDepthWrites(bool) {}

@@ -144,6 +144,7 @@ bool removedShotsShowBodies() { return false; }
 bool rocketGlowRisesByItsVerticalDisplacement() { return false; }
 bool trailedRocketPlacedAtItsHeight() { return true; }
 uint32_t trailedRocketBodyColour() { return 0x00FFFFFFu; }
+bool trailedRocketBodyKeepsTheDrawState() { return false; }
 bool pulseFadeRounds() { return true; }
 void endLitEffect() {}
 // The constant the effect left (white after the bolt and the zigzag) through the set step: half alpha
@@ -218,7 +219,6 @@ bool weaponDrawsEndTheirBlend() { return true; }
 bool effectTexturesLoadClickRing() { return true; }
 bool speedPickUpTurnsByFrameCounter() { return false; }
 bool patchTexturesAnimate() { return true; }
-bool slickTexturesAnimate() { return true; }
 bool effectSpritesShowAtAlphaZero() { return true; }
 bool fadedExplosionTrailShows() { return false; }
 void scaledTrailDepthWrites(bool) {}

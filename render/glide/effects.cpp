@@ -223,13 +223,13 @@ void endRocketGlow(bool) {}
 bool rocketGlowRisesByItsVerticalDisplacement() { return true; }
 bool trailedRocketPlacedAtItsHeight() { return false; }
 uint32_t trailedRocketBodyColour() { return 0x00FFFFFFu; }
+bool trailedRocketBodyKeepsTheDrawState() { return false; }
 bool pulseFadeRounds() { return false; }
 bool pipePulsesByCosine() { return true; }
 bool weaponDrawsEndTheirBlend() { return true; }
 bool effectTexturesLoadClickRing() { return true; }
 bool speedPickUpTurnsByFrameCounter() { return false; }
 bool patchTexturesAnimate() { return true; }
-bool slickTexturesAnimate() { return true; }
 bool effectSpritesShowAtAlphaZero() { return false; }
 bool fadedExplosionTrailShows() { return true; }
 void spriteTrailColours(bool) {}
