@@ -158,7 +158,7 @@ void AlienRocket::Draw() {
   body.scale = s;
   body.afterTrail = trail != nullptr;
   if (model) drawRocketBodyModel(model, body);
-  else drawEffectSprite(-1, body.x, body.y, body.z, 10.0f * s, 0, body.colour);
+  else drawEffectSprite(-1, body.x, body.y, body.z, 10.0f * s, 0, withAlpha(body.colour, 255));
   gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
   drawEffectSprite(glowKind, pos[0] + alien_rocket_glow_displacement * gCosTable[h],
                    pos[1] + alien_rocket_glow_displacement * gSinTable[h], -pos[2] + alien_rocket_glow_level,

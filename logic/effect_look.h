@@ -104,9 +104,9 @@ bool effectTexturesLoadClickRing();
 bool speedPickUpTurnsByFrameCounter();
 
 // Whether the freezing cloud and the oil canister take an animated patch texture (an id with bit 0x4000)
-// to the slot of its frame (in every build). The oil and glue slicks on the ground select their texture
-// number as it stands.
+// to the slot of its frame, and whether the oil and glue slicks on the ground do so (both in every build).
 bool patchTexturesAnimate();
+bool slickTexturesAnimate();
 // The slot a patch texture is selected by: its frame's slot, the frame the display frame counter / 2,
 // when the build animates it; the number as it stands otherwise.
 int patchTextureSlot(int textureNo, bool animates);

@@ -247,7 +247,8 @@ namespace {
 // model a small flare stands for it.
 void drawRocketBody(Animat* model, const RocketBody& body) {
   if (!model) {
-    drawEffectSprite(-1, body.x, body.y, body.z, 10.0f, 0, body.colour);
+    // The flare at full strength: the body's colour may carry no alpha.
+    drawEffectSprite(-1, body.x, body.y, body.z, 10.0f, 0, withAlpha(body.colour, 255));
     return;
   }
   drawRocketBodyModel(model, body);

@@ -231,8 +231,8 @@ void OilSplash::DrawGround() {
   gConstantColor = 0xFFFFFFFFu;
   gAlphaIntensity = 0;
   const int number = boostered ? realGlueTextureNo : realOilTextureNo;
-  // The number as it stands (the can's drawing is the one that resolves an animated id).
-  const int texture = number;
+  const bool animates = slickTexturesAnimate();
+  const int texture = patchTextureSlot(number, animates);
   gRenderState = 1;
   // The slick's look first, then its texture, then its faces.
   withEffectLook(EffectLook::Slick, [&] {
@@ -240,7 +240,8 @@ void OilSplash::DrawGround() {
       static constexpr DxCallSite SITE{
           "oil", __LINE__,
           "device->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,dxTextureHandles[booster?realGlueTextureNo:realOilTextureNo])"};
-      const TextureSelectionSite site(SITE);
+      static constexpr DxCallSite FRAME{"oil", __LINE__, DX_ANIMATED_SELECTION_TEXT};
+      const TextureSelectionSite site(animates && (number & 0x4000) ? FRAME : SITE);
       if (texture != gCurrentTexture) selectTexture(texture);
     }
     clipAndDrawFaceNoTexture2(gSlickFaces, SLICK_RIM, disc, SLICK_RIM + 1, 1, 0xF, 0, 0);

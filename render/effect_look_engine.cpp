@@ -22,6 +22,7 @@ bool weaponDrawsEndTheirBlend() { return false; }
 bool effectTexturesLoadClickRing() { return false; }
 bool speedPickUpTurnsByFrameCounter() { return true; }
 bool patchTexturesAnimate() { return true; }
+bool slickTexturesAnimate() { return true; }
 bool effectSpritesShowAtAlphaZero() { return false; }
 bool fadedExplosionTrailShows() { return false; }
 void scaledTrailDepthWrites(bool) {}

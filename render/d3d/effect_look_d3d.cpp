@@ -219,6 +219,7 @@ bool weaponDrawsEndTheirBlend() { return true; }
 bool effectTexturesLoadClickRing() { return true; }
 bool speedPickUpTurnsByFrameCounter() { return false; }
 bool patchTexturesAnimate() { return true; }
+bool slickTexturesAnimate() { return true; }
 bool effectSpritesShowAtAlphaZero() { return true; }
 bool fadedExplosionTrailShows() { return false; }
 void scaledTrailDepthWrites(bool) {}
