@@ -153,12 +153,12 @@ void AlienRocket::Draw() {
   body.y = pos[1];
   body.z = -pos[2] - 25.0f;
   body.angle = (h + 128) & 255;
-  body.colour = withAlpha(glowColour, 255);
+  body.colour = glowColour;
   body.scaled = true;
   body.scale = s;
   body.afterTrail = trail != nullptr;
   if (model) drawRocketBodyModel(model, body);
-  else drawEffectSprite(-1, body.x, body.y, body.z, 10.0f * s, 0, body.colour);
+  else drawEffectSprite(-1, body.x, body.y, body.z, 10.0f * s, 0, withAlpha(body.colour, 255));
   gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
   drawEffectSprite(glowKind, pos[0] + alien_rocket_glow_displacement * gCosTable[h],
                    pos[1] + alien_rocket_glow_displacement * gSinTable[h], -pos[2] + alien_rocket_glow_level,

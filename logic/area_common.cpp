@@ -49,6 +49,12 @@ void setRingLight(int slot, uint32_t rgb, int alpha, float reach) {
   l.r = static_cast<float>((static_cast<int>((rgb >> 16) & 255) * alpha) >> 8);
   l.g = static_cast<float>((static_cast<int>((rgb >> 8) & 255) * alpha) >> 8);
   l.b = static_cast<float>((static_cast<int>(rgb & 255) * alpha) >> 8);
+  setRingReach(slot, reach);
+}
+
+void setRingReach(int slot, float reach) {
+  if (slot < 0) return;
+  DynamicLight& l = gDynamicLights[slot];
   // Slots at 10 or below count as free: a ring whose reach is that small (a scale of 0) keeps its slot,
   // or the next light taken would share it and the ring's end would put that light out.
   const float range2 = reach * reach;

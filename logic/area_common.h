@@ -15,6 +15,8 @@ int takeRingLight(const float centre[3], uint32_t rgb, float reach);
 // Sets a taken light's colour, each byte times alpha / 256, and its reach; nothing for slot -1.
 void setRingLight(int slot, uint32_t rgb, int alpha, float reach);
 // Frees a taken light (its reach goes to 0); nothing for slot -1.
+// Only the reach of a ring's light (its colour stays as set).
+void setRingReach(int slot, float reach);
 void freeRingLight(int slot);
 // round(alpha0 × (1 - (scale - start) / (end - start))); 0 when start and end are equal.
 int fadedAlpha(int alpha0, float scale, float start, float end);

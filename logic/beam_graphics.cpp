@@ -332,10 +332,9 @@ void drawLaserQuad(const float corners[4][3], uint32_t colour) {
     v.x = corners[i][0];
     v.y = corners[i][1];
     v.z = corners[i][2];
+    // A cleared stamp has the clipper project the rewritten corner again; the engine's stamp stays.
     v.stamp = 0;
   }
-  // The quad is reused: its rewritten corners must be projected again.
-  ++gVertexStamp;
   beginEffect(colour);
   clipAndDrawEffectFace(gLaserQuad.faces, 2, gLaserQuad.vertices, 4, 1, 0xF, 0, 0);
   ++gBeamsDrawn;
@@ -354,14 +353,14 @@ void drawEffectStrip(Vertex* vertices, int vertexCount, uint32_t colour, int tex
   ++gVertexStamp;
   clipAndDrawEffectFace(gStripFaces, vertexCount - 2, vertices, vertexCount, 1, 0xF, 0, 0);
   ++gBeamsDrawn;
-  endEffect();
   gConstantColor = 0xFFFFFFFFu;
+  endEffect();
   endWhiteEffect();
 }
 
-int drawPipe(const float p1[3], const float p2[3], float z) {
+void drawPipe(const float p1[3], const float p2[3], float z) {
   Animat* pipe = effectModel(EffectModel::Pipe);
-  if (!pipe) return 0;
+  if (!pipe) return;
   const int step = (4 * gFrameCounter) & 255;
   const bool cosine = pipePulsesByCosine();
   const float pulse = static_cast<float>(pipe_intensity) +
@@ -377,10 +376,9 @@ int drawPipe(const float p1[3], const float p2[3], float z) {
   const float x = p1[0] + pipe_shift1 * c - pipe_shift2 * s, y = p1[1] + pipe_shift1 * s + pipe_shift2 * c;
   beginEffect(0xFF000000u + grey * 0x010101u);
   // The model runs along its own +y, which the heading turns towards p2: stretched along, not across.
-  const int drawn = pipe->DrawScaledEffect(x, y, z, a, 0, 0, nullptr, 1.0f, length, 1.0f, 0xF);
+  pipe->DrawScaledEffect(x, y, z, a, 0, 0, nullptr, 1.0f, length, 1.0f, 0xF);
   // The pipe's grey stays set after it; only the blend bits are cleared.
   endEffect();
-  return drawn;
 }
 
 void drawForceFieldBeam(const float p1[3], const float p2[3], int intensity) {
@@ -404,8 +402,8 @@ void drawForceFieldBeam(const float p1[3], const float p2[3], int intensity) {
     v[i].tv = tv;
   }
   const uint32_t grey = static_cast<uint32_t>(intensity < 0 ? 0 : (intensity > 255 ? 255 : intensity));
-  // The template's positions were rewritten: a new stamp has them transformed afresh.
-  ++gVertexStamp;
+  // The corners' own stamps were cleared by the rewrite, so they are projected again; the engine's stamp
+  // stays as the passes set it.
   beginEffect(0xFF000000u + grey * 0x010101u);
   gAlphaIntensity = 0;
   ++gEffectCount;

@@ -86,8 +86,8 @@ void drawLaserBeam(const float start[3], const float end[3]);
 // The force-field band between two ground points at a grey intensity 0..255.
 void drawForceFieldBeam(const float p1[3], const float p2[3], int intensity);
 // One glowing pipe of the pipe model from p1 towards p2 (only x and y are read) at height z, pulsing in
-// brightness with the display frame. Returns 0 when the pipe model is not loaded or not in view.
-int drawPipe(const float p1[3], const float p2[3], float z);
+// brightness with the display frame; nothing without the pipe model.
+void drawPipe(const float p1[3], const float p2[3], float z);
 // Two faces over four world corners (in order round the quad), texture coordinates 0..size, each vertex
 // at the brightness (0..255, its red, green and blue), drawn translucent and additive in the colour through
 // the effect-face clipper.

@@ -169,7 +169,6 @@ void BuzzerBeam::Draw() {
     Vertex& b = v[2 * i + 1];
     a.x = P[i][0] - n[0], a.y = P[i][1] - n[1], a.z = P[i][2] - n[2];
     b.x = P[i][0] + n[0], b.y = P[i][1] + n[1], b.z = P[i][2] + n[2];
-    a.r = a.g = a.b = b.r = b.g = b.b = 255.0f;
     a.tu = b.tu = static_cast<int16_t>(std::fmod(u, 32768.0f));
     a.tv = static_cast<int16_t>(vA * H);
     b.tv = static_cast<int16_t>(vB * H);

@@ -257,7 +257,8 @@ void MegaDisturber::UpdatePos() {
   }
   if (scale > endScale) deleteCountdown = 1;
   alpha = fadedAlpha(disturber_alpha, scale, disturber_start_scale, endScale);
-  setRingLight(light, packRgb(mega_disturb_color), 256, scale * disturber_light_scale);
+  // The light's colour stays as the construction set it; only its reach grows with the band.
+  setRingReach(light, scale * disturber_light_scale);
 }
 
 void MegaDisturber::Draw() {

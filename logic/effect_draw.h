@@ -13,5 +13,5 @@ bool drawEffectSprite(int kind, float x, float y, float z, float size, int frame
 // them, across and up; clipped to the screen): a stretched sprite in the Glide-style build, the square of
 // the larger in the other builds.
 bool drawEffectSpriteSized(int kind, float x, float y, float z, float sizeA, float sizeB, int frame, uint32_t colour);
-// Sprites handed to the renderer since the last reset (the statistics overlay and tests read it).
+// Sprites handed to the renderer since the last reset (the frame benchmark and tests read it).
 extern int32_t gEffectSpritesDrawn;

@@ -75,9 +75,12 @@ bool rocketGlowRisesByItsVerticalDisplacement();
 bool trailedRocketPlacedAtItsHeight();
 
 // The constant colour of the heat-guided missile's opaque body: white with alpha 0 in the two hardware
-// builds, whose opaque body does not read it; white at full alpha in the software build, whose body is
-// added on and takes its strength from the alpha.
+// builds, whose opaque body does not read it. The software build does not use it: see below.
 uint32_t trailedRocketBodyColour();
+
+// Whether the heat-guided missile's body is drawn in the render state and constant colour the draws before
+// it left (the software build, whose missile sets neither before its body), rather than in its own.
+bool trailedRocketBodyKeepsTheDrawState();
 
 // Whether a fading pulse's brightness goes to the nearest whole step (the Direct3D-style build) rather
 // than being cut off.

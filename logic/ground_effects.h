@@ -12,5 +12,5 @@ extern int32_t gFreezing;
 // Set once frost has written a freezing cell (a negated freeze mask as liquid tile) and never cleared:
 // the Direct3D-style build draws freezing cells while it is set.
 extern int32_t gWaterFreezing;
-// Set when frost changed ground cells; the water drawing rebuilds its cells and clears it.
+// Set when frost changed ground cells; nothing reads or clears it yet (the drawing reads the cells).
 extern int32_t gWaterDirty;

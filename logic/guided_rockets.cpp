@@ -247,7 +247,8 @@ namespace {
 // model a small flare stands for it.
 void drawRocketBody(Animat* model, const RocketBody& body) {
   if (!model) {
-    drawEffectSprite(-1, body.x, body.y, body.z, 10.0f, 0, body.colour);
+    // The flare at full strength: the body's colour may carry no alpha.
+    drawEffectSprite(-1, body.x, body.y, body.z, 10.0f, 0, withAlpha(body.colour, 255));
     return;
   }
   drawRocketBodyModel(model, body);
@@ -255,17 +256,22 @@ void drawRocketBody(Animat* model, const RocketBody& body) {
 }  // namespace
 
 void drawRocketBodyEngine(Animat* model, const RocketBody& b) {
+  const auto draw = [&] {
+    if (b.scaled)
+      model->DrawScaledEffect(b.x, b.y, b.z, b.angle, 0, 0, nullptr, b.scale, b.scale, b.scale, -1);
+    else
+      model->DrawEffect(b.x, b.y, b.z, b.angle, 0, 0, nullptr, -1);
+  };
+  if (b.keepsState) {
+    draw();
+    return;
+  }
   const uint32_t savedState = gRenderState, savedColour = gConstantColor;
   gRenderState = (gRenderState & ~0x3FF00u) | RS_TRANSLUCENT | RS_ADDITIVE;
   gConstantColor = b.colour;
   // The trail's drawing ends with depth writes on, and the body's state leaves them so.
   const EffectLook look = b.look == EffectLook::Body && b.afterTrail ? EffectLook::BodyAfterTrail : b.look;
-  withEffectLook(look, [&] {
-    if (b.scaled)
-      model->DrawScaledEffect(b.x, b.y, b.z, b.angle, 0, 0, nullptr, b.scale, b.scale, b.scale, -1);
-    else
-      model->DrawEffect(b.x, b.y, b.z, b.angle, 0, 0, nullptr, -1);
-  });
+  withEffectLook(look, draw);
   gRenderState = savedState;
   gConstantColor = savedColour;
 }
@@ -287,7 +293,7 @@ void GuidedRocket::Draw() {
   body.y = pos[1];
   body.z = -pos[2] - 25.0f;
   body.angle = (h + 128 + spin) & 255;
-  body.colour = withAlpha(glowColour, 255);
+  body.colour = glowColour;
   body.afterTrail = trail != nullptr;
   drawRocketBody(model, body);
   gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
@@ -448,6 +454,7 @@ void TrailedRocket::Draw() {
   body.angle = (h + 128) & 255;
   body.colour = trailedRocketBodyColour();
   body.look = EffectLook::Solid;
+  body.keepsState = trailedRocketBodyKeepsTheDrawState();
   drawRocketBody(model, body);
   gRenderState |= RS_TRANSLUCENT | RS_ADDITIVE;
   gConstantColor = 0xFFFFFFFFu;

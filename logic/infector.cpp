@@ -52,7 +52,9 @@ Infector::Infector(int ownerIn, const float S[4], const float A[4], int b) : own
   pos[2] = -S[2];
   pos[3] = S[3];
   const float d[2] = {A[0] - S[0], A[1] - S[1]};
-  heading = static_cast<int>(std::nearbyint(std::atan2(d[1], d[0]) * 128.0f * 0.3183098916f));
+  // In double, as written: a float product can land a value near a half step on the neighbouring heading.
+  heading = static_cast<int>(
+      std::nearbyint(std::atan2(static_cast<double>(d[1]), static_cast<double>(d[0])) * 128.0 * 0.3183098916));
   sound = playSampleAt(SND_INFECTOR, 0, S, 0, sound_attenuation, sound_start_volume, sound_stop_volume, 0.0f);
   moveChannel(sound, S);
   light = allocLight();

@@ -227,6 +227,7 @@ void OilSplash::DrawGround() {
   c.z = centre[2];
   lightSlickVertex(c);
   const uint32_t savedState = gRenderState;
+  gRenderState = (gRenderState & ~0xFF00u) | RS_TRANSLUCENT;
   gConstantColor = 0xFFFFFFFFu;
   gAlphaIntensity = 0;
   const int number = boostered ? realGlueTextureNo : realOilTextureNo;

@@ -103,6 +103,8 @@ struct RocketBody {
   float scale = 1.0f;
   // The rocket's trail was drawn just before the body.
   bool afterTrail = false;
+  // The engine's builds draw it in the render state and constant colour as they stand (`colour` unused).
+  bool keepsState = false;
 };
 // A rocket's body model in its colour, drawn by the build (each defines it); the engine's builds draw it
 // in the given look (a body after its trail writing depth), the Direct3D-style build solid, writing depth

@@ -15,6 +15,7 @@ void endRocketGlow(bool) {}
 bool rocketGlowRisesByItsVerticalDisplacement() { return false; }
 bool trailedRocketPlacedAtItsHeight() { return false; }
 uint32_t trailedRocketBodyColour() { return 0xFFFFFFFFu; }
+bool trailedRocketBodyKeepsTheDrawState() { return true; }
 bool pulseFadeRounds() { return false; }
 bool pipePulsesByCosine() { return false; }
 bool weaponDrawsEndTheirBlend() { return false; }

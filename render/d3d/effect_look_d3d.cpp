@@ -144,6 +144,7 @@ bool removedShotsShowBodies() { return false; }
 bool rocketGlowRisesByItsVerticalDisplacement() { return false; }
 bool trailedRocketPlacedAtItsHeight() { return true; }
 uint32_t trailedRocketBodyColour() { return 0x00FFFFFFu; }
+bool trailedRocketBodyKeepsTheDrawState() { return false; }
 bool pulseFadeRounds() { return true; }
 void endLitEffect() {}
 // The constant the effect left (white after the bolt and the zigzag) through the set step: half alpha

@@ -223,6 +223,7 @@ void endRocketGlow(bool) {}
 bool rocketGlowRisesByItsVerticalDisplacement() { return true; }
 bool trailedRocketPlacedAtItsHeight() { return false; }
 uint32_t trailedRocketBodyColour() { return 0x00FFFFFFu; }
+bool trailedRocketBodyKeepsTheDrawState() { return false; }
 bool pulseFadeRounds() { return false; }
 bool pipePulsesByCosine() { return true; }
 bool weaponDrawsEndTheirBlend() { return true; }

@@ -1042,4 +1042,31 @@ TEST(AreaWeaponAdjustables, OilAndFrostValuesRegisteredTogetherInTheirOrder) {
       "oil_grenade_timeout", "oil_grenade_range"};
   adjustable_block::expectRegisteredBlock(kOilBlock, sizeof kOilBlock / sizeof kOilBlock[0]);
 }
+
+// A blast wave's light keeps the colour its construction gave it while the band grows: a console change
+// of `mega_disturb_color` during the wave moves only its reach, not its colour.
+TEST_F(AreaWeapons, ABlastWavesLightKeepsItsColourAsItGrows) {
+  const uint8_t saved[3] = {mega_disturb_color[0], mega_disturb_color[1], mega_disturb_color[2]};
+  mega_disturb_color[0] = 200, mega_disturb_color[1] = 100, mega_disturb_color[2] = 40;
+  const float at[3] = {centreOf(10), centreOf(10), -60.0f};
+  auto* wave = new MegaDisturber(4, at, -10.0f, 2.0f);
+  addFreeObject(wave);
+  ASSERT_GE(wave->light, 0);
+  const DynamicLight& l = gDynamicLights[wave->light];
+  const float first[3] = {l.r, l.g, l.b};
+  EXPECT_EQ(first[0], 200.0f);
+  EXPECT_EQ(first[1], 100.0f);
+  EXPECT_EQ(first[2], 40.0f);
+  mega_disturb_color[0] = 10, mega_disturb_color[1] = 20, mega_disturb_color[2] = 30;
+  const float scale = wave->scale;
+  wave->UpdatePos();
+  EXPECT_GT(wave->scale, scale);
+  EXPECT_EQ(l.r, first[0]);
+  EXPECT_EQ(l.g, first[1]);
+  EXPECT_EQ(l.b, first[2]);
+  const float reach = wave->scale * disturber_light_scale;
+  EXPECT_EQ(l.range2, std::max(reach * reach, 11.0f));
+  std::copy(saved, saved + 3, mega_disturb_color);
+}
+
 }  // namespace area_weapons_test

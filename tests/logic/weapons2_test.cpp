@@ -879,7 +879,7 @@ TEST_F(WorldTest, TheBandAndTheBuzzerStripCountOneEffectADraw) {
   const uint32_t stamp = gVertexStamp;
   drawForceFieldBeam(a, b, 255);
   EXPECT_EQ(gEffectCount, 1);
-  EXPECT_EQ(gVertexStamp, stamp + 1) << "the band's rewritten template takes a new stamp";
+  EXPECT_EQ(gVertexStamp, stamp) << "the band leaves the engine's stamp as it stands";
   const float far1[3] = {-90000.0f, 2700.0f, 0.0f}, far2[3] = {-90000.0f, 2800.0f, 0.0f};
   drawForceFieldBeam(far1, far2, 128);
   EXPECT_EQ(gEffectCount, 2) << "a band outside the view still counts";
@@ -936,6 +936,46 @@ TEST_F(WorldTest, BeamsSetTheTranslucencyAndBlendFieldsAndClearThemAfter) {
   gTriangleObserver = nullptr;
   clipping = savedClipping;
   gRenderState = savedState;
+}
+
+// The band rewrites its template's corners and draws them where they now are, without moving the engine's
+// vertex stamp on: the corners' own cleared stamps have them projected again. The bolt keeps the stamp too.
+TEST_F(WorldTest, TheBandAndTheBoltAreProjectedAnewWithTheEnginesStampKept) {
+  SampleSettings settings;
+  lookAtTheArena();
+  recalcSpotGeometry();
+  const int32_t savedClipping = clipping;
+  clipping = 1;
+  static std::vector<float> xs;
+  gTriangleObserver = [](const Vertex& p, const Vertex& q, const Vertex& r) {
+    xs.push_back(std::min({p.sx, q.sx, r.sx}));
+  };
+  // The leftmost screen x of a drawing (the view looks along y, so a shift along x moves it sideways).
+  const auto leftmost = [](const auto& draw) {
+    xs.clear();
+    draw();
+    EXPECT_FALSE(xs.empty());
+    return xs.empty() ? 0.0f : *std::min_element(xs.begin(), xs.end());
+  };
+  for (const float shift : {0.0f, 150.0f}) {
+    SCOPED_TRACE(shift);
+    const uint32_t stamp = gVertexStamp;
+    const float a[3] = {2900.0f, 2700.0f, -60.0f}, b[3] = {3100.0f, 2700.0f, -60.0f};
+    const float a2[3] = {a[0] + shift, a[1], a[2]}, b2[3] = {b[0] + shift, b[1], b[2]};
+    const float first = leftmost([&] { drawForceFieldBeam(a, b, 255); });
+    const float second = leftmost([&] { drawForceFieldBeam(a2, b2, 255); });
+    if (shift == 0.0f) {
+      EXPECT_EQ(second, first);
+    } else {
+      EXPECT_GT(second, first + 10.0f);
+    }
+    const float bolt[4][3] = {{2950.0f, 2690.0f, -60.0f}, {3050.0f, 2690.0f, -60.0f},
+                              {3050.0f, 2710.0f, -60.0f}, {2950.0f, 2710.0f, -60.0f}};
+    drawLaserQuad(bolt, 0xFFFFFFFFu);
+    EXPECT_EQ(gVertexStamp, stamp);
+  }
+  gTriangleObserver = nullptr;
+  clipping = savedClipping;
 }
 
 // The band's ends stand at the robots' heads as their drawing seats them this frame, not at the logic's

@@ -124,9 +124,9 @@ TEST_F(D3dRocketBody, AGuidedOrAlienRocketsBodyWritesDepthAfterItsTrail) {
       delete rocket;
       bool bodyDrawn = false;
       for (const PlatDeviceCall* c : draws())
-        bodyDrawn = bodyDrawn || (!c->indices.empty() && c->vertices[c->indices[0]].color == 0xFF123456u);
+        bodyDrawn = bodyDrawn || (!c->indices.empty() && c->vertices[c->indices[0]].color == 0x00123456u);
       ASSERT_TRUE(bodyDrawn) << "the rocket at the view's centre is drawn";
-      const AtFirstDraw body = statesAtDraw(dev().calls, 0, 0xFF123456u);
+      const AtFirstDraw body = statesAtDraw(dev().calls, 0, 0x00123456u);
       EXPECT_EQ(body.blend, 0u);
       EXPECT_EQ(body.zwrite, withTrail ? 1u : 0u);
       // The glow ends the drawing with depth writes on and no blend, for the drawing after the rocket.
