@@ -130,7 +130,17 @@ uint8_t consoleColourComponent(const std::string& token) {
 }
 }  // namespace
 
-Adjustable::Adjustable(const char* n, void* v) : name(n), variable(v) {
+// The adjustable's own heap copy of the name it registers with, kept for the whole run like the adjustable.
+static const char* copyAdjustableName(const char* n) {
+  if (!n) n = "";
+  const size_t size = std::strlen(n) + 1;
+  char* copy = static_cast<char*>(std::malloc(size));
+  if (!copy) return n;
+  std::memcpy(copy, n, size);
+  return copy;
+}
+
+Adjustable::Adjustable(const char* n, void* v) : name(copyAdjustableName(n)), variable(v) {
   next = gAdjustables;
   if (gAdjustables) gAdjustables->prev = this;
   gAdjustables = this;

@@ -295,6 +295,9 @@ VfsFile::~VfsFile() { Close(); }
 
 int VfsFile::Open(const char* path, const char* mode) {
   Close();
+  entry_ = nullptr;
+  position_ = 0;
+  pushed_ = -1;
   if (!path || !mode) return 0;
   if (!isWriteMode(mode) && std::strlen(path) <= MAX_PACK_NAME) {
     std::string key = upperCopy(path);
@@ -315,9 +318,7 @@ void VfsFile::Close() {
   if (disk_) std::fclose(disk_);
   if (gCachedFile == this) gCachedFile = nullptr;
   disk_ = nullptr;
-  entry_ = nullptr;
-  position_ = 0;
-  pushed_ = -1;
+  // A pack entry, its position and a pushed-back character stay until the next Open.
 }
 
 int VfsFile::ReadEntryChar() {
@@ -327,7 +328,8 @@ int VfsFile::ReadEntryChar() {
   // One reader at a time per pack (its position is ours to track), so the stream needs no lock.
   int c = getc_unlocked(pack->stream);
   if (c == EOF) {
-    pack->position = -1;
+    // The end of the stream moves nothing; after a read error the stream's place is not known.
+    if (std::ferror(pack->stream)) pack->position = -1;
     return -1;
   }
   ++pack->position;

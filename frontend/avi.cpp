@@ -132,7 +132,9 @@ struct AviSound {
   void fillHalf(VideoReader& video, int half) {
     const int frames = static_cast<int>(SOUND_RING_BYTES / 2 / 2);
     block.assign(static_cast<size_t>(frames), 0);
-    video.readAudio(block.data(), frames);  // silence where the sound has ended
+    // Silence where the sound has ended: the looping ring must not play its old half again. The reader
+    // gives fewer frames also when a read fails, which leaves silence in the same way.
+    video.readAudio(block.data(), frames);
     device->writeBuffer(buffer, static_cast<uint32_t>(half) * (SOUND_RING_BYTES / 2), block.data(),
                         SOUND_RING_BYTES / 2);
   }

@@ -52,6 +52,10 @@ FloatAdjustable adj_test_float("test_float_value", &test_float_value);
 ColorAdjustable adj_test_colour("test_colour_value", test_colour_value);
 IntAdjustable adj_test_missing("test_missing_value", &test_missing_value);
 PairAdjustable adj_test_pair("test_pair_value", &test_pair_value);
+// Registered with a name that lives in a buffer the test later overwrites.
+char gScratchName[] = "test_copied_name";
+int32_t test_copied_value;
+IntAdjustable adj_test_copied(gScratchName, &test_copied_value);
 
 std::string lastConsoleLines() {
   std::string s;
@@ -289,6 +293,20 @@ TEST_F(AdjustTest, AdjustablesHearWhenTheExitLeavesTheFileUnwritten) {
     EXPECT_EQ(adj_test_pair.notWritten, c.expectTold ? 1 : 0);
     std::filesystem::remove_all(dir.path() + "/adjust.ini");
   }
+}
+
+// The adjustable keeps its own copy of the name: what the registering caller does with its text later
+// changes neither the look-up nor the printed name.
+TEST_F(AdjustTest, TheNameIsCopiedAtRegistration) {
+  EXPECT_NE(adj_test_copied.name, static_cast<const char*>(gScratchName));
+  std::memcpy(gScratchName, "xxxxxxxxxxxxxxxx", sizeof gScratchName - 1);
+  test_copied_value = 0;
+  EXPECT_TRUE(setOrShowAdjustable("TEST_COPIED_NAME", "7"));
+  EXPECT_EQ(test_copied_value, 7);
+  EXPECT_FALSE(setOrShowAdjustable("xxxxxxxxxxxxxxxx", ""));
+  EXPECT_TRUE(setOrShowAdjustable("test_copied_name", ""));
+  EXPECT_STREQ(gConsoleLog[gConsoleLine - 1], "test_copied_name = 7");
+  std::memcpy(gScratchName, "test_copied_name", sizeof gScratchName - 1);
 }
 
 TEST_F(AdjustTest, SetOrShowByNameIgnoringCase) {

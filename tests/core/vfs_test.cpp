@@ -306,6 +306,30 @@ TEST_F(VfsTest, SeekTellEofOnAPackEntryStayInsideIt) {
   EXPECT_EQ(std::string(block, 8), std::string("89") + std::string(6, '\0'));
 }
 
+// Closing a pack entry's file closes nothing of the pack and empties the cache if it held the file; the
+// entry and its position stay until the next Open, which starts from nothing.
+TEST_F(VfsTest, ClosingAPackEntryKeepsItUntilTheNextOpen) {
+  dir.write("p.big", packText({{"one", bytes("abcdef")}, {"two", bytes("uvwxyz")}}));
+  mount("p.big\n");
+  VfsFile f("one", "rb");
+  EXPECT_EQ(f.GetChar(), 'a');
+  VfsCache::LoadFile(&f);
+  EXPECT_TRUE(VfsCache::Holds(&f));
+  f.UngetChar('a');
+  f.Close();
+  EXPECT_FALSE(VfsCache::Holds(&f));
+  EXPECT_TRUE(f.IsOpen());
+  EXPECT_EQ(f.Tell(), 0);
+  EXPECT_EQ(readAll(f), "abcdef");
+  f.Seek(2, 0);
+  f.UngetChar('Q');
+  ASSERT_EQ(f.Open("two", "rb"), 1);
+  EXPECT_EQ(f.Tell(), 0);
+  EXPECT_EQ(readAll(f), "uvwxyz") << "the pushed-back character went with the old entry";
+  ASSERT_EQ(f.Open("missing.bin", "rb"), 0);
+  EXPECT_FALSE(f.IsOpen()) << "a failed Open forgets the entry";
+}
+
 // A disk file's seek takes the standard library's origins; any other origin leaves the position alone.
 TEST_F(VfsTest, DiskSeekWithAnUnknownOriginKeepsThePosition) {
   mountNoPacks();

@@ -184,6 +184,33 @@ std::unique_ptr<SoundDevice> openRoundingUp(SoundBackend) {
   return std::make_unique<RoundingUpDevice>(std::move(inner));
 }
 
+// The rounding-up device keeping each write to the sound ring, with a play position that moves to the
+// other half of the ring at every asking, so that each frame step refills a half.
+constexpr uint32_t kRingBytes = 352800;  // the player's sound ring
+struct RingWrite {
+  uint32_t offset;
+  bool silent;
+};
+std::vector<RingWrite> gRingWrites;
+class HalfSwappingDevice : public RoundingUpDevice {
+ public:
+  using RoundingUpDevice::RoundingUpDevice;
+  bool writeBuffer(uint32_t b, uint32_t offset, const void* pcm, uint32_t bytes) override {
+    const int16_t* s = static_cast<const int16_t*>(pcm);
+    gRingWrites.push_back({offset, std::all_of(s, s + bytes / 2, [](int16_t v) { return v == 0; })});
+    return RoundingUpDevice::writeBuffer(b, offset, pcm, bytes);
+  }
+  uint32_t position(uint32_t) override { return (++askings_ % 2) ? kRingBytes / 2 : 0; }
+
+ private:
+  int askings_ = 0;
+};
+std::unique_ptr<SoundDevice> openHalfSwapping(SoundBackend) {
+  std::unique_ptr<SoundDevice> inner = platOpenSoundDeviceDirect(SoundBackend::Loopback);
+  if (!inner) return nullptr;
+  return std::make_unique<HalfSwappingDevice>(std::move(inner));
+}
+
 class AviPlayer : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -245,6 +272,24 @@ TEST_F(AviPlayer, PlaysToItsEndWithSoundIntoTheLoopbackDevice) {
   // The screen is black after the playback.
   const auto& last = platLastFrame();
   EXPECT_TRUE(std::all_of(last.begin(), last.end(), [](uint16_t v) { return v == 0; }));
+}
+
+// A half refilled after the track's sound has ended is written with silence: the looping ring never
+// plays the sound it held before again, and the video plays on to its end.
+TEST_F(AviPlayer, HalvesRefilledAfterTheSoundEndsAreSilent) {
+  writeBandsVideo(dir_->path() + "/bands.avi", 6, true);  // 1.3 s of sound, less than half the ring
+  gRingWrites.clear();
+  platSetSoundDeviceOpener(openHalfSwapping);
+  ASSERT_EQ(InitSound(0, 44100, 8), 0);
+  EXPECT_EQ(playAvi("BANDS.AVI", 0, 64, 100, nullptr, 200), AVI_PLAYED);
+  EXPECT_EQ(shown_, (std::vector<int>{1, 2, 3, 4, 5}));
+  ASSERT_GE(gRingWrites.size(), 4u);
+  EXPECT_EQ(gRingWrites[0].offset, 0u);
+  EXPECT_FALSE(gRingWrites[0].silent) << "the first half holds the track";
+  EXPECT_EQ(gRingWrites[1].offset, kRingBytes / 2);
+  EXPECT_TRUE(gRingWrites[1].silent);
+  EXPECT_EQ(gRingWrites[2].offset, 0u) << "the first half is refilled once the position has left it";
+  for (size_t i = 2; i < gRingWrites.size(); ++i) EXPECT_TRUE(gRingWrites[i].silent) << i;
 }
 
 // The sound ring's log line gives the size the device reports for the ring it made.
