@@ -118,7 +118,7 @@ void removeDeadRobots() {
       if (r->owner >= 0)
         if (Player* p = playerAt(r->owner)) --p->robotsAlive;
       r->deleted = 1;
-          robotIndexRemove(r);
+      robotIndexRemove(r);
       if (r->legs->shown == 1) r->legs->Hide();
       delete r;
     }

@@ -215,10 +215,10 @@ Robot* CreateRobot(int player, int headIndex, int legsIndex, int booster);
 // The live robot with that id, or null (also for a removed robot).
 Robot* findRobotById(uint32_t id);
 int robotCount();
-// The robot-list removal pass of the logic frame; returns how many robots went.
+// The robot-list removal pass of the logic frame: unlinks and deletes every robot marked to be removed.
 void removeDeadRobots();
 void postUpdateRobots();
-// Clears the numbering counters and the id table (a game's abort).
+// Clears the numbering counters (a game's abort); the id table is cleared too once no robot is linked.
 void resetRobotNumbering();
 // Renumbers the robots within their owners in list order.
 void numberRobots();

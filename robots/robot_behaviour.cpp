@@ -56,12 +56,10 @@ constexpr int ESCAPE_ROOM = 100;
 constexpr int SAMPLE_SPLASH = 98;
 
 // The legs operations the machine asks for, in one place.
-RoutePoint legsCellOf(const Robot* r) { return RoutePoint{r->legs->cell.x, r->legs->cell.y, 0}; }
+RoutePoint legsCellOf(const Robot* r) { return r->legs->cell; }
 // Modes: MOVE_THROUGH_ROBOTS, and MOVE_SHOOT_FROM added for a walk to where the head can shoot from.
-void legsMoveTo(Robot* r, RoutePoint cell, int mode) {
-  cell.steps = 0;
-  r->legs->MoveTo(cell, mode);
-}
+// The cell goes to the legs as it was given, all three words.
+void legsMoveTo(Robot* r, RoutePoint cell, int mode) { r->legs->MoveTo(cell, mode); }
 // A step under way ends on the cell the robot stands on; then the legs stand.
 void legsStop(Robot* r) {
   r->legs->AbortMove();
@@ -363,6 +361,8 @@ void Robot::Update() {
     return;
   }
   PushBlurGhost();
+  // How many behaviour steps this frame runs is fixed here, before a booster taken below can change it.
+  const int steps = speed_boosted ? 4 : 1;
   // The booster is looked for where the robot stands and taken from its legs' cell: while a diagonal
   // step passes the corner cell the two differ, and nothing lying on only one of them is taken.
   if (boosterKindAt(cx, cy) != BOOSTER_NONE) pickUpBooster(this, legs->cell.x, legs->cell.y);
@@ -373,7 +373,6 @@ void Robot::Update() {
   if (to_be_removed) debugLog("Uwaga - duze BUBU\n");
   if (splashes(this)) playSampleAt(SAMPLE_SPLASH, 0, pos, 0, sound_attenuation, sound_start_volume, sound_stop_volume, 0.0f);
   for (int i = 0; i < 3; ++i) prev_pos[i] = pos[i];
-  const int steps = speed_boosted ? 4 : 1;
   for (int s = 0; s < steps; ++s) {
     if (to_be_removed) {
       debugLog("UWAGA! Jest BUBU\n");

@@ -369,6 +369,26 @@ TEST_F(SpecialLegsTest, AKangarooJumpIsThirtyFramesAndMovesInItsWindow) {
   EXPECT_EQ(freeObjectCount(), before + 1);  // the take-off dust
 }
 
+// A jump whose length is 0 (a missing adjust.ini row) or is lowered below the frame already reached
+// still ends at its next step, rather than counting on for ever.
+TEST_F(SpecialLegsTest, AKangarooJumpEndsAtOrPastItsLength) {
+  struct Case {
+    int stepsBefore, length;
+  };
+  const Case cases[] = {{0, 0}, {10, 5}, {10, 11}};
+  for (const Case& c : cases) {
+    freshWorld();
+    kangaroo_frame_count = 30;
+    Robot* r = robotAt(0, 3, 3, 0, KANGAROO);
+    RobotLegs* l = r->legs;
+    for (int i = 0; i < c.stepsBefore; ++i) l->ContinueWalk(false);
+    ASSERT_EQ(l->frame, c.stepsBefore);
+    kangaroo_frame_count = c.length;
+    l->ContinueWalk(false);
+    EXPECT_EQ(l->frame, 0) << "length " << c.length << " after " << c.stepsBefore << " steps";
+  }
+}
+
 TEST_F(SpecialLegsTest, AKangarooInWaterOrAcidIsHeldAtThreeUnits) {
   gWaterTile = 6;
   gAcidTile = 7;

@@ -511,6 +511,37 @@ TEST_F(RobotUpdate, TheLegsUpdateRunsInEveryBehaviourStep) {
   EXPECT_EQ(fast->stop_counter, 18);
 }
 
+// The frame's step count is fixed before the robot looks for a booster: the frame a speed booster is
+// taken still runs one step, the next frame four.
+TEST_F(RobotUpdate, ASpeedBoosterTakenThisFrameQuickensOnlyTheNextFrames) {
+  constexpr int CUBE = 15;
+  Robot* r = robotAt(0, 10, 10, 0, CUBE);
+  ASSERT_EQ(r->stop_counter, 30);
+  setBoosterKindAt(10, 10, BOOSTER_SPEED);
+  r->Update();
+  EXPECT_EQ(r->speed_boosted, 1);
+  EXPECT_EQ(boosterKindAt(10, 10), BOOSTER_NONE);
+  EXPECT_EQ(r->stop_counter, 29) << "one step in the frame the booster was taken";
+  r->Update();
+  EXPECT_EQ(r->stop_counter, 25) << "four steps from the next frame on";
+}
+
+// An ordered cell reaches the legs as it was given, its third word too, and the chase remembers the
+// target's legs' cell whole.
+TEST_F(RobotUpdate, OrderedCellsAndTheChasedCellKeepAllThreeWords) {
+  Robot* r = robotAt(0, 10, 10);
+  r->OrderMove(RoutePoint{14, 10, 7});
+  EXPECT_EQ(r->legs->goal.x, 14);
+  EXPECT_EQ(r->legs->goal.y, 10);
+  EXPECT_EQ(r->legs->goal.steps, 7);
+  Robot* enemy = robotAt(1, 20, 10);
+  enemy->legs->cell.steps = 5;
+  r->OrderAttack(enemy);
+  EXPECT_EQ(r->last_target_cell.x, 20);
+  EXPECT_EQ(r->last_target_cell.y, 10);
+  EXPECT_EQ(r->last_target_cell.steps, 5);
+}
+
 // Going idle or into acid cuts the route short but leaves the walking style alone: a teleport between
 // its cells keeps its phase.
 TEST_F(RobotUpdate, IdleAndAcidAbortTheMoveWithoutStoppingTheWalk) {
