@@ -611,7 +611,8 @@ void drawEditorInfo() {
       gFontPlain.Print(500, 400, text, white);
     }
     if (gEditorHelpVisible) {
-      // The box goes over what the frame holds so far (the selection outline included), a half-white one.
+      // The box goes over what the frame holds so far (the selection outline included): blended
+      // half-white where the build draws it itself, black in the builds that fill it into the locked frame.
       gConstantColor = 0x80FFFFFFu;
       gAlphaIntensity = 0;
       if (editorHelpBoxOpaque()) {
