@@ -211,8 +211,8 @@ void drawTriggerMarkers() {
   endEditorPass(EditorPass::CellMarkers);
 }
 
-// The panel's half-white box is blended into the frame's pixels (the 2D fill draws opaque); the text
-// goes on it with the frame locked.
+// The software build's panel: its half-white box is blended into the frame's pixels (the 2D fill draws
+// opaque); the text goes on it with the frame locked.
 void drawEditorHelpBox() { drawMenuBackground(20.0f, 20.0f, 400.0f, 300.0f, 255, 255, 255, 0x80); }
 
 // The text goes on the box in the font's own colours; the box's half-white constant stays.
