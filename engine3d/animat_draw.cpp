@@ -336,8 +336,11 @@ int drawAnimat(Animat& a, float x, float y, float z, int angle, int anim, int fr
       clipAndDrawFaceNoTexture(mesh.faces, mesh.faceCount, verts, mesh.vertexCount, 1, code, 0, 0);
     else if (flags & EFFECT_CLIP)
       clipAndDrawEffectFace(mesh.faces, mesh.faceCount, verts, mesh.vertexCount, 1, code, 0, 0);
-    else
+    else {
+      gClipAnimatLight = ((flags & SHADE) && !(flags & SCALED)) ? 1 : 0;
       clipAndDrawFace(mesh.faces, mesh.faceCount, verts, mesh.vertexCount, 1, code, 0, 0);
+      gClipAnimatLight = 0;
+    }
     ++gVertexStamp;
   };
   clipAndDraw();

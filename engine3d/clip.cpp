@@ -33,6 +33,7 @@ const uint32_t* gClipFinalList = nullptr;
 int32_t gClipOverflow = 0;
 int32_t gClipColourFromConstant = 0;
 int32_t gClipOwnLight = 0;
+int32_t gClipAnimatLight = 0;
 TriangleObserver gTriangleObserver = nullptr;
 
 Vertex* clipPoolVertices() { return static_cast<Vertex*>(gClipVertices); }

@@ -29,6 +29,10 @@ extern int32_t gClipColourFromConstant;
 // Set while drawMeshFaces hands its faces to drawClippedFaces: every vertex takes its own light alone
 // (the Direct3D-style build gives it alpha 0 whatever its constant-colour state says).
 extern int32_t gClipOwnLight;
+// Set while a lit animated model drawn at its own size (Animat::Draw, DrawMark, DrawShopPreview) hands
+// its faces crossing the view's edge to the clipper: in the Direct3D-style build every vertex keeps its own lit colour with the constant's
+// alpha, as on the model's wholly visible road, whatever the colour mask and the constant say.
+extern int32_t gClipAnimatLight;
 // Set when the last call stopped because a face list or the clip pool was full.
 extern int32_t gClipOverflow;
 

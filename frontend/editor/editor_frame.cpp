@@ -212,8 +212,8 @@ void drawTriggerMarkers() {
   endEditorPass(EditorPass::CellMarkers);
 }
 
-// The panel's half-white box is blended into the frame's pixels (the 2D fill draws opaque); the text
-// goes on it with the frame locked.
+// The software build's panel: its half-white box is blended into the frame's pixels (the 2D fill draws
+// opaque); the text goes on it with the frame locked.
 void drawEditorHelpBox() { drawMenuBackground(20.0f, 20.0f, 400.0f, 300.0f, 255, 255, 255, 0x80); }
 
 // The text goes on the box in the font's own colours; the box's half-white constant stays.
@@ -612,7 +612,8 @@ void drawEditorInfo() {
       gFontPlain.Print(500, 400, text, white);
     }
     if (gEditorHelpVisible) {
-      // The box goes over what the frame holds so far (the selection outline included), a half-white one.
+      // The box goes over what the frame holds so far (the selection outline included): blended
+      // half-white where the build draws it itself, black in the builds that fill it into the locked frame.
       gConstantColor = 0x80FFFFFFu;
       gAlphaIntensity = 0;
       if (editorHelpBoxOpaque()) {

@@ -162,8 +162,8 @@ extern bool dxColourFromConstant;
 extern bool dxLitFromConstant;
 // A newly opened device holds none of the engine's states yet.
 void dxForgetEngineState();
-// Engine draws under states the caller set, coloured by the constant; afterwards the next engine draw
-// sets its states afresh.
+// Engine draws under states the caller set, coloured by the constant (a lit animated model at its own
+// size keeps its light on both roads); afterwards the next engine draw sets its states afresh.
 template <typename Draw>
 void dxWithOwnStates(Draw draw) {
   dxKeepDeviceStates = true;

@@ -57,8 +57,8 @@ void beginEffectLook(EffectLook look) {
     rs(PRS_SHADEMODE, PSHADE_FLAT);
     dxAlphaFromConstant();
   } else if (look == EffectLook::LitGlow) {
-    // The bolt's grey, flat, for the faces the view's edge cuts; wholly in view the model keeps its own
-    // light under the constant's alpha.
+    // Flat, red, green and blue and the alpha from the constant (the bolt's grey); the lit model keeps its
+    // own light under the constant's alpha on both roads.
     dxRgbFromConstant();
     rs(PRS_SHADEMODE, PSHADE_FLAT);
     dxAlphaFromConstant();

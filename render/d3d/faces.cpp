@@ -46,7 +46,8 @@ void drawClippedFaces(const uint32_t* list, int textureFrame, bool textured) {
   int n = 0;
   bool fits = true;
   // A lit vertex takes the bits the colour mask names from its own light and the rest from the
-  // constant part, whatever the engine's word says.
+  // constant part, whatever the engine's word says; a lit animated model's at its own size takes its
+  // whole light.
   auto convert = [](const Vertex& src, PlatTLVertex* out) {
     const GrVertex& g = *reinterpret_cast<const GrVertex*>(&src.sx);
     dxConvertVertex(g, out);
@@ -54,6 +55,9 @@ void drawClippedFaces(const uint32_t* list, int textureFrame, bool textured) {
     out->tu = g.tmuvtx[0].sow;
     out->tv = g.tmuvtx[0].tow;
     if (gClipOwnLight) out->color = dxLitColor(g.r, g.g, g.b, 0x00FFFFFFu, 0);
+    // A lit animated model at its own size shows its own light with the constant's alpha on both roads
+    // (only the cell markers ask for their flag's colour instead).
+    else if (gClipAnimatLight && !dxLitFromConstant) out->color = dxLitColor(g.r, g.g, g.b, 0x00FFFFFFu, dxColorAlpha());
     else if (!dxColourFromConstant) out->color = dxLitColor(g.r, g.g, g.b);
   };
   auto groupOf = [](const Vertex& src) -> size_t {

@@ -168,7 +168,7 @@ void floorCells(bool lakeBed) {
         drawQuad(wanted);
         continue;
       }
-      if (ground_no_clipping) continue;
+      // Collected also with the clipper switched off: the lists are then only not drawn.
       reserveGroundClip(4, 2);
       // The clip vertices in the order q0, q1, q3, q2; the faces name the triangles (q0, q1, q2) and
       // (q0, q2, q3).
@@ -306,6 +306,12 @@ void useTexture(int slot) { dxSelectTexture(slot); }
 
 void drawGroundClip() {
   GroundClipBatch& b = gGroundClip;
+  // With the clipper switched off the floor's full lists are dropped, never drawn.
+  if (ground_no_clipping && b.kind != GroundClipKind::Liquid) {
+    b.vertexCount = 0;
+    b.faceCount = 0;
+    return;
+  }
   // The clipped lake bed gets the same depth scaling as its cells drawn directly, in every batch of it
   // (the lists drawn early when they fill up included); its rhw stays the clipper's own.
   const bool lakeBed = b.kind == GroundClipKind::LakeBed;
@@ -317,10 +323,10 @@ void drawGroundClip() {
   // passes call it only for faces of their own.
   if (b.faceCount > 0 || !liquid) {
     // The floor's faces name the planes all their corners lie inside; the liquid's are clipped fully.
-    const int32_t savedMask = gClipFaceMask;
+    // The switch is left off for the next caller.
     gClipFaceMask = liquid ? 0 : 1;
     clipGroundRun(gGroundClipFaces, b.faceCount);
-    gClipFaceMask = savedMask;
+    gClipFaceMask = 0;
     if (b.faceCount > 0) ++gDxGround.clipBatches;
   } else {
     ++gVertexStamp;

@@ -44,7 +44,9 @@ class D3dAlienLaser : public D3dModel {
   int32_t savedAlpha_ = 0;
 };
 
-TEST_F(D3dAlienLaser, ClippedFacesTakeTheBoltsGreyAndLitDrawingComesBack) {
+// The bolt is a lit model: its faces cut by the view's edge keep their own light with the constant's
+// alpha, as wholly in view, and do not turn to the bolt's grey at the edge.
+TEST_F(D3dAlienLaser, ClippedFacesKeepTheirLightAndLitDrawingComesBack) {
   // The bolt flies along x (heading 0): its model is drawn at angle 128, which places it at heading 192.
   const int angle = 192;
   float edge = 0.0f;
@@ -54,6 +56,8 @@ TEST_F(D3dAlienLaser, ClippedFacesTakeTheBoltsGreyAndLitDrawingComesBack) {
   // The start is given up-positive and the constructor adds 50 to the world's down-positive z: the bolt
   // is drawn at height 0.
   const float start[3] = {edge, 0.0f, 50.0f}, target[3] = {edge + 1000.0f, 0.0f, 50.0f};
+  // A grey that no light sum of a whole channel (0 or 255) can match.
+  alien_laser_alpha = 100;
   auto* bolt = new AlienLaser(nullptr, 0, start, 0, target);
   const uint32_t grey = static_cast<uint32_t>(bolt->Brightness() * alien_laser_alpha / 256);
   ASSERT_GT(grey, 0u);
@@ -68,7 +72,10 @@ TEST_F(D3dAlienLaser, ClippedFacesTakeTheBoltsGreyAndLitDrawingComesBack) {
   ASSERT_FALSE(d.empty());
   EXPECT_GT(gClippedTriangles, clipped) << "the clip road";
   for (const PlatDeviceCall* c : d)
-    for (uint16_t i : c->indices) ASSERT_EQ(c->vertices[i].color, 0xFF000000u | grey * 0x010101u);
+    for (uint16_t i : c->indices) {
+      ASSERT_EQ(c->vertices[i].color >> 24, 0xFFu);
+      ASSERT_NE(c->vertices[i].color & 0x00FFFFFFu, grey * 0x010101u) << "not the constant's grey";
+    }
   // Flat for the bolt, Gouraud again after it; lit colours take their light again.
   EXPECT_EQ(shading(), (std::vector<uint32_t>{PSHADE_FLAT, PSHADE_GOURAUD}));
   EXPECT_EQ(dxColorMask & 0x00FFFFFFu, 0x00FFFFFFu);

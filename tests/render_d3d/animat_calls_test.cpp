@@ -225,6 +225,38 @@ TEST_F(D3dAnimat, ALitModelInViewKeepsItsLightUnderTheConstantsColour) {
   for (size_t i = 0; i < lit.size(); ++i) EXPECT_EQ(scaled[i], 0x40000000u | lit[i]) << i;
 }
 
+// A lit model crossing the view's edge keeps its own light too when its caller draws under its own states
+// with red, green and blue from the constant (the jet-pack flame): it does not turn to the constant's
+// colour as it crosses the edge. The cell markers' bracket still colours it with the flag's colour.
+TEST_F(D3dAnimat, ALitModelAcrossTheEdgeKeepsItsLightUnderTheConstantsColour) {
+  const float edge = clipRoadX(walker_);
+  ASSERT_NE(walker_->SetPlacement(edge, 0.0f, 0.0f, 20, 0, 5), 1024);
+  dxRgbFromVertices();
+  dxSetConstantColor(0x40FFFFFFu);
+  ASSERT_EQ(walker_->Draw(edge, 0.0f, 0.0f, 20, 0, 5, nullptr, -1), 1);
+  const std::vector<uint32_t> lit = drawnColours(0x00FFFFFFu);
+  ASSERT_FALSE(lit.empty());
+  ASSERT_NE(std::count(lit.begin(), lit.end(), 0x123456u), static_cast<long>(lit.size()));
+  for (bool stippled : {false, true}) {
+    dxStippledAlpha = stippled;
+    dxRgbFromConstant();
+    dxSetConstantColor(0x40123456u);
+    dev().calls.clear();
+    dxWithOwnStates([&] { walker_->Draw(edge, 0.0f, 0.0f, 20, 0, 5, nullptr, -1); });
+    const std::vector<uint32_t> drawn = drawnColours();
+    ASSERT_EQ(drawn.size(), lit.size());
+    const uint32_t alpha = stippled ? 0x80000000u : 0x40000000u;
+    for (size_t i = 0; i < lit.size(); ++i) EXPECT_EQ(drawn[i], alpha | lit[i]) << i;
+  }
+  dxStippledAlpha = 0;
+  cellMarkerLook(CellMarkerLook::Begin, 0x808080u);
+  cellMarkerLook(CellMarkerLook::Marker, 0xFFFF8000u);
+  dev().calls.clear();
+  ASSERT_EQ(walker_->Draw(edge, 0.0f, 0.0f, 20, 0, 5, nullptr, -1), 1);
+  EXPECT_EQ(drawnColours(), std::vector<uint32_t>(lit.size(), 0xFFFF8000u));
+  cellMarkerLook(CellMarkerLook::End, 0);
+}
+
 // Only the cell markers' bracket gives a lit model wholly in view the constant's colour (each flag's own);
 // once the bracket ends the same model shows its light again.
 TEST_F(D3dAnimat, OnlyTheCellMarkersColourALitModelInViewWithTheConstant) {

@@ -9,6 +9,7 @@
 #include "battlefield/grid.h"
 #include "battlefield/ground_tiles.h"
 #include "engine3d/camera.h"
+#include "engine3d/clip.h"
 #include "engine3d/render_counters.h"
 #include "logic/ground_effects.h"
 #include "render/d3d/ground_d3d.h"
@@ -293,6 +294,32 @@ TEST_F(D3dGround, CellsWhollyOutsideOneViewPlaneAreSkippedAndCellsAcrossAnEdgeAr
   drawGround();
   EXPECT_EQ(gDxGround.quads, 0);
   EXPECT_EQ(gDxGround.clipBatches, 0);
+}
+
+// With the clipper switched off the cells across the view's edge are still collected into the clip lists
+// but nothing of them is drawn; with it on they go through the clipper. Either way the clipper's face-flag
+// switch is left off for the next caller, whatever it held before.
+TEST_F(D3dGround, EdgeCellsAreCollectedWithTheClipperOffAndTheFaceSwitchIsLeftOff) {
+  for (int c = 0; c < 3; ++c) GroundMap[0][c].groundClip = 2;
+  for (const int off : {1, 0}) {
+    SCOPED_TRACE(off ? "clipper off" : "clipper on");
+    ground_no_clipping = off;
+    gClipFaceMask = 1;
+    gDxGround = DxGroundCounters{};
+    gGroundClip.vertexCount = gGroundClip.faceCount = 0;
+    drawGround();
+    EXPECT_EQ(gDxGround.quads, 2);
+    if (off) {
+      // Two edge cells of the dry row: four corners and two faces each, kept as collected.
+      EXPECT_EQ(gGroundClip.vertexCount, 8);
+      EXPECT_EQ(gGroundClip.faceCount, 4);
+      EXPECT_EQ(gDxGround.clipBatches, 0);
+      EXPECT_EQ(gClipFaceMask, 1) << "no clipper call, the switch untouched";
+    } else {
+      EXPECT_EQ(gDxGround.clipBatches, 1);
+      EXPECT_EQ(gClipFaceMask, 0);
+    }
+  }
 }
 
 // With no cell at the view's edge the lake bed's and the floor's passes still make their clipper call:
