@@ -64,9 +64,10 @@ class NetSession : public ::testing::Test {
   // The sessions here start without the lobby's ping measurement: the proposal it gives on a fast link.
   void SetUp() override { gSyncProposal = 5; }
   void TearDown() override {
-    gSyncProposal = 0;
     endNetworkSession();
     destroyTransport();
+    // Put back once the frame thread, which reads it, has ended with the session.
+    gSyncProposal = 0;
     gNetworkGame = 0;
     net_port_base = NET_DEFAULT_PORT_BASE;
     net_drop_seconds = 60;
