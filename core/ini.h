@@ -51,7 +51,8 @@ class IniFile {
   std::unordered_map<std::string, int, KeyHash, std::equal_to<>> firstLineOfKey_;
 };
 
-// An IniFile that a missing file does not end the program for (tests and optional files).
+// Whether the file opens: checked before constructing an IniFile for a file that may be missing (tests
+// and optional files), as a missing file ends the program in the constructor.
 bool iniFileExists(const char* path);
 
 // The UTF-8 byte-order mark some editors put at the start of a text file; readers skip it.

@@ -81,7 +81,8 @@ struct ConfigBuildKey {
 // once on the thread running it and on a worker thread; on the main thread (the exit runs on a worker)
 // it waits for the process to end. A worker thread's call, while the main thread runs the program,
 // hands the exit to the main thread (it runs at the main thread's next event pump) and waits.
-// A fatal message (every one but the normal end's) also goes to stderr, with any damaged pack named.
+// A fatal message also goes to stderr, with any damaged pack named; the normal end's and the console's
+// quit request (both mark the end as normal) do not, and end with exit code 0.
 void quitOnError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Whether quitOnError has begun the exit (on any thread).
 bool exitUnderWay();

@@ -29,7 +29,8 @@ bool readLine(const uint8_t* data, size_t size, size_t* pos, char* line) {
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // Matches "<prefix>%d %d" the way the formatted scan does: a blank in the prefix matches any run of
-// blanks, other characters must match; numbers saturate instead of overflowing.
+// blanks, other characters must match; digits past the tenth are read but not added, so a longer number
+// gives a wrong value that the size checks after it refuse.
 bool scanTwoNumbers(const char* line, const char* prefix, int* a, int* b) {
   const char* s = line;
   for (const char* p = prefix; *p; ++p) {
